@@ -1,0 +1,54 @@
+// Blocking IPv4 TCP helpers shared by the display session, the audio
+// sessions, the POS connection and the name lookup. Errors are results, never
+// exceptions. Sends never raise SIGPIPE.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace nw {
+
+using SocketHandle = int;
+constexpr SocketHandle kNoSocket = -1;
+constexpr uint32_t kResolveFailed = 0xFFFFFFFFu;
+
+// The text as a dotted IPv4 address when it parses as one (no lookup is made),
+// else the first address a host-name lookup returns; network byte order.
+// kResolveFailed when neither works.
+uint32_t ResolveHost(const std::string &host);
+
+// Connects a blocking stream socket to the address and port (both in network
+// byte order), waiting at most timeoutMs for the connection to be made.
+// Returns the socket, or kNoSocket.
+SocketHandle ConnectWithTimeout(uint32_t address, uint16_t port, int timeoutMs = 5000);
+
+// Sends every byte; returns length, or -1 when a send fails or sends nothing.
+int SendAll(SocketHandle s, const void *bytes, int length);
+
+// Receives exactly length bytes; returns length, fewer when the peer closed
+// first (the buffer keeps what arrived), -1 when a receive fails.
+int ReceiveExactly(SocketHandle s, void *buffer, int length);
+
+// A sign byte and a magnitude byte: sign 0 gives +magnitude, 1 gives
+// -magnitude, any other sign gives 1. A failed receive gives -99999.
+int recvNumber(SocketHandle s);
+
+// A NUL-terminated string into a field of width bytes. Returns 1 when the NUL
+// arrived before the field filled, else 0 (the stored text is cut to
+// width - 1 characters).
+int ReceiveString(SocketHandle s, char *buffer, int width);
+
+// The last socket error of this thread as a table code (0 = no error).
+int LastSocketError();
+void SetLastSocketError(int code);
+
+// "<prefix>: <table text> (<code>)" for the last socket error of this thread.
+std::string SocketErrorText(const std::string &prefix);
+// The table text of one code ("unknown error" for codes not in the table).
+const char *SocketErrorTableText(int code);
+
+// Shuts down the sending direction, takes what the peer still sends (waiting
+// at most 2 s), and closes the socket. True when every step succeeded.
+bool CloseSocketGracefully(SocketHandle s);
+
+}  // namespace nw
