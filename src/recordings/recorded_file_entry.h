@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "connection/timeval.h"
+#include "platform/byte_io.h"
 
 namespace nw {
 
@@ -27,5 +28,36 @@ constexpr uint8_t kEntrySecondMotion = 0x84;
 constexpr uint8_t kEntryServerEvent = 0x80;
 
 constexpr int kRecordedFileEntrySize = 44;
+
+// The 44-byte form, the same in files and on the wire.
+inline void WriteRecordedFileEntry(ByteWriter &w, const RecordedFileEntry &e) {
+    w.bytes(e.name, sizeof e.name - 1);
+    w.u8(0);
+    w.i32(e.start.seconds);
+    w.i32(e.start.microseconds);
+    w.i32(e.end.seconds);
+    w.i32(e.end.microseconds);
+    w.i32(e.fileNumber);
+    w.u8(e.viewerFlags);
+    w.u8(e.type);
+    w.zeros(2);
+}
+
+// Reads one entry; false when fewer than 44 bytes remain. The name is always
+// NUL-terminated in memory, whatever the bytes held.
+inline bool ReadRecordedFileEntry(ByteReader &r, RecordedFileEntry &e) {
+    if (r.remaining() < static_cast<size_t>(kRecordedFileEntrySize)) return false;
+    r.bytes(e.name, sizeof e.name);
+    e.name[sizeof e.name - 1] = 0;
+    e.start.seconds = r.i32();
+    e.start.microseconds = r.i32();
+    e.end.seconds = r.i32();
+    e.end.microseconds = r.i32();
+    e.fileNumber = r.i32();
+    e.viewerFlags = r.u8();
+    e.type = r.u8();
+    r.skip(2);
+    return r.ok();
+}
 
 }  // namespace nw
