@@ -138,6 +138,7 @@ SocketHandle ConnectWithTimeout(uint32_t address, uint16_t port, int timeoutMs) 
 }
 
 int SendAll(SocketHandle s, const void *bytes, int length) {
+    if (length < 0) return -1;
     const char *p = static_cast<const char *>(bytes);
     int sent = 0;
     while (sent < length) {
