@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace nw {
 namespace {
@@ -191,6 +193,34 @@ TEST_F(EntryGroup, LoneDisplayFreesItsLockAndLists) {
     EXPECT_TRUE(lock.expired());
     EXPECT_TRUE(list.expired());
     EXPECT_EQ(showing, -1);
+}
+
+struct RecordingResources : DisplayResources {
+    std::vector<std::string> calls;
+    int framesWhenAudioStopped = -1;
+    void stopAudioSessions(CameraDisplay &d) override {
+        calls.push_back("audio");
+        framesWhenAudioStopped = d.frameCount;
+    }
+    void releaseVideoOutput(CameraDisplay &d) override {
+        calls.push_back(d.currentImage == nullptr ? "video" : "video with image");
+    }
+    void releaseRecordEncoder(CameraDisplay &) override { calls.push_back("encoder"); }
+    void releaseDecoders(CameraDisplay &) override { calls.push_back("decoders"); }
+};
+
+TEST_F(EntryGroup, FreeingReleasesWhatOtherPartsOwn) {
+    CameraDisplay *a = Create(2);
+    for (int i = 0; i < 3; ++i) {
+        BeginFrameWrite(*a)->data = Bytes(4, 1);
+        CommitFrameWrite(*a, 4, Timeval{});
+    }
+    a->currentImage = Bytes(4, 2);
+    RecordingResources res;
+    table.clear(a->displayId);
+    freeDisplay(a, &res);
+    EXPECT_EQ(res.framesWhenAudioStopped, 0);
+    EXPECT_EQ(res.calls, (std::vector<std::string>{"audio", "video", "encoder", "decoders"}));
 }
 
 TEST_F(EntryGroup, AFullMasterLeavesTheNewDisplayAlone) {

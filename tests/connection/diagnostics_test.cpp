@@ -80,6 +80,23 @@ TEST(DebugNote, DiscardedUnlessASinkIsSet) {
     EXPECT_EQ(seen, (std::vector<std::string>{"image mutex failure in acquire lock", "vo 3"}));
 }
 
+TEST(LockOrReport, ReportsAndLetsTheCallerSkip) {
+    CTimedMutex m(20ms);
+    std::vector<std::string> seen;
+    auto previous = SetDiagnosticSink([&seen](const std::string &t) { seen.push_back(t); });
+    ASSERT_TRUE(m.Lock());
+    bool got = std::async(std::launch::async, [&m] {
+                   return LockOrReport(m, "image mutex failure in acquire lock", 4);
+               }).get();
+    EXPECT_FALSE(got);
+    EXPECT_TRUE(m.HeldByCurrentThread());  // the holder keeps the one lock
+    EXPECT_TRUE(UnlockOrReport(m, "image mutex unlock failure"));
+    EXPECT_FALSE(UnlockOrReport(m, "image mutex unlock failure"));
+    SetDiagnosticSink(previous);
+    EXPECT_EQ(seen, (std::vector<std::string>{"image mutex failure in acquire lock",
+                                              "image mutex unlock failure"}));
+}
+
 TEST(SessionLogs, WrittenOnlyWhileTheSwitchFileExists) {
     nwtest::ScratchDir dir;
     SessionLogs logs;
