@@ -195,6 +195,29 @@ TEST_F(EntryGroup, LoneDisplayFreesItsLockAndLists) {
     EXPECT_EQ(showing, -1);
 }
 
+TEST_F(EntryGroup, DetachedFollowerStandsAloneWithoutTheMastersLists) {
+    CameraDisplay *a = Create(1);
+    CameraDisplay *b = Create(2);
+    a->keyEventLists[3] = std::make_shared<std::vector<RecordedFileEntry>>(2);
+    a->keyEventCounts[3] = 2;
+    b->keyEventLists[3] = a->keyEventLists[3];
+    b->keyEventCounts[3] = 2;
+    b->keyEventsComplete[3] = 1;
+    DetachFromMaster(*b);
+    EXPECT_EQ(b->master, nullptr);
+    EXPECT_EQ(a->followers[0], nullptr);
+    EXPECT_NE(b->commandMutex, a->commandMutex);
+    EXPECT_EQ(b->keyEventLists[3], nullptr);
+    EXPECT_EQ(b->keyEventCounts[3], 0);
+    EXPECT_EQ(b->keyEventsComplete[3], 0);
+    EXPECT_EQ(a->keyEventLists[3].use_count(), 1);
+    std::weak_ptr<CTimedMutex> lock = a->commandMutex;
+    Free(a);  // no follower left to promote
+    EXPECT_TRUE(lock.expired());
+    EXPECT_EQ(showing, -1);
+    Free(b);
+}
+
 struct RecordingResources : DisplayResources {
     std::vector<std::string> calls;
     int framesWhenAudioStopped = -1;
