@@ -1,5 +1,6 @@
 #include "recordings/md5.h"
 
+#include <bit>
 #include <cstring>
 
 namespace nw {
@@ -18,13 +19,18 @@ inline uint32_t Load(const uint8_t *p) {
     a = Rotl(a, s) + b;
 
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
+// The two terms have no bit in common, so their sum is their union; the sum
+// lets both be computed in parallel.
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) + (y & ~z); }
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
 void Transform(uint32_t state[4], const uint8_t *block) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = Load(block + 4 * i);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(x, block, sizeof x);
+    else
+        for (int i = 0; i < 16; ++i) x[i] = Load(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     NW_MD5_STEP(F, a, b, c, d, 0, 7, 0xd76aa478)
