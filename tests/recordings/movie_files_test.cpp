@@ -198,6 +198,34 @@ TEST(SeekIndex, ParsesWholeEntriesAndCountsATornTail) {
     EXPECT_TRUE(ParseSeekIndex(Hand().i32(7).vec())->entries.empty());
 }
 
+TEST(MoviePair, DamagedHandMadeMovieGivesErrorsNotCrashes) {
+    // index: a whole record, a record cut short, an entry past the data, a torn tail
+    const std::string record = CurrentRecord();  // 36 bytes
+    const std::string jmv = record + record.substr(0, 13);  // cut inside the image
+    Hand seek;
+    seek.i32(4002004).i32(10).i32(0).i32(0).i32(10).i32(200000).i32(36).i32(11).i32(0).i32(5000);
+    seek.text("torn");
+    auto index = ParseSeekIndex(seek.vec());
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->entries.size(), 3u);
+    EXPECT_EQ(index->tornBytes, 4u);
+
+    FilePtr f = FileWith(jmv);
+    const FrameReadError expected[] = {FrameReadError::None, FrameReadError::Jpeg,
+                                       FrameReadError::Header};
+    for (size_t i = 0; i < index->entries.size(); ++i) {
+        ASSERT_TRUE(SeekTo(f.get(), index->entries[i].offset));
+        std::vector<uint8_t> image;
+        FrameInfo info;
+        FrameBlobs blobs;
+        EXPECT_EQ(ReadFrameByVersion(f.get(), index->version, image, info, &blobs), expected[i]) << i;
+    }
+    // a movie that was never closed has no trailer
+    MovieTrailer t;
+    int64_t start = 0;
+    EXPECT_EQ(ReadMovieTrailer(f.get(), t, start), TrailerStatus::NotClosed);
+}
+
 std::string TrailerBytes(int count, int events, const char *tag = "morvane", int flags = 0x18) {
     Hand h;
     for (int i = 0; i < events; ++i) h.u8(i % 2 ? 8 : 4).i32(100 + i).i32(i * 10);
