@@ -63,12 +63,12 @@ ChannelRecorder::ChannelRecorder(int channel, int32_t clientVersion, RecordingsO
 }
 
 ChannelRecorder::~ChannelRecorder() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     CloseMovieLocked();
 }
 
 bool ChannelRecorder::LoadSchedule(const Timeval &now) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     bool ok = ReadRecordSchedule(schedule_);
     RollScheduleForward(schedule_, now);
     for (size_t i = 0; i < schedule_.entries.size();) {
@@ -83,57 +83,57 @@ bool ChannelRecorder::LoadSchedule(const Timeval &now) {
 }
 
 void ChannelRecorder::SetFrameCodec(FrameCodec codec) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     codec_ = codec;
 }
 
 void ChannelRecorder::SetMaxFileSize(uint32_t bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     maxFileSize_ = bytes;
 }
 
 void ChannelRecorder::SetNextRecordingNumber(int32_t n) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     keys_.nextRecordingNumber = n;
 }
 
 bool ChannelRecorder::recording() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return recording_;
 }
 
 std::string ChannelRecorder::movieName() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return movieName_;
 }
 
 uint32_t ChannelRecorder::bytesWritten() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return bytesWritten_;
 }
 
 RecordSchedule ChannelRecorder::schedule() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return schedule_;
 }
 
 KeyEventState ChannelRecorder::keyEvents() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return keys_;
 }
 
 bool ChannelRecorder::StartRecording(const Timeval &time) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return StartLocked(time);
 }
 
 bool ChannelRecorder::StopRecording(const Timeval &time) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return StopLocked(time);
 }
 
 bool ChannelRecorder::StartInstantRecording(const Timeval &now) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     schedule_.entries.clear();
     InsertScheduleEntry(schedule_, now, now, kInstantEntryFlags, kInstantRecordingRate, observer_);
     return StartLocked(now);
@@ -224,7 +224,7 @@ bool ChannelRecorder::WriteRecordLocked(const uint8_t *image, int32_t size, floa
 RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t size,
                                                const Timeval &time, const MotionBlob *blobs,
                                                int blobCount) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     RecordFrameResult result;
     if (!image || size <= 0 || size > kMaxFrameImageSize) {
         std::fprintf(stderr, "ERROR: frame of %d bytes not recorded\n", size);

@@ -94,7 +94,9 @@ private:
                            const MotionBlob *blobs, int blobCount);
     Timeval Now() const { return clock_(); }
 
-    mutable std::mutex mutex_;
+    // Recursive: the observer's refresh, called on the recording thread while
+    // the recorder is busy, may read the recorder's state.
+    mutable std::recursive_mutex mutex_;
     RecordSchedule schedule_;
     KeyEventState keys_;
     FilePtr dataFile_;

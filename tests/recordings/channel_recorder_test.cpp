@@ -325,3 +325,32 @@ TEST_F(RecorderTest, StopFromAnotherThreadWhileFramesArriveLeavesWholeMovies) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+// A main window that looks at the recorder while it refreshes.
+class PeekingObserver : public RecordingsObserver {
+public:
+    void LocalRecordingsChanged() override {
+        if (recorder) seen.push_back(recorder->recording());
+    }
+    ChannelRecorder *recorder = nullptr;
+    std::vector<bool> seen;
+};
+
+TEST(RecorderObserver, RefreshOnTheRecordingThreadMayReadTheRecorder) {
+    nwtest::ScratchDir dir;
+    PeekingObserver observer;
+    UtcCalendar utc;
+    Timeval now{kMonday, 0};
+    ChannelRecorder rec(0, 4000005, &observer, utc, [&] { return now; });
+    observer.recorder = &rec;
+    ASSERT_TRUE(rec.StartInstantRecording(now));
+    ASSERT_TRUE(rec.StopRecording(now));
+    // schedule insertion (idle), start key event (recording), stop key event (idle)
+    EXPECT_EQ(observer.seen, (std::vector<bool>{false, true, false}));
+}
+
+}  // namespace
+}  // namespace nw
