@@ -21,29 +21,29 @@ int32_t MovieVersionWord(int32_t clientVersion, FrameCodec codec) {
 
 namespace {
 
-// The same calendar day as `day`, at the local time of day of `at`.
-Timeval SameDayAt(const std::tm &day, const Timeval &at, const LocalCalendar &calendar) {
-    std::tm t = calendar.Break(at.seconds);
-    t.tm_year = day.tm_year;
-    t.tm_mon = day.tm_mon;
-    t.tm_mday = day.tm_mday;
-    t.tm_isdst = -1;
-    return FromMicroseconds(calendar.Make(t) * kMicrosPerSecond + at.microseconds);
+// The calendar day of `day` at the local time of day given by `at` (broken
+// down as atFields).
+Timeval SameDayAt(const std::tm &day, std::tm atFields, const Timeval &at,
+                  const LocalCalendar &calendar) {
+    atFields.tm_year = day.tm_year;
+    atFields.tm_mon = day.tm_mon;
+    atFields.tm_mday = day.tm_mday;
+    atFields.tm_isdst = -1;
+    return FromMicroseconds(calendar.Make(atFields) * kMicrosPerSecond + at.microseconds);
 }
 
 }  // namespace
 
-bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time,
+bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const std::tm &today,
                        const LocalCalendar &calendar, Timeval &start, Timeval &end) {
     std::tm s = calendar.Break(e.start.seconds);
     std::tm en = calendar.Break(e.end.seconds);
-    std::tm now = calendar.Break(time.seconds);
     bool weekly = (e.flags & kScheduleWeekly) != 0;
-    if (weekly && now.tm_wday != s.tm_wday && now.tm_wday != en.tm_wday) return false;
-    Timeval s1 = SameDayAt(now, e.start, calendar);
-    Timeval e1 = SameDayAt(now, e.end, calendar);
+    if (weekly && today.tm_wday != s.tm_wday && today.tm_wday != en.tm_wday) return false;
+    Timeval s1 = SameDayAt(today, s, e.start, calendar);
+    Timeval e1 = SameDayAt(today, en, e.end, calendar);
     int64_t length = DiffMicroseconds64(e.end, e.start);
-    bool endsToday = weekly ? en.tm_wday == now.tm_wday : TimeIsAfter(s1, time);
+    bool endsToday = weekly ? en.tm_wday == today.tm_wday : TimeIsAfter(s1, time);
     if (endsToday) {
         AddMicroseconds(start, e1, -length);
         end = e1;
@@ -52,6 +52,11 @@ bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time,
         AddMicroseconds(end, s1, length);
     }
     return true;
+}
+
+bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time,
+                       const LocalCalendar &calendar, Timeval &start, Timeval &end) {
+    return MapRepeatingEntry(e, time, calendar.Break(time.seconds), calendar, start, end);
 }
 
 ChannelRecorder::ChannelRecorder(int channel, int32_t clientVersion, RecordingsObserver *observer,
@@ -235,10 +240,11 @@ RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t siz
     bool active = false;
     bool plainMotionSet = false;
     float secondKindRate = 0.0f;
+    const std::tm today = calendar_.Break(time.seconds);
     for (size_t i = 0; i < schedule_.entries.size();) {
         const RecordScheduleEntry e = schedule_.entries[i];
         Timeval s = e.start, en = e.end;
-        if (IsRepeatingEntry(e) && !MapRepeatingEntry(e, time, calendar_, s, en)) {
+        if (IsRepeatingEntry(e) && !MapRepeatingEntry(e, time, today, calendar_, s, en)) {
             ++i;
             continue;
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,6 +37,9 @@ int32_t MovieVersionWord(int32_t clientVersion, FrameCodec codec);
 // entry onto the day of `time`: false when a weekly entry is not considered
 // on that weekday, else the window in start and end.
 bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time,
+                       const LocalCalendar &calendar, Timeval &start, Timeval &end);
+// The same with the local calendar fields of `time` already at hand.
+bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const std::tm &today,
                        const LocalCalendar &calendar, Timeval &start, Timeval &end);
 
 struct RecordFrameResult {
