@@ -188,6 +188,7 @@ bool ChannelRecorder::StartLocked(const Timeval &time) {
     }
     dataFile_ = std::move(data);
     indexFile_ = std::move(index);
+    indexBytes_ = kSeekHeaderSize;
     movieName_ = name;
     recording_ = true;
     return AppendKeyEvent(keys_, time, kActionStartRecording, Now(), observer_);
@@ -215,14 +216,20 @@ bool ChannelRecorder::WriteRecordLocked(const uint8_t *image, int32_t size, floa
             SeekTo(data, bytesWritten_);
         return false;
     }
+    const int32_t offset = static_cast<int32_t>(bytesWritten_);
+    bytesWritten_ += static_cast<uint32_t>(a + b);
     ByteWriter w;
-    WriteSeekEntry(w, SeekEntry{time, static_cast<int32_t>(bytesWritten_)});
-    if (!WriteExact(indexFile_.get(), w.data().data(), w.size()) ||
-        std::fflush(indexFile_.get()) != 0) {
+    WriteSeekEntry(w, SeekEntry{time, offset});
+    std::FILE *index = indexFile_.get();
+    if (!WriteExact(index, w.data().data(), w.size()) || std::fflush(index) != 0) {
         std::fprintf(stderr, "ERROR: writing the index %s.seek\n", movieName_.c_str());
+        // Keep the index whole: a torn entry would shift every later one.
+        std::fflush(index);
+        if (::ftruncate(fileno(index), static_cast<off_t>(indexBytes_)) == 0)
+            SeekTo(index, indexBytes_);
         return false;
     }
-    bytesWritten_ += static_cast<uint32_t>(a + b);
+    indexBytes_ += kSeekEntrySize;
     return true;
 }
 

@@ -110,6 +110,7 @@ private:
     Timeval lastWritten_;
     bool recording_ = false;
     uint32_t bytesWritten_ = 0;
+    int64_t indexBytes_ = 0;  // size of the .seek file written so far
     uint32_t maxFileSize_ = kMaxMovieFileSize;
     float motionRate_ = 0.0f;
     float recordRate_ = 0.0f;

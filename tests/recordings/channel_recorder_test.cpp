@@ -158,6 +158,21 @@ TEST_F(RecorderTest, AFailedStartIsAFailureAndWritesNothing) {
     EXPECT_TRUE(LoadKeyEvents(nullptr, 0).empty());
 }
 
+TEST_F(RecorderTest, AFullDiskLeavesNoIndexEntryWithoutItsData) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_directory("video0");
+    std::filesystem::create_symlink("/dev/full", "video0/00000000.jmv");
+    ASSERT_TRUE(rec.StartInstantRecording(clock.now));
+    EXPECT_FALSE(Feed(1).written);
+    Advance(100000);
+    EXPECT_FALSE(Feed(2).written);
+    rec.StopRecording(clock.now);
+    auto index = ReadSeekIndexFile("video0/00000000.seek");
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->entries.empty());
+    EXPECT_EQ(index->tornBytes, 0u);
+}
+
 TEST_F(RecorderTest, OversizedFramesAreRefused) {
     ASSERT_TRUE(rec.StartInstantRecording(clock.now));
     EXPECT_FALSE(Feed(1, kMaxFrameImageSize + 1).written);
