@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "platform/byte_io.h"
 #include "recordings/stdio_file.h"
@@ -15,6 +17,16 @@ namespace {
 
 bool IsOpen(const RecordedFileEntry &e) { return e.end.seconds == 0; }
 bool IsRecordingEntry(const RecordedFileEntry &e) { return e.type == kEntryRecording; }
+
+// One lock per index file, so that a load, change and rewrite on one thread
+// never loses the change another thread made in between (the recording pane
+// appends while the user-interface thread deletes).
+std::mutex &IndexFileLock(const std::string &path) {
+    static std::mutex tableLock;
+    static std::map<std::string, std::mutex> locks;
+    std::lock_guard<std::mutex> lock(tableLock);
+    return locks[path];
+}
 
 void NoteTrailerEvent(KeyEventState &rec, uint8_t action, const Timeval &t) {
     if (rec.trailer.events.size() < static_cast<size_t>(kMaxTrailerEvents))
@@ -170,11 +182,14 @@ int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForc
 
 bool AppendKeyEvent(KeyEventState &rec, const Timeval &t, uint8_t action, const Timeval &now,
                     RecordingsObserver *observer) {
-    KeyEventList list = LoadKeyEvents(&rec, rec.channel);
-    if (!TimeLabelAppendKeyEvent(rec, list, t, action, now)) return false;
-    if (!ReplaceFileContents(TimeLabelsPath(rec.channel), SerializeKeyEvents(list))) {
-        std::fprintf(stderr, "ERROR: AppendKeyEvent write failed\n");
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(IndexFileLock(TimeLabelsPath(rec.channel)));
+        KeyEventList list = LoadKeyEvents(&rec, rec.channel);
+        if (!TimeLabelAppendKeyEvent(rec, list, t, action, now)) return false;
+        if (!ReplaceFileContents(TimeLabelsPath(rec.channel), SerializeKeyEvents(list))) {
+            std::fprintf(stderr, "ERROR: AppendKeyEvent write failed\n");
+            return false;
+        }
     }
     NotifyRecordingsChanged(observer);
     return true;
@@ -182,6 +197,7 @@ bool AppendKeyEvent(KeyEventState &rec, const Timeval &t, uint8_t action, const 
 
 bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t, bool oldest,
                      RecordingsObserver *observer) {
+    std::unique_lock<std::mutex> lock(IndexFileLock(TimeLabelsPath(channel)));
     KeyEventList list = LoadKeyEvents(nullptr, channel);
     auto closedRecording = [](const RecordedFileEntry &e) {
         return IsRecordingEntry(e) && !IsOpen(e);
@@ -223,12 +239,14 @@ bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t
     }
     std::remove((path + ".jmv").c_str());
     std::remove((path + ".seek").c_str());
+    lock.unlock();
     NotifyRecordingsChanged(observer);
     return true;
 }
 
 bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCount,
                     int &newCount, bool rewrite) {
+    std::lock_guard<std::mutex> lock(IndexFileLock(path));
     auto storedBytes = ReadWholeFile(path);
     const KeyEventList stored = storedBytes ? ParseKeyEvents(*storedBytes) : KeyEventList{};
     // Appending behind a torn tail would misalign every later entry.
