@@ -22,6 +22,12 @@ public:
         if (!handle_) handle_ = tjInitDecompress();
         return handle_;
     }
+    // After a failed call the codec's state is not reliably reset: start
+    // the next call with a fresh decompressor.
+    void discard() {
+        if (handle_) tjDestroy(handle_);
+        handle_ = nullptr;
+    }
 
 private:
     tjhandle handle_ = nullptr;
@@ -40,6 +46,7 @@ bool readHeader(tjhandle h, const uint8_t *data, size_t size, JpegHeader &hdr) {
     if (tjDecompressHeader3(h, data, static_cast<unsigned long>(size), &hdr.width, &hdr.height,
                             &subsamp, &colourspace) != 0) {
         std::fputs("ijlRead failure", stderr);
+        t_decoder.discard();
         return false;
     }
     // Grey (one channel) is repeated into three; YCbCr and RGB (three
@@ -61,6 +68,7 @@ bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader 
     if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, hdr.width, 0, hdr.height,
                       blueFirst ? TJPF_BGR : TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
         std::fputs("ijlRead (whole image) error\n", stderr);
+        t_decoder.discard();
         return false;
     }
     return true;

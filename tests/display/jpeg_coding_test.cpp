@@ -122,6 +122,8 @@ TEST(JpegCoding, DamagedOrOversizedPicturesGiveNoPicture) {
         {"empty", std::string(), false},
         {"4001 wide", oversized, false},
         {"4000 wide", largest, true},
+        {"truncated again", good.substr(0, good.size() / 2), false},
+        {"whole after a failure", good, true},
     };
     const int before = currentThreadNice();
     for (const Case &c : cases) {
