@@ -68,7 +68,16 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
         return;
     }
 
+    // Read once per frame: the user-interface thread attaches and detaches these.
+    AviWriter *const aviWriter = d.aviWriter;
+    const bool aviWanted = aviWriter && hooks.avi && ps.aviExportState.load() != 2;
+    const bool editorWanted = hooks.motionEditor && hooks.motionEditor->isOpenFor(d);
+    Tile *const tile = vo->currentTile >= 0 && vo->currentTile < static_cast<int>(vo->tiles.size())
+                           ? &vo->tiles[vo->currentTile]
+                           : nullptr;
+
     const uint8_t *picture = decoded;
+    bool staged = false;  // the picture went straight into the staging surface
     int bytesPerPixel = d.codec != 0 ? 4 : 3;
     bool rgbOrder = d.codec == 0;
     if (!decoded) {
@@ -77,9 +86,28 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
             ok = hooks.rtjpeg && hooks.rtjpeg->decodeFrame(d, data.get(), size, ps.decodeBuffer,
                                                            &width, &height, &bytesPerPixel);
         } else {
-            bool blueFirst = d.serverVersion < kRedFirstServerVersion && d.colourOrderFlag == 0;
-            ok = decodeJpegInto(data.get(), static_cast<size_t>(size > 0 ? size : 0),
-                                ps.decodeBuffer, &width, &height, blueFirst);
+            const bool blueFirst = d.serverVersion < kRedFirstServerVersion && d.colourOrderFlag == 0;
+            const size_t bytes = static_cast<size_t>(size > 0 ? size : 0);
+            const int surfaceBpp = vo->format.bytesPerPixel();
+            // When nothing but the pane needs the picture, it is decoded
+            // straight into a surface of the display's format (blue first
+            // there, as the upload would store it) that then becomes the tile.
+            const bool direct = tile && !aviWanted && !editorWanted &&
+                                !(d.panoSettings && hooks.dewarp) &&
+                                (surfaceBpp == 3 || surfaceBpp == 4);
+            if (direct) {
+                auto target = [&](int w, int h, int *pitch) -> uint8_t * {
+                    if (!ps.staging || ps.staging->width() != w || ps.staging->height() != h)
+                        ps.staging = createImageSurface(d, w, h);
+                    if (!ps.staging) return nullptr;
+                    *pitch = ps.staging->pitch();
+                    return ps.staging->bits();
+                };
+                staged = decodeJpegToRows(data.get(), bytes, surfaceBpp, !blueFirst, target,
+                                          &width, &height);
+            } else {
+                ok = decodeJpegInto(data.get(), bytes, ps.decodeBuffer, &width, &height, blueFirst);
+            }
         }
         picture = ok ? ps.decodeBuffer.data() : nullptr;
         // Dewarping seam: a display with panorama settings shows its picture dewarped.
@@ -89,24 +117,20 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
         ps.pictureWidth = width;
         ps.pictureHeight = height;
         // A frame that does not decode leaves the recording state as it is.
-        if (picture) runLocalRecording(d, hooks.recorder, data.get(), size, blobs, blobCount);
+        if (picture || staged)
+            runLocalRecording(d, hooks.recorder, data.get(), size, blobs, blobCount);
     }
 
-    if (picture && width != 0 && height != 0 && d.aviWriter && hooks.avi &&
-        ps.aviExportState.load() != 2) {
+    if (aviWanted && picture && width != 0 && height != 0) {
         Timeval caption = ps.aviCaption.load() ? d.captureTime : Timeval{};
-        hooks.avi->addAviFrame(*d.aviWriter, picture, width, height, bytesPerPixel, rgbOrder,
-                               caption);
+        hooks.avi->addAviFrame(*aviWriter, picture, width, height, bytesPerPixel, rgbOrder, caption);
     }
-    if (picture && hooks.motionEditor && hooks.motionEditor->isOpenFor(d))
+    if (editorWanted && picture)
         hooks.motionEditor->setBackgroundFrame(picture, width, height, bytesPerPixel, rgbOrder,
                                                blobs, blobCount);
 
     // The picture swap.
     if (!lockImages(&d, kTagPictureSwap)) return;
-    Tile *tile = vo->currentTile >= 0 && vo->currentTile < static_cast<int>(vo->tiles.size())
-                     ? &vo->tiles[vo->currentTile]
-                     : nullptr;
     ps.overlayWidth = width;
     ps.overlayHeight = height;
     if (tile) {
@@ -119,7 +143,7 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
         tile->surfaceHeight = tile->lastHeight = height;
         if (sizeChanged && hooks.magnify) hooks.magnify->updateMagnBox(d, false);
     }
-    if (!picture) {
+    if (!picture && !staged) {
         std::fputs("error decoding jpeg\n", stderr);
         unlockImages(&d, kTagPictureSwap);
         return;
@@ -132,7 +156,9 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
 
     // Upload, render and present.
     if (!lockImages(&d, kTagRender)) return;
-    if (tile)
+    if (staged)
+        std::swap(tile->surface, ps.staging);  // the old tile surface takes the next frame
+    else if (tile)
         tile->surface = copyToTileSurface(d, picture, width, height, std::move(tile->surface),
                                           bytesPerPixel, rgbOrder);
     ps.currentPicture = picture;

@@ -62,17 +62,19 @@ bool readHeader(tjhandle h, const uint8_t *data, size_t size, JpegHeader &hdr) {
 }
 
 bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader &hdr,
-                 uint8_t *out, bool blueFirst) {
+                 uint8_t *out, int pitch, int pixelFormat) {
     std::fprintf(stderr, "decoding jpeg of size %dX%d\n", hdr.width, hdr.height);
     // A warning (a truncated or damaged picture) counts as no picture.
-    if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, hdr.width, 0, hdr.height,
-                      blueFirst ? TJPF_BGR : TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
+    if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, hdr.width, pitch, hdr.height,
+                      pixelFormat, TJFLAG_STOPONWARNING) != 0) {
         std::fputs("ijlRead (whole image) error\n", stderr);
         t_decoder.discard();
         return false;
     }
     return true;
 }
+
+int rgbFormat(bool blueFirst) { return blueFirst ? TJPF_BGR : TJPF_RGB; }
 
 PictureBuffer decodeToNewBuffer(const uint8_t *data, size_t size, int *width, int *height,
                                 bool blueFirst) {
@@ -88,7 +90,7 @@ PictureBuffer decodeToNewBuffer(const uint8_t *data, size_t size, int *width, in
     JpegHeader hdr;
     if (!readHeader(h, data, size, hdr)) return nullptr;
     PictureBuffer pixels(new uint8_t[static_cast<size_t>(hdr.width) * hdr.height * 3]);
-    if (!decodeWhole(h, data, size, hdr, pixels.get(), blueFirst)) return nullptr;
+    if (!decodeWhole(h, data, size, hdr, pixels.get(), 0, rgbFormat(blueFirst))) return nullptr;
     *width = hdr.width;
     *height = hdr.height;
     return pixels;
@@ -111,7 +113,31 @@ bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out,
     JpegHeader hdr;
     if (!readHeader(h, data, size, hdr)) return false;
     out.resize(static_cast<size_t>(hdr.width) * hdr.height * 3);
-    if (!decodeWhole(h, data, size, hdr, out.data(), blueFirst)) return false;
+    if (!decodeWhole(h, data, size, hdr, out.data(), 0, rgbFormat(blueFirst))) return false;
+    *width = hdr.width;
+    *height = hdr.height;
+    return true;
+}
+
+bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool blueFirst,
+                      const JpegTarget &target, int *width, int *height) {
+    ScopedThreadPriority priority(ThreadPriority::BelowNormal);
+    tjhandle h = t_decoder.get();
+    if (!h) {
+        std::fputs("ijlInit failure", stderr);
+        return false;
+    }
+    if (!data || size == 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+        std::fputs("ijlRead failure", stderr);
+        return false;
+    }
+    JpegHeader hdr;
+    if (!readHeader(h, data, size, hdr)) return false;
+    int pitch = 0;
+    uint8_t *out = target(hdr.width, hdr.height, &pitch);
+    if (!out || pitch < hdr.width * bytesPerPixel) return false;
+    int format = bytesPerPixel == 4 ? (blueFirst ? TJPF_BGRX : TJPF_RGBX) : rgbFormat(blueFirst);
+    if (!decodeWhole(h, data, size, hdr, out, pitch, format)) return false;
     *width = hdr.width;
     *height = hdr.height;
     return true;

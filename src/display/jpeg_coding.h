@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ PictureBuffer decodeJpegImage(const uint8_t *data, size_t size, int *width, int 
 // size results untouched, when there is no picture.
 bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out, int *width,
                     int *height, bool blueFirst);
+
+// Decodes straight into pixel rows of 3 or 4 bytes (the fourth byte then
+// 0xFF), blue-first or red-first. Once the stream's size is known, target
+// gives the memory for it (width x height pixels, rows pitch bytes apart) or
+// null to give up. False when there is no picture.
+using JpegTarget = std::function<uint8_t *(int width, int height, int *pitch)>;
+bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool blueFirst,
+                      const JpegTarget &target, int *width, int *height);
 
 // Writes a JFIF file (YCbCr, chroma halved horizontally only) from 3-byte
 // red-first pixels at quality 1..100. 0 on success, 1 on failure.

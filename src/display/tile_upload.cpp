@@ -35,16 +35,37 @@ void copy16(Surface &s, const uint8_t *src, int width, int height, int step, boo
     }
 }
 
+inline uint32_t load32(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void store32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Three bytes of every pixel, the first and third swapped when asked; a
+// fourth destination byte keeps its value.
 template <int Step, int Bpp, bool Swap>
 void copyDeepPixels(Surface &s, const uint8_t *src, int width, int height) {
     const size_t srcPitch = static_cast<size_t>(width) * Step;
     for (int y = 0; y < height; ++y) {
-        const uint8_t *__restrict p = src + y * srcPitch;
-        uint8_t *__restrict d = s.row(y);
-        for (int x = 0; x < width; ++x, p += Step, d += Bpp) {
-            d[0] = Swap ? p[2] : p[0];
-            d[1] = p[1];
-            d[2] = Swap ? p[0] : p[2];
+        const uint8_t *p = src + y * srcPitch;
+        uint8_t *d = s.row(y);
+        int x = 0;
+        if constexpr (Bpp == 4 && std::endian::native == std::endian::little) {
+            // Whole 32-bit words: the source word of a pixel reaches one byte
+            // past it, so the row's last pixel goes the slow way below.
+            for (; x + 1 < width; ++x, p += Step, d += 4) {
+                uint32_t v = load32(p);
+                v = Swap ? __builtin_bswap32(v) >> 8 : v & 0x00FFFFFFu;
+                store32(d, (load32(d) & 0xFF000000u) | v);
+            }
+        }
+        for (; x < width; ++x, p += Step, d += Bpp) {
+            const uint8_t b0 = p[0], b1 = p[1], b2 = p[2];
+            d[0] = Swap ? b2 : b0;
+            d[1] = b1;
+            d[2] = Swap ? b0 : b2;
         }
     }
 }

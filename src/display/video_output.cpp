@@ -89,6 +89,7 @@ int vo_Release(CameraDisplay &display) {
     if (!vo || !vo->initialised) return 1;
     releaseSurfaces(*vo);
     for (Tile &t : vo->tiles) t.surface.reset();
+    vo->pipeline.staging.reset();
     vo->initialised = false;
     vo->overlays.fill(nullptr);
     vo->sharedOverlays.reset();  // the last display to let go frees them

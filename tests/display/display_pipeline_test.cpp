@@ -78,9 +78,9 @@ struct HookLog : RtjpegFrameDecoder, PictureDewarper, LocalRecordingSink, AviFra
 
 void expectColour(const MemoryPresenter &p, int x, int y, int r, int g, int b, const char *what) {
     const uint8_t *px = p.pixel(x, y);
-    EXPECT_NEAR(px[0], r, 4) << what;
-    EXPECT_NEAR(px[1], g, 4) << what;
-    EXPECT_NEAR(px[2], b, 4) << what;
+    EXPECT_NEAR(px[0], r, 8) << what;
+    EXPECT_NEAR(px[1], g, 8) << what;
+    EXPECT_NEAR(px[2], b, 8) << what;
 }
 
 // The received frames end up in the presented back surface, stretched over
@@ -124,8 +124,9 @@ TEST(DisplayPipeline, FramesReachThePresentedBackSurfaceAndEachBufferHasOneOwner
 TEST(DisplayPipeline, JpegColourOrderFollowsServerVersionAndFlag) {
     struct Case { uint32_t version; int flag; bool blueShown; };
     const Case cases[] = {{2005999, 0, true}, {2005999, 1, false}, {2006000, 0, false}, {4000000, 0, false}};
-    for (const Case &c : cases) {
-        nwtest::TestDisplay td(16, 16);
+    for (const Case &c : cases)
+      for (PixelFormat f : {PixelFormat::xrgb32(), PixelFormat::rgb24(), PixelFormat::rgb565()}) {
+        nwtest::TestDisplay td(16, 16, f);
         td.d->serverVersion = c.version;
         td.d->colourOrderFlag = c.flag;
         pushFrame(*td.d, jpegOf(solid(16, 16, 240, 0, 0), 16, 16));
