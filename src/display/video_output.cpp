@@ -1,5 +1,6 @@
 #include "display/video_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -88,8 +89,9 @@ int vo_Release(CameraDisplay &display) {
     VideoOutput *vo = outputOf(display);
     if (!vo || !vo->initialised) return 1;
     releaseSurfaces(*vo);
+    // The staging surface stays: it belongs to the display's own thread,
+    // which may be decoding into it while a repaint re-creates the rest.
     for (Tile &t : vo->tiles) t.surface.reset();
-    vo->pipeline.staging.reset();
     vo->initialised = false;
     vo->overlays.fill(nullptr);
     vo->sharedOverlays.reset();  // the last display to let go frees them

@@ -49,7 +49,9 @@ struct PipelineState {
     const uint8_t *currentPicture = nullptr;  // set while the picture is rendered
     std::vector<uint8_t> decodeBuffer;        // reused from frame to frame
     std::vector<uint8_t> dewarpBuffer;
-    std::unique_ptr<Surface> staging;  // the next tile surface, decoded into directly
+    // The next tile surface, decoded into directly; touched only by the
+    // display's own thread outside the image lock.
+    std::unique_ptr<Surface> staging;
     std::atomic<int> aviExportState{0};  // set by the export; 2 = no frames wanted
     std::atomic<int> aviCaption{0};      // frames carry their capture time
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,40 @@ TEST(DisplayPipeline, AviExportMotionEditorAndDewarpHandOffs) {
     EXPECT_EQ(td.vo().pipeline.pictureWidth, 4);
     EXPECT_EQ(td.vo().tiles[0].surface->width(), 4);
     td.d->panoSettings = nullptr;
+}
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+// The pane repaints from the user-interface thread under the image lock,
+// asking for a full re-creation now and then, while frames arrive.
+TEST(DisplayPipeline, RepaintsFromAnotherThreadWhileFramesArrive) {
+    nwtest::TestDisplay td(64, 48);
+    const std::string a = jpegOf(solid(64, 48, 200, 0, 0), 64, 48);
+    const std::string b = jpegOf(solid(32, 24, 0, 0, 200), 32, 24);
+    std::atomic<bool> done{false};
+    std::thread ui([&] {
+        for (int i = 0; !done; ++i) {
+            if (i % 3 == 0) td.vo().reinitRequested = true;
+            ASSERT_TRUE(td.imageMutex.Lock(kLockWaitMs, 99));
+            redrawDisplay(*td.d);
+            td.imageMutex.Unlock(99);
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        pushFrame(*td.d, i % 2 ? b : a);
+        showNextFrame(*td.d);
+    }
+    done = true;
+    ui.join();
+    // A re-creation drops the tile surfaces until the next frame arrives.
+    pushFrame(*td.d, b);
+    showNextFrame(*td.d);
+    expectColour(td.presenter, 10, 10, 0, 0, 200, "last frame");
 }
 
 }  // namespace
