@@ -329,7 +329,7 @@ TEST(DisplayPipeline, RepaintsFromAnotherThreadWhileFramesArrive) {
             ASSERT_TRUE(td.imageMutex.Lock(kLockWaitMs, 99));
             redrawDisplay(*td.d);
             td.imageMutex.Unlock(99);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     for (int i = 0; i < 40; ++i) {
