@@ -113,7 +113,8 @@ void vo_Free(CameraDisplay &display);
 
 // Stretched copy of a surface into the back surface at the destination
 // rectangle. Source: the display's visible picture window when asked, else
-// the whole source. With the colour key, black source pixels are not copied.
+// the whole source. With the colour key, black source pixels are not copied
+// (the key goes with the blit, so a shared bitmap's state is never changed).
 int blitToBack(CameraDisplay &display, Surface *surface, int sourceWidth, int sourceHeight,
                int left, int top, int right, int bottom, bool colourKey, bool useViewWindow);
 
