@@ -15,7 +15,9 @@ void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t q
                            int16_t out[64]);
 
 // Inverse-transforms the dequantised coefficients and writes the 8x8 result,
-// clamped to 0..255, at `plane` with row pitch `pitch`.
+// clamped to 0..255, at `plane` with row pitch `pitch`. The vector form gives
+// the same bytes as the plain one.
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch);
+void RTjpegInverseDctPlain(const int16_t coefficients[64], uint8_t *plane, size_t pitch);
 
 } // namespace nw

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace nw {
@@ -164,14 +165,26 @@ TEST(RTjpegTransform, RampsKeepTheirOrientationAndComeBackClose) {
     }
 }
 
-TEST(RTjpegTransform, ExtremeCoefficientsDecodeWithinRange) {
-    // Hostile streams can carry any coefficient: the transform must stay defined.
-    int16_t block[64];
-    for (int16_t v : {int16_t{32767}, int16_t{-32768}}) {
-        for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(i % 2 ? v : -v - 1);
-        std::vector<uint8_t> out(64);
-        RTjpegInverseDct(block, out.data(), 8);
-        SUCCEED();
+TEST(RTjpegTransform, VectorInverseEqualsThePlainOneEvenOnHostileCoefficients) {
+    std::mt19937 rng(77);
+    for (int iteration = 0; iteration < 4000; ++iteration) {
+        int16_t block[64] = {};
+        const int kind = iteration % 4;
+        for (int i = 0; i < 64; ++i) {
+            if (kind == 0 && i > 0) break;                         // flat
+            if (kind == 1 && rng() % 4 != 0) continue;             // sparse, decoder-like
+            const int range = kind == 3 ? 65536 : 2048;            // kind 3: any 16-bit value
+            block[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
+        }
+        if (iteration < 2) {  // the extremes
+            for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(i % 2 ? 32767 : -32768);
+            if (iteration == 1) block[0] = 32767;
+        }
+        const size_t pitch = 11;
+        std::vector<uint8_t> plain(pitch * 8, 5), vector(pitch * 8, 5);
+        RTjpegInverseDctPlain(block, plain.data(), pitch);
+        RTjpegInverseDct(block, vector.data(), pitch);
+        ASSERT_EQ(vector, plain) << iteration;
     }
 }
 

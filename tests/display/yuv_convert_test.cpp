@@ -60,25 +60,36 @@ void laneModel(uint8_t *d, uint8_t Y, uint8_t U, uint8_t V) {
     d[3] = 0;
 }
 
-TEST(YuvConvert, LaneRoutineEqualsTheLaneModelAndHonoursPitches) {
+// The plain routine's formula, one pixel at a time.
+void plainModel(uint8_t *d, uint8_t Y, uint8_t U, uint8_t V) {
+    const int u = U - 128, v = V - 128, y = std::max(Y - 16, 0) * 1192;
+    d[0] = static_cast<uint8_t>(std::clamp((y + 2163 * u + 512) >> 10, 0, 255));
+    d[1] = static_cast<uint8_t>(std::clamp((y - 218 * u - 545 * v + 512) >> 10, 0, 255));
+    d[2] = static_cast<uint8_t>(std::clamp((y + 1836 * v + 512) >> 10, 0, 255));
+    d[3] = 255;
+}
+
+TEST(YuvConvert, RoutinesEqualTheirModelsOnRandomPicturesAndHonourPitches) {
+  for (auto [routine, model] : {std::pair{&yuv420ToBgrx32Mmx, &laneModel}, {&yuv420ToBgrx32Plain, &plainModel}}) {
     std::mt19937 rng(42);
-    const int w = 40, h = 6;  // five groups of eight
+    const int w = 40, h = 7;  // five groups of eight; an odd row at the end
     const int yPitch = 48, cPitch = 28, dPitch = w * 4 + 12;
-    std::vector<uint8_t> y(yPitch * h), u(cPitch * h / 2), v(cPitch * h / 2);
+    std::vector<uint8_t> y(yPitch * h), u(cPitch * (h + 1) / 2), v(cPitch * (h + 1) / 2);
     for (auto *plane : {&y, &u, &v})
         for (auto &b : *plane) b = static_cast<uint8_t>(rng());
     std::vector<uint8_t> out(dPitch * h, 0x77);
     testing::internal::CaptureStderr();
-    yuv420ToBgrx32Mmx(out.data(), y.data(), u.data(), v.data(), w, h, dPitch, yPitch, cPitch);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "yuv420_argb32\n");
+    routine(out.data(), y.data(), u.data(), v.data(), w, h, dPitch, yPitch, cPitch);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), routine == &yuv420ToBgrx32Mmx ? "yuv420_argb32\n" : "");
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
             uint8_t expected[4];
-            laneModel(expected, y[r * yPitch + c], u[(r / 2) * cPitch + c / 2], v[(r / 2) * cPitch + c / 2]);
+            model(expected, y[r * yPitch + c], u[(r / 2) * cPitch + c / 2], v[(r / 2) * cPitch + c / 2]);
             for (int k = 0; k < 4; ++k) ASSERT_EQ(out[r * dPitch + c * 4 + k], expected[k]) << r << "," << c;
         }
         for (int k = w * 4; k < dPitch; ++k) ASSERT_EQ(out[r * dPitch + k], 0x77);  // padding untouched
     }
+  }
 }
 
 TEST(YuvConvert, ChoiceFollowsTheProcessorAndTheRequest) {
