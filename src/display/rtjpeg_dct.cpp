@@ -190,6 +190,79 @@ inline void transpose4(__m128i &a, __m128i &b, __m128i &c, __m128i &d) {
     d = _mm_unpackhi_epi64(t2, t3);
 }
 
+inline void transpose8x16(const __m128i p[8], __m128i r[8]) {
+    const __m128i a0 = _mm_unpacklo_epi16(p[0], p[1]), a1 = _mm_unpackhi_epi16(p[0], p[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(p[2], p[3]), a3 = _mm_unpackhi_epi16(p[2], p[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(p[4], p[5]), a5 = _mm_unpackhi_epi16(p[4], p[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(p[6], p[7]), a7 = _mm_unpackhi_epi16(p[6], p[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4);
+    r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5);
+    r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6);
+    r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7);
+    r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Multiplier pairs for _mm_madd_epi16 over interleaved inputs (x, y): x * a + y * b.
+inline __m128i pair(int16_t a, int16_t b) { return _mm_set_epi16(b, a, b, a, b, a, b, a); }
+
+inline __m128i descale8(__m128i x) { return _mm_srai_epi32(_mm_add_epi32(x, _mm_set1_epi32(128)), 8); }
+
+// The butterfly of inverse8 on sixteen-bit inputs, eight independent lanes,
+// computed in 32 bits: every product is a multiply-add of two inputs, exact
+// for any 16-bit values. out[0] holds lanes 0..3, out[1] lanes 4..7.
+inline void inverse8x8From16(const __m128i d[8], __m128i out[2][8]) {
+    for (int h = 0; h < 2; ++h) {
+        const __m128i p04 = h ? _mm_unpackhi_epi16(d[0], d[4]) : _mm_unpacklo_epi16(d[0], d[4]);
+        const __m128i p26 = h ? _mm_unpackhi_epi16(d[2], d[6]) : _mm_unpacklo_epi16(d[2], d[6]);
+        const __m128i p17 = h ? _mm_unpackhi_epi16(d[1], d[7]) : _mm_unpacklo_epi16(d[1], d[7]);
+        const __m128i p53 = h ? _mm_unpackhi_epi16(d[5], d[3]) : _mm_unpacklo_epi16(d[5], d[3]);
+        const __m128i t10 = _mm_madd_epi16(p04, pair(1, 1)), t11 = _mm_madd_epi16(p04, pair(1, -1));
+        const __m128i t13 = _mm_madd_epi16(p26, pair(1, 1));
+        const __m128i t12 = _mm_sub_epi32(descale8(_mm_madd_epi16(p26, pair(362, -362))), t13);
+        const __m128i e0 = _mm_add_epi32(t10, t13), e3 = _mm_sub_epi32(t10, t13);
+        const __m128i e1 = _mm_add_epi32(t11, t12), e2 = _mm_sub_epi32(t11, t12);
+        const __m128i z13 = _mm_madd_epi16(p53, pair(1, 1));  // d5 + d3
+        const __m128i z11 = _mm_madd_epi16(p17, pair(1, 1));  // d1 + d7
+        const __m128i o7 = _mm_add_epi32(z11, z13);
+        const __m128i o11 = descale8(
+            _mm_add_epi32(_mm_madd_epi16(p17, pair(362, 362)), _mm_madd_epi16(p53, pair(-362, -362))));
+        const __m128i z5 = descale8(
+            _mm_add_epi32(_mm_madd_epi16(p53, pair(473, -473)), _mm_madd_epi16(p17, pair(473, -473))));
+        const __m128i o10 = _mm_sub_epi32(descale8(_mm_madd_epi16(p17, pair(277, -277))), z5);
+        const __m128i o12 = _mm_add_epi32(descale8(_mm_madd_epi16(p53, pair(-669, 669))), z5);
+        const __m128i o6 = _mm_sub_epi32(o12, o7), o5 = _mm_sub_epi32(o11, o6), o4 = _mm_add_epi32(o10, o5);
+        __m128i *o = out[h];
+        o[0] = _mm_add_epi32(e0, o7);
+        o[7] = _mm_sub_epi32(e0, o7);
+        o[1] = _mm_add_epi32(e1, o6);
+        o[6] = _mm_sub_epi32(e1, o6);
+        o[2] = _mm_add_epi32(e2, o5);
+        o[5] = _mm_sub_epi32(e2, o5);
+        o[4] = _mm_add_epi32(e3, o4);
+        o[3] = _mm_sub_epi32(e3, o4);
+    }
+}
+
+// Final descale, clamp to 0..255 and store: o[row half][output column].
+inline void storeColumns(__m128i o[2][8], uint8_t *plane, size_t pitch) {
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i p[8];  // output column c for rows 0..7; saturating packs clamp to 0..255
+    for (int c = 0; c < 8; ++c)
+        p[c] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(o[0][c], four), 3),
+                               _mm_srai_epi32(_mm_add_epi32(o[1][c], four), 3));
+    __m128i r[8];
+    transpose8x16(p, r);
+    for (int k = 0; k < 8; ++k)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + k * pitch), _mm_packus_epi16(r[k], r[k]));
+}
+
 } // namespace
 
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
@@ -201,25 +274,34 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
         rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * k));
         if (k) ac = _mm_or_si128(ac, rows[k]);
     }
-    const bool onlyDc = _mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF;
-    if (onlyDc) {
-        const uint8_t v = clampPixel(coefficients[0]);
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) plane[r * pitch + c] = v;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
+        // Only the DC: a flat block.
+        const __m128i v = _mm_set1_epi8(static_cast<char>(clampPixel(coefficients[0])));
+        for (int r = 0; r < 8; ++r) _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + r * pitch), v);
         return;
     }
 
     // Columns: lanes are the columns, the butterfly runs down the rows.
     __m128i w[2][8];  // [column half][row]
-    for (int half = 0; half < 2; ++half) {
-        __m128i d[8];
-        for (int k = 0; k < 8; ++k) {
-            const __m128i x = half ? _mm_unpackhi_epi16(rows[k], rows[k]) : _mm_unpacklo_epi16(rows[k], rows[k]);
-            d[k] = _mm_srai_epi32(x, 16);
-        }
-        inverse8x4(d, w[half]);
+    inverse8x8From16(rows, w);
+
+    // When every column result fits in 16 bits (always, but for hostile
+    // coefficients) the rows take the same sixteen-bit form.
+    __m128i high = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    for (int h = 0; h < 2; ++h)
+        for (int r = 0; r < 8; ++r) high = _mm_or_si128(high, _mm_add_epi32(w[h][r], bias));
+    __m128i o[2][8];  // [row half][output column]
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi32(high, 16), _mm_setzero_si128())) == 0xFFFF) {
+        __m128i packed[8], columns[8];
+        for (int r = 0; r < 8; ++r) packed[r] = _mm_packs_epi32(w[0][r], w[1][r]);
+        transpose8x16(packed, columns);  // columns[c]: column c, lanes are rows
+        inverse8x8From16(columns, o);
+        storeColumns(o, plane, pitch);
+        return;
     }
-    // Transpose so that lanes are rows and the butterfly runs along each row.
+
+    // Wide values: 32-bit lanes throughout.
     __m128i x[2][8];  // [row half][column]
     for (int rh = 0; rh < 2; ++rh)
         for (int ch = 0; ch < 2; ++ch) {
@@ -230,29 +312,8 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
             x[rh][4 * ch + 2] = c;
             x[rh][4 * ch + 3] = d;
         }
-    __m128i o[2][8];  // [row half][output column]
-    const __m128i four = _mm_set1_epi32(4);
-    for (int rh = 0; rh < 2; ++rh) {
-        inverse8x4(x[rh], o[rh]);
-        for (int c = 0; c < 8; ++c) o[rh][c] = _mm_srai_epi32(_mm_add_epi32(o[rh][c], four), 3);
-    }
-    // p[c] holds output column c for rows 0..7; saturating packs clamp to 0..255.
-    __m128i p[8];
-    for (int c = 0; c < 8; ++c) p[c] = _mm_packs_epi32(o[0][c], o[1][c]);
-    const __m128i a0 = _mm_unpacklo_epi16(p[0], p[1]), a1 = _mm_unpackhi_epi16(p[0], p[1]);
-    const __m128i a2 = _mm_unpacklo_epi16(p[2], p[3]), a3 = _mm_unpackhi_epi16(p[2], p[3]);
-    const __m128i a4 = _mm_unpacklo_epi16(p[4], p[5]), a5 = _mm_unpackhi_epi16(p[4], p[5]);
-    const __m128i a6 = _mm_unpacklo_epi16(p[6], p[7]), a7 = _mm_unpackhi_epi16(p[6], p[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-    const __m128i r[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
-                          _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
-                          _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
-                          _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
-    for (int k = 0; k < 8; ++k)
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + k * pitch), _mm_packus_epi16(r[k], r[k]));
+    for (int rh = 0; rh < 2; ++rh) inverse8x4(x[rh], o[rh]);
+    storeColumns(o, plane, pitch);
 }
 
 #else
