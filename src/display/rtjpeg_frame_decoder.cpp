@@ -65,4 +65,20 @@ std::optional<RtjpegPicture> decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &c
     return picture;
 }
 
+bool decodeRtjpegFrame(RTjpegContext *&context, std::vector<uint8_t> &yuvPicture, int &yuvWidth,
+                       int &yuvHeight, const uint8_t *frame, size_t length,
+                       std::vector<uint8_t> &pixels, int *width, int *height, int *bytesPerPixel) {
+    std::unique_ptr<RTjpegContext> owned(context);
+    RtjpegPicture picture;
+    picture.pixels.swap(pixels);
+    const bool ok = decodeRtjpegFrame(owned, yuvPicture, yuvWidth, yuvHeight, frame, length, picture);
+    context = owned.release();
+    pixels.swap(picture.pixels);
+    if (!ok) return false;
+    if (width) *width = picture.width;
+    if (height) *height = picture.height;
+    if (bytesPerPixel) *bytesPerPixel = picture.bytesPerPixel;
+    return true;
+}
+
 } // namespace nw

@@ -97,6 +97,24 @@ TEST(DecodeRtjpegFrame, RefusedFramesGiveNoPicture) {
     }
 }
 
+TEST(DecodeRtjpegFrame, OwningPointerFormKeepsItsStateAcrossFrames) {
+    RTjpegContext *context = nullptr;
+    std::vector<uint8_t> yuv, pixels(3, 9);
+    int yw = 0, yh = 0, width = 0, height = 0, bpp = 0;
+    std::vector<uint8_t> frame = emptyFrame(32, 16);
+    ASSERT_TRUE(decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(bpp, 4);
+    EXPECT_EQ(pixels.size(), 32u * 16u * 4u);
+    RTjpegContext *const first = context;
+    frame[6] = 0;  // width 0
+    EXPECT_FALSE(decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
+    EXPECT_EQ(context, first);
+    RTjpegClose(context);
+}
+
 // Random and mutated frames: the decoder must stay inside its buffers (the
 // sanitizers watch) and always give a picture of the announced size or none.
 TEST(DecodeRtjpegFrame, SurvivesRandomInput) {
