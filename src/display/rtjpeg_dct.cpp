@@ -217,8 +217,11 @@ inline __m128i descale8(__m128i x) { return _mm_srai_epi32(_mm_add_epi32(x, _mm_
 // The butterfly of inverse8 on sixteen-bit inputs, eight independent lanes,
 // computed in 32 bits: every product is a multiply-add of two inputs, exact
 // for any 16-bit values. out[0] holds lanes 0..3, out[1] lanes 4..7.
-inline void inverse8x8From16(const __m128i d[8], __m128i out[2][8]) {
-    for (int h = 0; h < 2; ++h) {
+// With `lowOnly`, lanes 4..7 of every input are zero and so are their results.
+inline void inverse8x8From16(const __m128i d[8], __m128i out[2][8], bool lowOnly = false) {
+    if (lowOnly)
+        for (int k = 0; k < 8; ++k) out[1][k] = _mm_setzero_si128();
+    for (int h = 0; h < (lowOnly ? 1 : 2); ++h) {
         const __m128i p04 = h ? _mm_unpackhi_epi16(d[0], d[4]) : _mm_unpacklo_epi16(d[0], d[4]);
         const __m128i p26 = h ? _mm_unpackhi_epi16(d[2], d[6]) : _mm_unpacklo_epi16(d[2], d[6]);
         const __m128i p17 = h ? _mm_unpackhi_epi16(d[1], d[7]) : _mm_unpacklo_epi16(d[1], d[7]);
@@ -274,7 +277,8 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
         rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * k));
         if (k) ac = _mm_or_si128(ac, rows[k]);
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
+    const int zeroLanes = _mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128()));
+    if (zeroLanes == 0xFFFF) {
         // Only the DC: a flat block.
         const __m128i v = _mm_set1_epi8(static_cast<char>(clampPixel(coefficients[0])));
         for (int r = 0; r < 8; ++r) _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + r * pitch), v);
@@ -283,7 +287,7 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
 
     // Columns: lanes are the columns, the butterfly runs down the rows.
     __m128i w[2][8];  // [column half][row]
-    inverse8x8From16(rows, w);
+    inverse8x8From16(rows, w, (zeroLanes & 0xFF00) == 0xFF00);  // columns 4..7 all zero
 
     // When every column result fits in 16 bits (always, but for hostile
     // coefficients) the rows take the same sixteen-bit form.

@@ -169,10 +169,11 @@ TEST(RTjpegTransform, VectorInverseEqualsThePlainOneEvenOnHostileCoefficients) {
     std::mt19937 rng(77);
     for (int iteration = 0; iteration < 4000; ++iteration) {
         int16_t block[64] = {};
-        const int kind = iteration % 4;
+        const int kind = iteration % 5;
         for (int i = 0; i < 64; ++i) {
             if (kind == 0 && i > 0) break;                         // flat
             if (kind == 1 && rng() % 4 != 0) continue;             // sparse, decoder-like
+            if (kind == 4 && i % 8 >= 4) continue;                 // low horizontal frequencies only
             const int range = kind == 3 ? 65536 : 2048;            // kind 3: any 16-bit value
             block[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
         }

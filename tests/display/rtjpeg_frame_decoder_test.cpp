@@ -72,9 +72,9 @@ TEST(DecodeRtjpegFrame, ShowsTheStreamOfAnEncoderOnAPersistentPicture) {
 
     // A cut frame still gives the partly updated picture, and says so.
     frame.resize(frame.size() / 2);
-    const auto part = display.decode(frame);
-    ASSERT_TRUE(part);
-    EXPECT_FALSE(part->complete);
+    const auto partial = display.decode(frame);
+    ASSERT_TRUE(partial);
+    EXPECT_FALSE(partial->complete);
 
     // A new size gives a new black picture.
     const auto other = display.decode(emptyFrame(32, 16));
