@@ -22,8 +22,8 @@ inline uint8_t clampPixel(int32_t x) {
 
 } // namespace
 
-void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
-                           int16_t out[64]) {
+void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int32_t quant[64],
+                                int16_t out[64]) {
     int32_t ws[64];
     // Rows: results scaled by 256.
     for (int r = 0; r < 8; ++r) {
@@ -320,10 +320,137 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
     storeColumns(o, plane, pitch);
 }
 
+namespace {
+
+// Forward butterfly of the rows, eight rows at once: x[n] holds sample column
+// n (lanes are rows, 16-bit). Every output is an exact integer combination of
+// the samples, formed with multiply-adds: w[k][h] holds frequency k of rows
+// 4h..4h+3, scaled by 256.
+inline void forwardRows(const __m128i x[8], __m128i w[8][2]) {
+    const __m128i a0 = _mm_add_epi16(x[0], x[7]), a7 = _mm_sub_epi16(x[0], x[7]);
+    const __m128i a1 = _mm_add_epi16(x[1], x[6]), a6 = _mm_sub_epi16(x[1], x[6]);
+    const __m128i a2 = _mm_add_epi16(x[2], x[5]), a5 = _mm_sub_epi16(x[2], x[5]);
+    const __m128i a3 = _mm_add_epi16(x[3], x[4]), a4 = _mm_sub_epi16(x[3], x[4]);
+    const __m128i b10 = _mm_add_epi16(a0, a3), b13 = _mm_sub_epi16(a0, a3);
+    const __m128i b11 = _mm_add_epi16(a1, a2), b12 = _mm_sub_epi16(a1, a2);
+    const __m128i c10 = _mm_add_epi16(a4, a5), c11 = _mm_add_epi16(a5, a6), c12 = _mm_add_epi16(a6, a7);
+    for (int h = 0; h < 2; ++h) {
+        const __m128i p1011 = h ? _mm_unpackhi_epi16(b10, b11) : _mm_unpacklo_epi16(b10, b11);
+        const __m128i p1312 = h ? _mm_unpackhi_epi16(b13, b12) : _mm_unpacklo_epi16(b13, b12);
+        const __m128i p7c11 = h ? _mm_unpackhi_epi16(a7, c11) : _mm_unpacklo_epi16(a7, c11);
+        const __m128i pc1012 = h ? _mm_unpackhi_epi16(c10, c12) : _mm_unpacklo_epi16(c10, c12);
+        w[0][h] = _mm_madd_epi16(p1011, pair(256, 256));
+        w[4][h] = _mm_madd_epi16(p1011, pair(256, -256));
+        w[2][h] = _mm_madd_epi16(p1312, pair(256 + 181, 181));  // b13 * 256 + (b12 + b13) * 181
+        w[6][h] = _mm_madd_epi16(p1312, pair(256 - 181, -181));
+        const __m128i z11 = _mm_madd_epi16(p7c11, pair(256, 181));   // a7 * 256 + c11 * 181
+        const __m128i z13 = _mm_madd_epi16(p7c11, pair(256, -181));
+        const __m128i z2 = _mm_madd_epi16(pc1012, pair(139 + 98, -98));  // c10 * 139 + (c10 - c12) * 98
+        const __m128i z4 = _mm_madd_epi16(pc1012, pair(98, 334 - 98));   // c12 * 334 + (c10 - c12) * 98
+        w[5][h] = _mm_add_epi32(z13, z2);
+        w[3][h] = _mm_sub_epi32(z13, z2);
+        w[1][h] = _mm_add_epi32(z11, z4);
+        w[7][h] = _mm_sub_epi32(z11, z4);
+    }
+}
+
+inline __m128i mulConst(__m128i x, int32_t k) { return mullo32(x, _mm_set1_epi32(k)); }
+
+inline __m128i roundShift(__m128i x, int32_t round, int shift) {
+    return _mm_srai_epi32(_mm_add_epi32(x, _mm_set1_epi32(round)), shift);
+}
+
+// Forward butterfly down the columns in 32-bit lanes: v[r] holds row r of
+// four columns; o[k] receives vertical frequency k of those columns.
+inline void forwardColumns(const __m128i v[8], __m128i o[8]) {
+    const __m128i a0 = _mm_add_epi32(v[0], v[7]), a7 = _mm_sub_epi32(v[0], v[7]);
+    const __m128i a1 = _mm_add_epi32(v[1], v[6]), a6 = _mm_sub_epi32(v[1], v[6]);
+    const __m128i a2 = _mm_add_epi32(v[2], v[5]), a5 = _mm_sub_epi32(v[2], v[5]);
+    const __m128i a3 = _mm_add_epi32(v[3], v[4]), a4 = _mm_sub_epi32(v[3], v[4]);
+    const __m128i b10 = _mm_add_epi32(a0, a3), b13 = _mm_sub_epi32(a0, a3);
+    const __m128i b11 = _mm_add_epi32(a1, a2), b12 = _mm_sub_epi32(a1, a2);
+    o[0] = roundShift(_mm_add_epi32(b10, b11), 128, 8);
+    o[4] = roundShift(_mm_sub_epi32(b10, b11), 128, 8);
+    const __m128i z1 = mulConst(_mm_add_epi32(b12, b13), 181);
+    const __m128i b13s = _mm_slli_epi32(b13, 8);
+    o[2] = roundShift(_mm_add_epi32(b13s, z1), 32768, 16);
+    o[6] = roundShift(_mm_sub_epi32(b13s, z1), 32768, 16);
+    const __m128i c10 = _mm_add_epi32(a4, a5), c11 = _mm_add_epi32(a5, a6), c12 = _mm_add_epi32(a6, a7);
+    const __m128i z5 = mulConst(_mm_sub_epi32(c10, c12), 98);
+    const __m128i z2 = _mm_add_epi32(mulConst(c10, 139), z5);
+    const __m128i z4 = _mm_add_epi32(mulConst(c12, 334), z5);
+    const __m128i z3 = mulConst(c11, 181);
+    const __m128i a7s = _mm_slli_epi32(a7, 8);
+    const __m128i z11 = _mm_add_epi32(a7s, z3), z13 = _mm_sub_epi32(a7s, z3);
+    o[5] = roundShift(_mm_add_epi32(z13, z2), 32768, 16);
+    o[3] = roundShift(_mm_sub_epi32(z13, z2), 32768, 16);
+    o[1] = roundShift(_mm_add_epi32(z11, z4), 32768, 16);
+    o[7] = roundShift(_mm_sub_epi32(z11, z4), 32768, 16);
+}
+
+} // namespace
+
+void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
+                           int16_t out[64]) {
+    // Every quantiser of the quality tables fits 16 bits (the largest is
+    // 2194); any other table takes the plain path.
+    __m128i q16[8];
+    __m128i high = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    for (int k = 0; k < 8; ++k) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(quant + 8 * k));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(quant + 8 * k + 4));
+        q16[k] = _mm_packs_epi32(lo, hi);
+        high = _mm_or_si128(high, _mm_or_si128(_mm_add_epi32(lo, bias), _mm_add_epi32(hi, bias)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi32(high, 16), _mm_setzero_si128())) != 0xFFFF) {
+        RTjpegForwardDctQuantPlain(samples, pitch, quant, out);
+        return;
+    }
+
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rowsIn[8], x[8];
+    for (int r = 0; r < 8; ++r)
+        rowsIn[r] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(samples + r * pitch)), zero);
+    transpose8x16(rowsIn, x);  // x[n]: sample column n, lanes are rows
+    __m128i w[8][2];           // [horizontal frequency][row half]
+    forwardRows(x, w);
+
+    // Transpose so that lanes are horizontal frequencies and v[r] is row r.
+    __m128i v[2][8];  // [frequency half][row]
+    for (int fh = 0; fh < 2; ++fh)
+        for (int rh = 0; rh < 2; ++rh) {
+            __m128i a = w[4 * fh][rh], b = w[4 * fh + 1][rh], c = w[4 * fh + 2][rh], d = w[4 * fh + 3][rh];
+            transpose4(a, b, c, d);
+            v[fh][4 * rh] = a;
+            v[fh][4 * rh + 1] = b;
+            v[fh][4 * rh + 2] = c;
+            v[fh][4 * rh + 3] = d;
+        }
+    __m128i o[2][8];  // [frequency half][vertical frequency]
+    forwardColumns(v[0], o[0]);
+    forwardColumns(v[1], o[1]);
+
+    const __m128i round = _mm_set1_epi32(32767);
+    for (int k = 0; k < 8; ++k) {
+        // The coefficient as 16 bits, times the quantiser as an exact 32-bit product.
+        const __m128i c = _mm_packs_epi32(o[0][k], o[1][k]);
+        const __m128i lo = _mm_mullo_epi16(c, q16[k]), hi = _mm_mulhi_epi16(c, q16[k]);
+        const __m128i p0 = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 16);
+        const __m128i p1 = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * k), _mm_packs_epi32(p0, p1));
+    }
+}
+
 #else
 
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
     RTjpegInverseDctPlain(coefficients, plane, pitch);
+}
+
+void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
+                           int16_t out[64]) {
+    RTjpegForwardDctQuantPlain(samples, pitch, quant, out);
 }
 
 #endif
