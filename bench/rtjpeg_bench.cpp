@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,20 +39,24 @@ struct Picture {
     uint8_t *v() { return yuv.data() + width * height * 5 / 4; }
 };
 
-// A camera-like scene: smooth shading, a few edges and some sensor noise.
+// A camera-like scene: shading, fine and coarse texture, edges and sensor noise.
 Picture scene(int w, int h, int shift) {
     Picture p{w, h, std::vector<uint8_t>(w * h * 3 / 2)};
     std::mt19937 rng(7);
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
-            int v = 60 + (r * 100) / h + ((c + shift) * 60) / w;
-            if (((c + shift) / 96 + r / 80) % 3 == 0) v += 50;
-            p.y()[r * w + c] = static_cast<uint8_t>(std::min(235, v + static_cast<int>(rng() % 6)));
+            const double x = (c + shift) * 704.0 / w, y = r * 480.0 / h;
+            double v = 70 + 60.0 * r / h + 30 * std::sin(x / 23.0) * std::cos(y / 31.0) +
+                       14 * std::sin((x + 2 * y) / 4.7) + 8 * std::sin(x / 2.1);
+            if ((static_cast<int>(x) / 96 + static_cast<int>(y) / 80) % 3 == 0) v += 45;
+            v += static_cast<int>(rng() % 9) - 4;
+            p.y()[r * w + c] = static_cast<uint8_t>(std::clamp(v, 16.0, 235.0));
         }
     for (int r = 0; r < h / 2; ++r)
         for (int c = 0; c < w / 2; ++c) {
-            p.u()[r * w / 2 + c] = static_cast<uint8_t>(110 + ((c + shift / 2) * 30) / w + rng() % 3);
-            p.v()[r * w / 2 + c] = static_cast<uint8_t>(120 + (r * 40) / h + rng() % 3);
+            const double x = (c + shift / 2) * 352.0 / (w / 2), y = r * 240.0 / (h / 2);
+            p.u()[r * w / 2 + c] = static_cast<uint8_t>(118 + 14 * std::sin(x / 19.0) + rng() % 5);
+            p.v()[r * w / 2 + c] = static_cast<uint8_t>(130 + 12 * std::cos(y / 13.0) + rng() % 5);
         }
     return p;
 }
@@ -107,8 +113,11 @@ const Coded &coded(int w, int h) {
     return cache.emplace(std::make_pair(w, h), std::move(c)).first->second;
 }
 
+// The machine running this is shared: with repetitions, the fastest run is
+// the figure least disturbed by other work.
 void sizes(benchmark::internal::Benchmark *b) {
     b->Args({704, 480})->Args({1920, 1088})->Unit(benchmark::kMicrosecond);
+    b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void frameCounters(benchmark::State &state, size_t bytes) {
@@ -140,9 +149,10 @@ void RtjpegDecodeToPixels(benchmark::State &state, bool delta) {
     std::unique_ptr<nw::RTjpegContext> context;
     std::vector<uint8_t> yuv;
     int yw = 0, yh = 0;
+    nw::RtjpegPicture picture;  // the pixel buffer is reused from frame to frame
     for (auto _ : state) {
-        auto picture = nw::decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size());
-        benchmark::DoNotOptimize(picture->pixels.data());
+        nw::decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), picture);
+        benchmark::DoNotOptimize(picture.pixels.data());
     }
     frameCounters(state, frame.size());
 }

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace nw {
 
 int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out) {
@@ -73,8 +77,8 @@ int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out) {
 
 namespace {
 
-// Walks one coded block; `emit(k, v)` receives the quantised value v of every
-// zigzag position k from `last` down to 1 (and k = 0 for the DC).
+// Walks one coded block; `emit(k, v)` receives the non-zero quantised value v
+// of each zigzag position k from `last` down to 1, and the DC (k = 0) always.
 template <typename Emit>
 int walkBlock(const uint8_t *s, size_t available, Emit emit) {
     if (available < 2) return 0;
@@ -84,17 +88,34 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
 
     size_t pos = 1;
     int shift = 0;
-    for (; k > 0; --k) {
+    while (k > 0) {
+        if (shift == 6 && k >= 4) {
+            // A whole byte of four codes at once when none of them escapes.
+            if (pos >= available) return 0;
+            const unsigned b = s[pos];
+            if ((b & 0xAAu & ~(b << 1)) == 0) {
+                if (b != 0) {
+                    for (int i = 0; i < 4; ++i) {
+                        const unsigned code = (b >> (6 - 2 * i)) & 3u;
+                        if (code != 0) emit(k - i, code == 1 ? 1 : -1);
+                    }
+                }
+                k -= 4;
+                ++pos;
+                continue;
+            }
+        }
         if (pos >= available) return 0;
         const int code = (s[pos] >> shift) & 3;
         if (code == 2) break;
-        emit(k, code == 0 ? 0 : (code == 1 ? 1 : -1));
+        if (code != 0) emit(k, code == 1 ? 1 : -1);
         if (shift == 0) {
             ++pos;
             shift = 6;
         } else {
             shift -= 2;
         }
+        --k;
     }
     if (k == 0) return static_cast<int>(shift == 6 ? pos : pos + 1);
 
@@ -109,7 +130,7 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
         if (pos >= available) return 0;
         const int nibble = high ? s[pos] >> 4 : s[pos] & 0x0F;
         if (nibble == 8) break;
-        emit(k, nibble >= 8 ? nibble - 16 : nibble);
+        if (nibble != 0) emit(k, nibble > 8 ? nibble - 16 : nibble);
         if (high) {
             high = false;
         } else {
@@ -121,7 +142,10 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
 
     ++pos;
     if (pos + static_cast<size_t>(k) > available) return 0;
-    for (; k > 0; --k) emit(k, static_cast<int8_t>(s[pos++]));
+    for (; k > 0; --k) {
+        const int v = static_cast<int8_t>(s[pos++]);
+        if (v != 0) emit(k, v);
+    }
     return static_cast<int>(pos);
 }
 
@@ -129,7 +153,21 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
 
 int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available,
                         const int32_t dequant[64]) {
+#ifdef __SSE2__
+    // Eight plain stores: a string store costs more to start than this block takes.
+    const __m128i zero = _mm_setzero_si128();
+    auto *o = reinterpret_cast<__m128i *>(out);
+    _mm_storeu_si128(o, zero);
+    _mm_storeu_si128(o + 1, zero);
+    _mm_storeu_si128(o + 2, zero);
+    _mm_storeu_si128(o + 3, zero);
+    _mm_storeu_si128(o + 4, zero);
+    _mm_storeu_si128(o + 5, zero);
+    _mm_storeu_si128(o + 6, zero);
+    _mm_storeu_si128(o + 7, zero);
+#else
     std::memset(out, 0, 64 * sizeof(int16_t));
+#endif
     return walkBlock(stream, available, [&](int k, int32_t v) {
         const int i = kRTjpegZigzag[k];
         out[i] = static_cast<int16_t>(v * dequant[i]);

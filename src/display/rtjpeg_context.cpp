@@ -47,6 +47,8 @@ std::unique_ptr<RTjpegContext> RTjpegInit() {
 
 void RTjpegClose(std::unique_ptr<RTjpegContext> &context) { context.reset(); }
 
+void RTjpegClose(RTjpegContext *context) { delete context; }
+
 void RTjpegSetQuality(RTjpegContext &c, int &quality) {
     quality = std::clamp(quality, 1, 255);
     if (quality == c.quality) return;

@@ -42,6 +42,7 @@ struct RTjpegContext {
 // A zeroed context; its multimedia-extension flag comes from the processor.
 std::unique_ptr<RTjpegContext> RTjpegInit();
 void RTjpegClose(std::unique_ptr<RTjpegContext> &context);
+void RTjpegClose(RTjpegContext *context);  // for an owner that keeps a plain pointer
 
 // Clamps to 1..255 (written back) and rebuilds the tables when the clamped
 // quality differs from the current one.

@@ -1,8 +1,5 @@
 #include "display/rtjpeg_dct.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace nw {
 
@@ -22,8 +19,8 @@ inline uint8_t clampPixel(int32_t x) {
 
 } // namespace
 
-void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
-                           int16_t out[64]) {
+void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int32_t quant[64],
+                                int16_t out[64]) {
     int32_t ws[64];
     // Rows: results scaled by 256.
     for (int r = 0; r < 8; ++r) {
@@ -140,125 +137,15 @@ void RTjpegInverseDctPlain(const int16_t coefficients[64], uint8_t *plane, size_
     }
 }
 
-#ifdef __SSE2__
-
-namespace {
-
-// The low 32 bits of each lane's product: the same wrap as the plain form.
-inline __m128i mullo32(__m128i a, __m128i k) {
-    const __m128i even = _mm_mul_epu32(a, k);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), k);
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-inline __m128i mulDescale4(__m128i x, int32_t k) {
-    return _mm_srai_epi32(_mm_add_epi32(mullo32(x, _mm_set1_epi32(k)), _mm_set1_epi32(128)), 8);
-}
-
-// The butterfly of inverse8 on four independent lanes.
-inline void inverse8x4(const __m128i d[8], __m128i out[8]) {
-    const __m128i t10 = _mm_add_epi32(d[0], d[4]), t11 = _mm_sub_epi32(d[0], d[4]);
-    const __m128i t13 = _mm_add_epi32(d[2], d[6]);
-    const __m128i t12 = _mm_sub_epi32(mulDescale4(_mm_sub_epi32(d[2], d[6]), 362), t13);
-    const __m128i e0 = _mm_add_epi32(t10, t13), e3 = _mm_sub_epi32(t10, t13);
-    const __m128i e1 = _mm_add_epi32(t11, t12), e2 = _mm_sub_epi32(t11, t12);
-    const __m128i z13 = _mm_add_epi32(d[5], d[3]), z10 = _mm_sub_epi32(d[5], d[3]);
-    const __m128i z11 = _mm_add_epi32(d[1], d[7]), z12 = _mm_sub_epi32(d[1], d[7]);
-    const __m128i o7 = _mm_add_epi32(z11, z13);
-    const __m128i o11 = mulDescale4(_mm_sub_epi32(z11, z13), 362);
-    const __m128i z5 = mulDescale4(_mm_add_epi32(z10, z12), 473);
-    const __m128i o10 = _mm_sub_epi32(mulDescale4(z12, 277), z5);
-    const __m128i o12 = _mm_add_epi32(mulDescale4(z10, -669), z5);
-    const __m128i o6 = _mm_sub_epi32(o12, o7), o5 = _mm_sub_epi32(o11, o6), o4 = _mm_add_epi32(o10, o5);
-    out[0] = _mm_add_epi32(e0, o7);
-    out[7] = _mm_sub_epi32(e0, o7);
-    out[1] = _mm_add_epi32(e1, o6);
-    out[6] = _mm_sub_epi32(e1, o6);
-    out[2] = _mm_add_epi32(e2, o5);
-    out[5] = _mm_sub_epi32(e2, o5);
-    out[4] = _mm_add_epi32(e3, o4);
-    out[3] = _mm_sub_epi32(e3, o4);
-}
-
-inline void transpose4(__m128i &a, __m128i &b, __m128i &c, __m128i &d) {
-    const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
-    const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
-    a = _mm_unpacklo_epi64(t0, t1);
-    b = _mm_unpackhi_epi64(t0, t1);
-    c = _mm_unpacklo_epi64(t2, t3);
-    d = _mm_unpackhi_epi64(t2, t3);
-}
-
-} // namespace
-
-void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
-    __m128i rows[8];
-    // Every coefficient but the DC, or-ed together.
-    __m128i ac = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients)),
-                               _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
-    for (int k = 0; k < 8; ++k) {
-        rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * k));
-        if (k) ac = _mm_or_si128(ac, rows[k]);
-    }
-    const bool onlyDc = _mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF;
-    if (onlyDc) {
-        const uint8_t v = clampPixel(coefficients[0]);
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) plane[r * pitch + c] = v;
-        return;
-    }
-
-    // Columns: lanes are the columns, the butterfly runs down the rows.
-    __m128i w[2][8];  // [column half][row]
-    for (int half = 0; half < 2; ++half) {
-        __m128i d[8];
-        for (int k = 0; k < 8; ++k) {
-            const __m128i x = half ? _mm_unpackhi_epi16(rows[k], rows[k]) : _mm_unpacklo_epi16(rows[k], rows[k]);
-            d[k] = _mm_srai_epi32(x, 16);
-        }
-        inverse8x4(d, w[half]);
-    }
-    // Transpose so that lanes are rows and the butterfly runs along each row.
-    __m128i x[2][8];  // [row half][column]
-    for (int rh = 0; rh < 2; ++rh)
-        for (int ch = 0; ch < 2; ++ch) {
-            __m128i a = w[ch][4 * rh], b = w[ch][4 * rh + 1], c = w[ch][4 * rh + 2], d = w[ch][4 * rh + 3];
-            transpose4(a, b, c, d);
-            x[rh][4 * ch] = a;
-            x[rh][4 * ch + 1] = b;
-            x[rh][4 * ch + 2] = c;
-            x[rh][4 * ch + 3] = d;
-        }
-    __m128i o[2][8];  // [row half][output column]
-    const __m128i four = _mm_set1_epi32(4);
-    for (int rh = 0; rh < 2; ++rh) {
-        inverse8x4(x[rh], o[rh]);
-        for (int c = 0; c < 8; ++c) o[rh][c] = _mm_srai_epi32(_mm_add_epi32(o[rh][c], four), 3);
-    }
-    // p[c] holds output column c for rows 0..7; saturating packs clamp to 0..255.
-    __m128i p[8];
-    for (int c = 0; c < 8; ++c) p[c] = _mm_packs_epi32(o[0][c], o[1][c]);
-    const __m128i a0 = _mm_unpacklo_epi16(p[0], p[1]), a1 = _mm_unpackhi_epi16(p[0], p[1]);
-    const __m128i a2 = _mm_unpacklo_epi16(p[2], p[3]), a3 = _mm_unpackhi_epi16(p[2], p[3]);
-    const __m128i a4 = _mm_unpacklo_epi16(p[4], p[5]), a5 = _mm_unpackhi_epi16(p[4], p[5]);
-    const __m128i a6 = _mm_unpacklo_epi16(p[6], p[7]), a7 = _mm_unpackhi_epi16(p[6], p[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-    const __m128i r[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
-                          _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
-                          _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
-                          _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
-    for (int k = 0; k < 8; ++k)
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + k * pitch), _mm_packus_epi16(r[k], r[k]));
-}
-
-#else
+#ifndef __SSE2__
 
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
     RTjpegInverseDctPlain(coefficients, plane, pitch);
+}
+
+void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
+                           int16_t out[64]) {
+    RTjpegForwardDctQuantPlain(samples, pitch, quant, out);
 }
 
 #endif

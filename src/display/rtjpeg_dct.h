@@ -10,9 +10,12 @@
 namespace nw {
 
 // Transforms the 8x8 samples at `samples` (row pitch `pitch`) and quantises
-// them with `quant` (a table of RTjpegBuildTables) into `out`.
+// them with `quant` (a table of RTjpegBuildTables) into `out`. The vector form
+// gives the same coefficients as the plain one.
 void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
                            int16_t out[64]);
+void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int32_t quant[64],
+                                int16_t out[64]);
 
 // Inverse-transforms the dequantised coefficients and writes the 8x8 result,
 // clamped to 0..255, at `plane` with row pitch `pitch`. The vector form gives

@@ -1,6 +1,7 @@
 #include "display/rtjpeg_delta.h"
 
 #include "display/rtjpeg_block_coding.h"
+#include "display/rtjpeg_block_order.h"
 #include "display/rtjpeg_dct.h"
 
 #include <algorithm>
@@ -46,29 +47,10 @@ bool changedLanes(const int16_t *block, const int16_t *ref, int threshold) {
 #endif
 }
 
-struct BlockPlace {
-    int plane;  // 0 Y, 1 U, 2 V
-    int x, y;   // in the plane
-};
-
-// The six blocks of the macroblock at luma (x, y).
-inline BlockPlace blockPlace(int b, int x, int y) {
-    switch (b) {
-    case 0: return {0, x, y};
-    case 1: return {0, x + 8, y};
-    case 2: return {0, x, y + 8};
-    case 3: return {0, x + 8, y + 8};
-    case 4: return {1, x / 2, y / 2};
-    default: return {2, x / 2, y / 2};
-    }
-}
-
 void put16(uint8_t *p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-
-uint32_t get16(const uint8_t *p) { return p[0] | (uint32_t{p[1]} << 8); }
 
 } // namespace
 
@@ -189,71 +171,6 @@ int RTjpegMakeDeltaFrame(RTjpegContext &c, std::vector<uint8_t> &out, const RTjp
     h[14] = static_cast<uint8_t>(store.chromaThreshold);
     h[15] = static_cast<uint8_t>(c.keyCounter);
     return static_cast<int>(length);
-}
-
-int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length,
-                           std::span<uint8_t> picture) {
-    if (length < static_cast<size_t>(kRTjpegHeaderBytes)) {
-        std::fprintf(stderr, "ERROR: decompress frame of %zu bytes\n", length);
-        return 0;
-    }
-    const int width = static_cast<int>(get16(frame + 6));
-    const int height = static_cast<int>(get16(frame + 8));
-    const bool resized = width != c.width || height != c.height;
-    if (resized)
-        std::fprintf(stderr, "decompress size is %dX%d, %d of %d\n", width, height,
-                     static_cast<int>(get16(frame + 10)), c.keyRate);
-    if (!RTjpegValidSize(width, height)) {
-        std::fprintf(stderr, "ERROR: decompress size %d %d\n", width, height);
-        return 0;
-    }
-    if (resized && RTjpegSetSize(c, width, height) != 0) return 0;
-    int quality = frame[12];
-    if (quality != c.quality) {
-        std::fprintf(stderr, "quality is %d\n", quality);
-        RTjpegSetQuality(c, quality);
-    }
-    const size_t lumaSize = static_cast<size_t>(width) * height;
-    if (picture.size() < lumaSize * 3 / 2) {
-        std::fprintf(stderr, "ERROR: decompress picture of %zu bytes for %dX%d\n", picture.size(),
-                     width, height);
-        return 0;
-    }
-
-    const int bitmapBytes = RTjpegBitmapBytes(width, height);
-    const uint8_t *bitmap = frame + kRTjpegHeaderBytes;
-    size_t pos = kRTjpegHeaderBytes + static_cast<size_t>(bitmapBytes);
-    if (pos > length) {
-        std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", height / 2, 0,
-                     static_cast<int>(pos), static_cast<int>(length));
-        return 0;
-    }
-
-    uint8_t *planes[3] = {picture.data(), picture.data() + lumaSize, picture.data() + lumaSize * 5 / 4};
-    const size_t pitches[3] = {static_cast<size_t>(width), static_cast<size_t>(width / 2),
-                               static_cast<size_t>(width / 2)};
-    int k = 0;
-    int toGo = height / 2;
-    for (int my = 0; my < height; my += 16, toGo -= 8) {
-        for (int mx = 0; mx < width; mx += 16) {
-            for (int b = 0; b < 6; ++b, ++k) {
-                if ((bitmap[k / 8] >> (k % 8)) & 1) continue;
-                const BlockPlace place = blockPlace(b, mx, my);
-                const int32_t *dequant =
-                    place.plane == 0 ? c.tables.lumaDequant.data() : c.tables.chromaDequant.data();
-                const int used = RTjpegStreamToBlock(c.block, frame + pos, length - pos, dequant);
-                if (used == 0) {
-                    std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n",
-                                 toGo, mx, static_cast<int>(pos), static_cast<int>(length));
-                    return 0;
-                }
-                pos += static_cast<size_t>(used);
-                const size_t pitch = pitches[place.plane];
-                RTjpegInverseDct(c.block, planes[place.plane] + place.y * pitch + place.x, pitch);
-            }
-        }
-    }
-    return 1;
 }
 
 } // namespace nw

@@ -165,14 +165,40 @@ TEST(RTjpegTransform, RampsKeepTheirOrientationAndComeBackClose) {
     }
 }
 
+TEST(RTjpegTransform, VectorForwardEqualsThePlainOne) {
+    std::mt19937 rng(78);
+    const RTjpegQuantTables q255 = RTjpegBuildTables(255), q1 = RTjpegBuildTables(1), q128 = RTjpegBuildTables(128);
+    std::vector<int32_t> wide(64, 40000);  // a table no quality builds
+    for (int iteration = 0; iteration < 3000; ++iteration) {
+        const size_t pitch = 13;
+        std::vector<uint8_t> plane(pitch * 8);
+        const int kind = iteration % 4;
+        for (size_t i = 0; i < plane.size(); ++i) {
+            const int r = static_cast<int>(i / pitch), c = static_cast<int>(i % pitch);
+            if (kind == 0) plane[i] = static_cast<uint8_t>(rng());                   // noise
+            if (kind == 1) plane[i] = ((r + c) % 2) ? 255 : 0;                        // checkerboard
+            if (kind == 2) plane[i] = static_cast<uint8_t>((r * 8 + c) * 4);          // ramp
+            if (kind == 3) plane[i] = (rng() % 2) ? 255 : 0;                          // extremes
+        }
+        const int32_t *tables[] = {q255.lumaQuant.data(), q255.chromaQuant.data(), q1.lumaQuant.data(),
+                                   q128.chromaQuant.data(), wide.data()};
+        const int32_t *quant = tables[iteration % 5];
+        int16_t plain[64], vector[64];
+        RTjpegForwardDctQuantPlain(plane.data(), pitch, quant, plain);
+        RTjpegForwardDctQuant(plane.data(), pitch, quant, vector);
+        ASSERT_EQ(std::vector<int16_t>(vector, vector + 64), std::vector<int16_t>(plain, plain + 64)) << iteration;
+    }
+}
+
 TEST(RTjpegTransform, VectorInverseEqualsThePlainOneEvenOnHostileCoefficients) {
     std::mt19937 rng(77);
     for (int iteration = 0; iteration < 4000; ++iteration) {
         int16_t block[64] = {};
-        const int kind = iteration % 4;
+        const int kind = iteration % 5;
         for (int i = 0; i < 64; ++i) {
             if (kind == 0 && i > 0) break;                         // flat
             if (kind == 1 && rng() % 4 != 0) continue;             // sparse, decoder-like
+            if (kind == 4 && i % 8 >= 4) continue;                 // low horizontal frequencies only
             const int range = kind == 3 ? 65536 : 2048;            // kind 3: any 16-bit value
             block[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
         }

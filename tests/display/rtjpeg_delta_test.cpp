@@ -236,17 +236,17 @@ TEST(RTjpegDecompress, RefusesSizesAndStopsWhereTheFrameIsCut) {
     frame.resize(cut);
     auto cutDecoder = RTjpegInit();
     testing::internal::CaptureStderr();
-    const Yuv part = decodeOnto(Yuv(32, 32), frame, *cutDecoder, 0);
+    const Yuv partial = decodeOnto(Yuv(32, 32), frame, *cutDecoder, 0);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("RTjpegdecompressYUV420 decompress error 16 16, " + std::to_string(cut - 1) + " " +
                         std::to_string(cut) + "\n"), std::string::npos) << said;
     for (int r = 0; r < 32; ++r)
         for (int c = 0; c < 32; ++c) {
             const size_t i = r * 32 + c;
-            EXPECT_EQ(part.bytes[i], (r < 16 && c < 16) ? whole.bytes[i] : 16) << r << "," << c;
+            EXPECT_EQ(partial.bytes[i], (r < 16 && c < 16) ? whole.bytes[i] : 16) << r << "," << c;
         }
-    EXPECT_EQ(part.bytes[32 * 32], whole.bytes[32 * 32]);          // U of the first macroblock
-    EXPECT_EQ(part.bytes[32 * 32 + 8], 128);                       // U of the second
+    EXPECT_EQ(partial.bytes[32 * 32], whole.bytes[32 * 32]);          // U of the first macroblock
+    EXPECT_EQ(partial.bytes[32 * 32 + 8], 128);                       // U of the second
 
     // Cut inside the bitmap: nothing is decoded.
     frame.resize(17);

@@ -72,9 +72,9 @@ TEST(DecodeRtjpegFrame, ShowsTheStreamOfAnEncoderOnAPersistentPicture) {
 
     // A cut frame still gives the partly updated picture, and says so.
     frame.resize(frame.size() / 2);
-    const auto part = display.decode(frame);
-    ASSERT_TRUE(part);
-    EXPECT_FALSE(part->complete);
+    const auto partial = display.decode(frame);
+    ASSERT_TRUE(partial);
+    EXPECT_FALSE(partial->complete);
 
     // A new size gives a new black picture.
     const auto other = display.decode(emptyFrame(32, 16));
@@ -95,6 +95,24 @@ TEST(DecodeRtjpegFrame, RefusedFramesGiveNoPicture) {
         f[6] = w & 0xFF, f[7] = w >> 8, f[8] = h & 0xFF, f[9] = h >> 8;
         EXPECT_FALSE(display.decode(f)) << w << "x" << h;
     }
+}
+
+TEST(DecodeRtjpegFrame, OwningPointerFormKeepsItsStateAcrossFrames) {
+    RTjpegContext *context = nullptr;
+    std::vector<uint8_t> yuv, pixels(3, 9);
+    int yw = 0, yh = 0, width = 0, height = 0, bpp = 0;
+    std::vector<uint8_t> frame = emptyFrame(32, 16);
+    ASSERT_TRUE(decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(bpp, 4);
+    EXPECT_EQ(pixels.size(), 32u * 16u * 4u);
+    RTjpegContext *const first = context;
+    frame[6] = 0;  // width 0
+    EXPECT_FALSE(decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
+    EXPECT_EQ(context, first);
+    RTjpegClose(context);
 }
 
 // Random and mutated frames: the decoder must stay inside its buffers (the
