@@ -237,11 +237,41 @@ RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t siz
                                                const Timeval &time, const MotionBlob *blobs,
                                                int blobCount) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    RecordFrameResult result;
     if (!image || size <= 0 || size > kMaxFrameImageSize) {
         std::fprintf(stderr, "ERROR: frame of %d bytes not recorded\n", size);
-        return result;
+        return RecordFrameResult{};
     }
+    return RecordFrameLocked(image, size, nullptr, time, blobs, blobCount);
+}
+
+RecordFrameResult ChannelRecorder::RecordEncodedFrame(const FrameEncoder &encode,
+                                                      const Timeval &time,
+                                                      const MotionBlob *blobs, int blobCount) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return RecordFrameLocked(nullptr, 0, &encode, time, blobs, blobCount);
+}
+
+bool ChannelRecorder::SplitIfFullLocked(int32_t size, const MotionBlob *blobs, int blobCount,
+                                        RecordFrameResult &result) {
+    if (bytesWritten_ > 0 && bytesWritten_ + static_cast<uint64_t>(size) > maxFileSize_) {
+        const Timeval at = lastWritten_;
+        StopLocked(at);
+        StartLocked(at);
+        if (!recording_) return false;
+        result.movieStarted = true;
+        // The continued movie opens with an empty marker record at the time
+        // its predecessor ended.
+        if (!WriteRecordLocked(nullptr, 0, std::max(recordRate_, motionRate_), at, blobs, blobCount))
+            return false;
+    }
+    return true;
+}
+
+RecordFrameResult ChannelRecorder::RecordFrameLocked(const uint8_t *image, int32_t size,
+                                                     const FrameEncoder *encode,
+                                                     const Timeval &time, const MotionBlob *blobs,
+                                                     int blobCount) {
+    RecordFrameResult result;
     recordRate_ = 0.0f;
     motionRate_ = 0.0f;
     bool active = false;
@@ -289,17 +319,8 @@ RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t siz
     }
     if (!recording_) return result;  // the movie could not be created
 
-    if (bytesWritten_ > 0 && bytesWritten_ + static_cast<uint64_t>(size) > maxFileSize_) {
-        const Timeval at = lastWritten_;
-        StopLocked(at);
-        StartLocked(at);
-        if (!recording_) return result;
-        result.movieStarted = true;
-        // The continued movie opens with an empty marker record at the time
-        // its predecessor ended.
-        if (!WriteRecordLocked(nullptr, 0, std::max(recordRate_, motionRate_), at, blobs, blobCount))
-            return result;
-    }
+    // A frame coded on demand is split for once its size is known.
+    if (!encode && !SplitIfFullLocked(size, blobs, blobCount, result)) return result;
 
     float rate = recordRate_ != 0.0f ? recordRate_ : motionRate_;
     if (rate == 0.0f) return result;
@@ -316,6 +337,22 @@ RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t siz
         return result;
     }
     if (first || static_cast<double>(d) > interval) {
+        if (encode) {
+            if (!(*encode)(encoded_) || encoded_.empty() ||
+                encoded_.size() > static_cast<size_t>(kMaxFrameImageSize)) {
+                std::fprintf(stderr, "ERROR: frame not coded for recording\n");
+                return result;
+            }
+            image = encoded_.data();
+            size = static_cast<int32_t>(encoded_.size());
+            const bool started = result.movieStarted;
+            if (!SplitIfFullLocked(size, blobs, blobCount, result)) return result;
+            if (result.movieStarted && !started) {
+                // The new movie's pacing starts at this frame.
+                paceAnchor_ = time;
+                first = true;
+            }
+        }
         if (!WriteRecordLocked(image, size, rate, time, blobs, blobCount)) return result;
         if (!first) AddMicroseconds(paceAnchor_, paceAnchor_, static_cast<int64_t>(interval));
         lastWritten_ = time;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "connection/timeval.h"
 #include "recordings/key_events.h"
@@ -75,6 +76,13 @@ public:
     RecordFrameResult RecordFrame(const uint8_t *image, int32_t size, const Timeval &time,
                                   const MotionBlob *blobs, int blobCount);
 
+    // The same for a frame coded only when it is to be stored (an RTjpeg
+    // delta against the last stored frame): encode is called at most once,
+    // when the schedule and pacing let the frame in, and fills the frame.
+    using FrameEncoder = std::function<bool(std::vector<uint8_t> &)>;
+    RecordFrameResult RecordEncodedFrame(const FrameEncoder &encode, const Timeval &time,
+                                         const MotionBlob *blobs, int blobCount);
+
     // Instant recording: the schedule becomes the one entry {now, now,
     // 0x41, 30.0} and a movie is started; the stop just stops.
     bool StartInstantRecording(const Timeval &now);
@@ -94,6 +102,11 @@ private:
     bool StartLocked(const Timeval &time);
     bool StopLocked(const Timeval &time);
     void CloseMovieLocked();
+    RecordFrameResult RecordFrameLocked(const uint8_t *image, int32_t size,
+                                        const FrameEncoder *encode, const Timeval &time,
+                                        const MotionBlob *blobs, int blobCount);
+    bool SplitIfFullLocked(int32_t size, const MotionBlob *blobs, int blobCount,
+                           RecordFrameResult &result);
     bool WriteRecordLocked(const uint8_t *image, int32_t size, float rate, const Timeval &time,
                            const MotionBlob *blobs, int blobCount);
     Timeval Now() const { return clock_(); }
@@ -120,6 +133,7 @@ private:
     RecordingsObserver *observer_;
     const LocalCalendar &calendar_;
     Clock clock_;
+    std::vector<uint8_t> encoded_;
 };
 
 }  // namespace nw
