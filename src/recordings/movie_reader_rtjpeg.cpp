@@ -56,6 +56,7 @@ bool ReadPlaybackData_RTjpeg(MovieReader &r, int64_t k, PlaybackFrame &out) {
         last = -1;
     }
     const int64_t d = last < 0 ? 0 : k - last;
+    std::fprintf(stderr, "diff %d, pos %d\n", static_cast<int>(d), static_cast<int>(k));
     if (last >= 0 && d == 1) {
         // The frame right after the one on screen is a delta against it.
         a.lastRebuilt = k;
