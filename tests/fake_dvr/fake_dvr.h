@@ -65,6 +65,8 @@ public:
     void fail(const std::string &why);
     // Shuts the connection down (both directions) without closing the socket.
     void shutdownBoth();
+    // Closes the connection with a reset, so the client's next receive fails.
+    void reset();
     // Whether the client has sent a byte within the wait (the byte stays unread).
     bool clientSendsWithin(int timeoutMs);
 
@@ -96,6 +98,7 @@ public:
     // Waits for the client to close, recording what it still sends.
     Script &drain(const std::string &label, int timeoutMs = 5000);
     Script &closeConnection();
+    Script &resetConnection();
     Script &append(const Script &other);
 
     const std::vector<StepFunction> &steps() const { return steps_; }
