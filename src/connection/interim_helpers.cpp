@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 #include "connection/diagnostics.h"
 #include "connection/password_words.h"
@@ -144,4 +145,11 @@ bool SessionLogs::begin(int) { return false; }
 bool SessionLogs::isOpen(int) const { return false; }
 void SessionLogs::write(int, const char *, ...) {}
 void SessionLogs::end(int, int) {}
+}  // namespace nw
+
+namespace nw {
+void fatalError(const char *text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::exit(1);
+}
 }  // namespace nw

@@ -172,6 +172,10 @@ void Peer::shutdownBoth() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
+void Peer::shutdownSending() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
 void Peer::reset() {
     if (fd_ < 0) return;
     linger l{1, 0};
@@ -236,7 +240,7 @@ Script &Script::drain(const std::string &label, int timeoutMs) {
 
 Script &Script::closeConnection() {
     steps_.push_back([](Peer &p) {
-        p.shutdownBoth();
+        p.shutdownSending();
         return true;
     });
     return *this;
