@@ -73,6 +73,24 @@ void LinkToMaster(CameraDisplay &d, const DisplayTable &table) {
     }
 }
 
+void DetachFromMaster(CameraDisplay &d) {
+    if (d.master == nullptr) return;
+    {
+        std::shared_ptr<CTimedMutex> shared = d.commandMutex;
+        TimedLock lock(shared.get());
+        for (CameraDisplay *&slot : d.master->followers) {
+            if (slot == &d) slot = nullptr;
+        }
+        d.master = nullptr;
+        d.loginList.reset();
+        d.loginCount = 0;
+        for (auto &list : d.keyEventLists) list.reset();
+        d.keyEventCounts.fill(0);
+        d.keyEventsComplete.fill(0);
+    }
+    d.commandMutex = std::make_shared<CTimedMutex>();
+}
+
 void DropBufferedFrames(CameraDisplay &d) {
     int index = d.readIndex;
     for (int n = 0; n < d.frameCount && n < kFrameSlots; ++n) {

@@ -295,6 +295,12 @@ CameraDisplay *findDisplay(int id);
 // display stands alone with a command lock of its own.
 void LinkToMaster(CameraDisplay &d, const DisplayTable &table);
 
+// For servers that do not support followers: under the shared command lock
+// the display leaves its master's follower slots and drops the logins list
+// and key-event lists it copied from the master; then it gets a command lock
+// of its own. Nothing happens to a display without a master.
+void DetachFromMaster(CameraDisplay &d);
+
 // Frees every buffered frame from readIndex on except the bytes that are
 // currentImage; the ring is then empty.
 void DropBufferedFrames(CameraDisplay &d);

@@ -2,6 +2,8 @@
 
 #include "connection/diagnostics.h"
 
+#include <cstdio>
+
 namespace nw {
 
 bool CTimedMutex::Lock(int /*timeoutMs*/, int /*tag*/) {
@@ -24,6 +26,20 @@ void LockOrExit(CTimedMutex &m, const char *failureText, int tag) {
 
 void UnlockOrExit(CTimedMutex &m, const char *failureText, int tag) {
     if (!m.Unlock(tag)) fatalError(failureText);
+}
+
+bool LockOrReport(CTimedMutex &m, const char *failureText, int tag) {
+    if (m.Lock(kLockWaitMs, tag)) return true;
+    debugNote("%s", failureText);
+    std::fprintf(stderr, "ERROR: %s (%d)\n", failureText, tag);
+    return false;
+}
+
+bool UnlockOrReport(CTimedMutex &m, const char *failureText, int tag) {
+    if (m.Unlock(tag)) return true;
+    debugNote("%s", failureText);
+    std::fprintf(stderr, "ERROR: %s (%d)\n", failureText, tag);
+    return false;
 }
 
 }  // namespace nw

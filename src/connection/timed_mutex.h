@@ -76,4 +76,12 @@ struct ProgramLocks {
 void LockOrExit(CTimedMutex &m, const char *failureText, int tag = 0);
 void UnlockOrExit(CTimedMutex &m, const char *failureText, int tag = 0);
 
+// The policy of the image lock's callers: a wait that runs out is reported
+// with the text to debugNote and as an "ERROR:" line on the diagnostic
+// stream, and the caller skips the step that needed the lock. True when the
+// lock was taken.
+bool LockOrReport(CTimedMutex &m, const char *failureText, int tag = 0);
+// Releases the lock; a failed release is reported the same way.
+bool UnlockOrReport(CTimedMutex &m, const char *failureText, int tag = 0);
+
 }  // namespace nw
