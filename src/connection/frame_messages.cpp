@@ -359,8 +359,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
 
     if (Bit(options, 0)) {
         for (int i = 0; i < announcedCams_; ++i) {
-            getRecordSchedule(i);
-            if (stopped()) return -2;
+            if (!getRecordSchedule(i) || stopped()) return -2;
         }
         if (isCurrent()) window_.LoadSchedule(d_);
     }
@@ -369,8 +368,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         if (!r.ok()) return messageError();
         setCameraCount(cams);
         for (int i = 0; i < announcedCams_; ++i) {
-            getKeyEvents(i);
-            if (stopped()) return -2;
+            if (!getKeyEvents(i) || stopped()) return -2;
         }
         if (isCurrent()) window_.BuildRecordingList(d_);
     }
@@ -428,9 +426,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         CameraDisplay *cur = window_.currentDisplay();
         for (int i = 0; i < announcedCams_ && i < 32; ++i) {
             if (!Bit(optionFiles, i)) continue;
-            bool ok = getKeyEvents(i);
-            if (stopped()) return -2;
-            if (!ok) continue;
+            if (!getKeyEvents(i) || stopped()) return -2;  // a failed fetch leaves the stream out of step
             if (i < kMaxCameras && cur == &d_ && i == d_.channel &&
                 d_.serverTime.seconds != d_.lastListRebuild.seconds) {
                 window_.BuildRecordingList(d_);
@@ -443,22 +439,20 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         }
         for (int i = 0; i < announcedCams_ && i < 32; ++i) {
             if (!Bit(optionSched, i)) continue;
-            getRecordSchedule(i);
-            if (stopped()) return -2;
+            if (!getRecordSchedule(i) || stopped()) return -2;
             if (isCurrent() && i == d_.channel) window_.ReloadPlaybackSchedule(d_);
         }
     } else {
         if (!Bit(options, 1)) {
             for (int i = 0; i < 4; ++i) {
                 if (!Bit(options, 13 + i)) continue;
-                if (getKeyEvents(i) && isCurrent()) window_.BuildRecordingList(d_);
-                if (stopped()) return -2;
+                if (!getKeyEvents(i) || stopped()) return -2;
+                if (isCurrent()) window_.BuildRecordingList(d_);
             }
         }
         for (int i = 0; i < 4; ++i) {
             if (!Bit(options, 17 + i)) continue;
-            getRecordSchedule(i);
-            if (stopped()) return -2;
+            if (!getRecordSchedule(i) || stopped()) return -2;
             if (isCurrent() && i == d_.channel) window_.ReloadPlaybackSchedule(d_);
         }
     }
