@@ -226,6 +226,25 @@ TEST(SessionFrames, AGapOfSixSecondsEmptiesTheRingAndFiveDoNot) {
     }
 }
 
+TEST(SessionFrames, AFullRingShowsTheOldestFrameFirst) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    for (int i = 0; i < 102; ++i) {
+        FakeFrame f;
+        f.picture = Bytes{static_cast<uint8_t>(i)};
+        nwtest::SendFrame(script, f, nwtest::ContextOf(p));
+    }
+    nwtest::SessionHarness h;
+    LaggingSound sound;
+    h.sound = &sound;
+    auto d = nwtest::MakeDisplay();
+    d->seekState = 1;
+    EXPECT_EQ(h.run(*d, script, p.clientVersion).result, kSessionNormalEnd);
+    ASSERT_EQ(h.frames.shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.frames.shown[i].data, Bytes{static_cast<uint8_t>(i)});
+    EXPECT_EQ(d->frameCount, 99);
+}
+
 TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     DvrProfile p = Modern();
     nwtest::FrameContext ctx = nwtest::ContextOf(p);
