@@ -256,11 +256,15 @@ TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     negativeText.payloads[2] = Bytes{0xF0};  // a negative length is an empty text
     FakeFrame oldBits;
     oldBits.options = 0x1FE000u;  // bits 13..20 carry nothing on this server
+    FakeFrame longText;
+    longText.options = 1u << 9;
+    longText.payloads[9] = nwtest::TextZ(std::string(250, 'm'));  // longer than its 200-byte field
     FakeFrame last;
     last.picture = Picture(100, 5);
-    for (FakeFrame *f : {&negativeText, &oldBits, &last}) f->jpegQual = 70;
+    for (FakeFrame *f : {&negativeText, &oldBits, &longText, &last}) f->jpegQual = 70;
     Script script = nwtest::HandshakeScript(p);
-    for (const FakeFrame *f : {&zeroNibble, &negativeText, &oldBits, &last}) nwtest::SendFrame(script, *f, ctx);
+    for (const FakeFrame *f : {&zeroNibble, &negativeText, &oldBits, &longText, &last})
+        nwtest::SendFrame(script, *f, ctx);
     nwtest::SessionHarness h;
     auto d = nwtest::MakeDisplay();
     nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
@@ -270,8 +274,9 @@ TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     EXPECT_EQ(d->vDivisor, 2);
     EXPECT_EQ(d->vqual, 0x22);
     EXPECT_EQ(d->jpegQual, 70);
-    ASSERT_EQ(h.frames.shown.size(), 4u);
-    EXPECT_EQ(h.frames.shown[3].data, last.picture);
+    EXPECT_TRUE(HasBox(h, std::string(199, 'm'), "Message From Server"));
+    ASSERT_EQ(h.frames.shown.size(), 5u);
+    EXPECT_EQ(h.frames.shown[4].data, last.picture);
     nwtest::ReleaseSessionParts(*d);
 }
 

@@ -277,6 +277,32 @@ TEST(SessionFaults, AShutdownDuringTheHandshakeEndsItWhateverTheCameraCount) {
     EXPECT_EQ(d->socket.load(), kNoSocket);
 }
 
+TEST(SessionFaults, AConnectionKindThatCannotBeSentGivesMinusSix) {
+    std::atomic<int> clientSocket{-1};
+    Script script;
+    script.expect("camera", 1)
+        .send(nwtest::LE32(4005012))
+        .send(nwtest::LE32(3))
+        .expect("client version", 4)
+        .call([&](nwtest::Peer &) {
+            // The client can still receive the count but no longer send.
+            for (int i = 0; i < 2000 && clientSocket.load() < 0; ++i) ::usleep(1000);
+            ::shutdown(clientSocket.load(), SHUT_WR);
+            return true;
+        })
+        .send(nwtest::LE32(2));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    std::thread watcher([&] {
+        for (int i = 0; i < 5000 && d->socket.load() == kNoSocket; ++i) ::usleep(500);
+        clientSocket = d->socket.load();
+    });
+    nwtest::SessionRun run = h.run(*d, script, 4005012);
+    watcher.join();
+    EXPECT_EQ(run.result, kSessionKindNotSent);
+    EXPECT_EQ(d->socket.load(), kNoSocket);
+}
+
 TEST(SessionFollowers, AFollowerSendsPrimaryZeroAndOlderServersDetachIt) {
     for (uint32_t server : {4005012u, 4005010u}) {
         auto master = nwtest::MakeDisplay();
