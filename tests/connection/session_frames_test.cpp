@@ -280,6 +280,30 @@ TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     nwtest::ReleaseSessionParts(*d);
 }
 
+TEST(SessionFrames, AChangeListForAnotherCameraEndsTheSession) {
+    struct Case {
+        uint8_t camera;
+        std::string box;
+    };
+    for (const Case &c : {Case{2, "Unexpected channel number while receive file names"},
+                          Case{21, "GetKeyEventsChange error"}}) {
+        DvrProfile p = Modern();
+        FakeFrame f;
+        f.optionFiles = 1u << 0;
+        f.fileBlocks = {nwtest::KeyEventChangeBlock(c.camera, 0.0f, {})};
+        Script script = nwtest::HandshakeScript(p);
+        script.send(nwtest::EncodeFrame(f, nwtest::ContextOf(p)));
+        nwtest::SessionHarness h;
+        auto d = nwtest::MakeDisplay();
+        d->keyEventsComplete[0] = 1;  // camera 0's list is held whole: changes come as a change list
+        nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+        EXPECT_EQ(run.result, kSessionNormalEnd);
+        EXPECT_TRUE(HasBox(h, c.box, "ERROR")) << c.box;
+        EXPECT_TRUE(h.frames.shown.empty());
+        EXPECT_EQ(run.log.segment("after script"), Cat({Bytes{'x'}, LE64(0.0)}));
+    }
+}
+
 TEST(SessionFrames, OldServersCarryKeyEventsAndSchedulesInTheOptionBits) {
     DvrProfile p;
     p.serverVersion = 2006000;
