@@ -381,6 +381,17 @@ TEST(SessionFrames, PosLinesStayInsideTheirBlock) {
     nwtest::ReleaseSessionParts(*e);
 }
 
+TEST(SessionFrames, FramesArePacedByTheSmallestInterval) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    for (int i = 0; i < 3; ++i) nwtest::SendFrame(script, FakeFrame{}, nwtest::ContextOf(p));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    d->minFrameInterval = 100.0f;
+    EXPECT_EQ(h.run(*d, script, p.clientVersion).result, kSessionNormalEnd);
+    EXPECT_EQ(h.clock.slept, 200);  // no wait before the first frame's request
+}
+
 TEST(SessionFrames, TransferRateNeedsTimeBetweenFrames) {
     for (int64_t step : {0, 1000}) {
         DvrProfile p = Modern();
