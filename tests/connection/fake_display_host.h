@@ -92,3 +92,60 @@ struct WiredDisplay {
 };
 
 }  // namespace nw::test
+
+namespace nw::test {
+
+class FakeVideoLayer : public VideoLayer {
+public:
+    bool createOutput(CameraDisplay &) override {
+        ++created;
+        return createSucceeds;
+    }
+    void releaseOutput(CameraDisplay &) override { ++released; }
+    bool firstTileSize(const CameraDisplay &, int &w, int &h) override {
+        w = tileWidth;
+        h = tileHeight;
+        return tileWidth > 0;
+    }
+    MagnifyView magnifyView(const CameraDisplay &) override { return view; }
+    void setMagnifyView(CameraDisplay &, const MagnifyView &v) override { view = v; }
+    const int32_t *panoExtraViews(const CameraDisplay &) override {
+        return hasPano ? extraViews : nullptr;
+    }
+    void setPanoOutputSize(CameraDisplay &, int w, int h) override {
+        panoWidth = w;
+        panoHeight = h;
+    }
+    bool decodeJpeg(const uint8_t *data, size_t size, bool blueFirst, std::vector<uint8_t> &pixels,
+                    int &w, int &h) override {
+        decodedBytes.assign(data, data + size);
+        decodedBlueFirst = blueFirst;
+        pixels = {1, 2, 3, 4, 5, 6};
+        w = 2;
+        h = 1;
+        return true;
+    }
+    bool writeJpeg(const uint8_t *pixels, int w, int h, const std::string &fileName,
+                   int quality) override {
+        written.assign(pixels, pixels + w * h * 3);
+        writtenName = fileName;
+        writtenQuality = quality;
+        return writeSucceeds;
+    }
+
+    int created = 0, released = 0;
+    bool createSucceeds = true;
+    int tileWidth = 640, tileHeight = 480;
+    MagnifyView view;
+    bool hasPano = false;
+    int32_t extraViews[16] = {};
+    int panoWidth = -1, panoHeight = -1;
+    std::vector<uint8_t> decodedBytes;
+    bool decodedBlueFirst = false;
+    std::vector<uint8_t> written;
+    std::string writtenName;
+    int writtenQuality = 0;
+    bool writeSucceeds = true;
+};
+
+}  // namespace nw::test
