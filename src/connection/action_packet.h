@@ -1,24 +1,28 @@
-// The command packets a client sends to a DVR on a display's session socket:
-// one command byte and an 8-byte argument (always a little-endian IEEE
-// double), sometimes followed by a raw payload; and the PTZ packet, the byte
-// 'Z' and three little-endian int32.
+// Commands to the DVR on a display's session socket: one code byte and an
+// 8-byte little-endian double argument, sometimes followed by a payload;
+// and the PTZ packet, the byte 'Z' and three little-endian int32.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace nw {
 
 struct CameraDisplay;
 
+constexpr int kActionPacketSize = 9;
+
 struct ActionPacket {
-    static constexpr size_t kSize = 9;
+    static constexpr size_t kSize = kActionPacketSize;
     char code = 0;
     double argument = 0.0;
 
     std::array<uint8_t, kSize> bytes() const;
 };
+
+std::vector<uint8_t> EncodeActionPacket(char code, double argument);
 
 // The 'C' sub-commands, by their argument value.
 namespace subcommand {
@@ -60,17 +64,28 @@ struct PtzPacket {
     std::array<uint8_t, kSize> bytes() const;
 };
 
-// Sends the packet on the display's socket; the caller holds the display's
-// command lock. A failed send writes "send packet (action) failed" to the
-// diagnostic stream; the result tells the caller whether it went out.
-bool sendAction(CameraDisplay &display, char code, double argument);
+// Sends the packet on the display's socket; the caller holds the command
+// lock. False when the send failed ("send packet (action) failed" goes to
+// the error stream).
+bool sendAction(CameraDisplay &d, char code, double argument);
 
 // Sends raw payload bytes on the display's socket (the caller holds the
 // command lock); false when they did not all go out.
-bool sendPayload(CameraDisplay &display, const void *bytes, size_t length);
+bool sendPayload(CameraDisplay &d, const void *bytes, size_t length);
 
 // A time in client terms moved into the server's: seconds + offset, except
 // that 0 stays 0 (it means "live").
 int32_t shiftTime(int32_t seconds, int32_t offset);
+
+// The view index of the display's camera byte: with panorama settings the
+// first view i below the camera count whose further views include the
+// camera; otherwise the camera itself.
+int viewOfChannel(const CameraDisplay &d);
+
+// 'C' 35.0, the flag byte and, for cameras 0..15, -1 when the camera's
+// key-event list is complete, else its count; only when both versions are
+// 4.5.11 or later (otherwise nothing is sent and the result is 1). 1, or -1
+// when a send failed. Takes the command lock.
+int sendKeyEventHoldings(CameraDisplay &d, uint32_t clientVersion, uint8_t flag);
 
 }  // namespace nw

@@ -12,8 +12,6 @@ namespace nw {
 namespace {
 
 constexpr uint32_t kDialupQualityAbove = MakeVersion(4, 3, 2);
-constexpr uint32_t kKeyEventHoldingsFrom = MakeVersion(4, 5, 11);
-constexpr int kHoldingsCameras = 16;
 
 enum LocalRecordRequest { kRecordStartRequested = 2, kRecordStopRequested = 3 };
 
@@ -56,28 +54,7 @@ bool usesDialupQuality(const CameraDisplay &d, uint32_t clientVersion) {
            d.serverVersion > kDialupQualityAbove;
 }
 
-int viewOfChannel(const CameraDisplay &d, const int32_t *extraViews) {
-    const int camera = d.cameraByte;
-    if (!extraViews) return camera;
-    const int views = d.numCams < kHoldingsCameras ? d.numCams : kHoldingsCameras;
-    for (int i = 0; i < views; ++i) {
-        if (i <= camera && camera <= i + extraViews[i]) return i;
-    }
-    return camera;
-}
-
 void waitCommandLock(CameraDisplay &d) { TimedLock lock(d.commandMutex.get()); }
-
-int sendKeyEventHoldings(CameraDisplay &d, uint8_t flag, uint32_t clientVersion) {
-    if (clientVersion < kKeyEventHoldingsFrom || d.serverVersion < kKeyEventHoldingsFrom) return 1;
-    ByteWriter w;
-    w.u8(flag);
-    for (int camera = 0; camera < kHoldingsCameras; ++camera)
-        w.i32(d.keyEventsComplete[camera] ? -1 : d.keyEventCounts[camera]);
-    TimedLock lock(d.commandMutex.get());
-    if (!sendAction(d, 'C', subcommand::kKeyEventHoldings)) return -1;
-    return sendPayload(d, w.data().data(), w.size()) ? 1 : -1;
-}
 
 int32_t DisplayCommands::serverTimeOffset(const CameraDisplay &d) const {
     return (d.serverMinutesWest - context_.clientMinutesWest) * 60;
@@ -198,7 +175,7 @@ void DisplayCommands::selectChannel(CameraDisplay *d, int camera) const {
     bool ok = sendAction(*d, 'C', subcommand::kSelectCamera);
     d->cameraByte = static_cast<uint8_t>(camera);
     ok = sendBytePayload(*d, static_cast<uint8_t>(camera)) && ok;
-    if (ok) d->channel = viewOfChannel(*d, context_.videoLayer().panoExtraViews(*d));
+    if (ok) d->channel = viewOfChannel(*d);
     exchange.release();
     if (!ok) sendError();
 }
@@ -220,7 +197,7 @@ void DisplayCommands::toggleRemoteRecord(CameraDisplay *d) const {
 
 int DisplayCommands::sendKeyEventHoldings(CameraDisplay *d, uint8_t flag) const {
     if (!d) return 1;
-    return nw::sendKeyEventHoldings(*d, flag, context_.clientVersion);
+    return nw::sendKeyEventHoldings(*d, context_.clientVersion, flag);
 }
 
 void DisplayCommands::setLocalRecording(CameraDisplay *d, bool on) const {

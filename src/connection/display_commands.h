@@ -20,18 +20,8 @@ struct CameraDisplay;
 // above 4.3.2: picture quality then travels as the JPEG quality alone.
 bool usesDialupQuality(const CameraDisplay &display, uint32_t clientVersion);
 
-// The view index that shows the display's cameraByte: with panorama views,
-// the first base view i below numCams with i <= camera <= i + extraViews[i];
-// otherwise the camera itself.
-int viewOfChannel(const CameraDisplay &display, const int32_t *extraViews);
-
 // Takes and releases the command lock: returns once no send is in progress.
 void waitCommandLock(CameraDisplay &display);
-
-// 'C' 35.0, the flag byte and per camera 0..15 an int32 (-1 when its key-event
-// list is complete, else its count); only when both versions are at least
-// 4.5.11. 1 when sent or not applicable, -1 when a send failed.
-int sendKeyEventHoldings(CameraDisplay &display, uint8_t flag, uint32_t clientVersion);
 
 class DisplayCommands {
 public:

@@ -74,11 +74,6 @@ public:
     // The output's magnify state (a default state without an output).
     virtual MagnifyView magnifyView(const CameraDisplay &) { return {}; }
     virtual void setMagnifyView(CameraDisplay &, const MagnifyView &) {}
-    // The panorama settings' extra-view counts (16 entries), or null without
-    // panorama settings.
-    virtual const int32_t *panoExtraViews(const CameraDisplay &) { return nullptr; }
-    // Sets the panorama settings' output size; nothing without panorama settings.
-    virtual void setPanoOutputSize(CameraDisplay &, int /*width*/, int /*height*/) {}
     // Decodes a JPEG into 3-byte pixels (red first unless blueFirst).
     virtual bool decodeJpeg(const uint8_t * /*data*/, size_t /*size*/, bool /*blueFirst*/,
                             std::vector<uint8_t> & /*pixels*/, int & /*width*/, int & /*height*/) {

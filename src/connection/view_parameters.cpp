@@ -7,6 +7,7 @@
 
 #include "connection/action_packet.h"
 #include "connection/camera_display.h"
+#include "connection/pano_settings.h"
 #include "connection/socket_helpers.h"
 #include "connection/timed_mutex.h"
 
@@ -246,7 +247,10 @@ void ViewParameters::setDisplayScale(CameraDisplay &d, double /*scale*/) const {
     // The picture follows the pane; the scale itself changes nothing here.
     if (d.imageMutex && !LockOrReport(*d.imageMutex, "image mutex failure in setDisplayScale"))
         return;
-    context_.videoLayer().setPanoOutputSize(d, d.pictureWidth, d.pictureHeight);
+    if (d.panoSettings) {
+        d.panoSettings->outputWidth = d.pictureWidth;
+        d.panoSettings->outputHeight = d.pictureHeight;
+    }
     layoutDisplay(d);
     if (d.imageMutex) UnlockOrReport(*d.imageMutex, "image mutex unlock failure");
     context_.ui().repaintPane(d);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "connection/action_packet.h"
+#include "connection/pano_settings.h"
 #include "connection/version_number.h"
 #include "fake_display_host.h"
 #include "platform/byte_io.h"
@@ -295,12 +296,15 @@ TEST_F(CommandsFixture, ASenderWhoseLockWaitRunsOutStillSends) {
 TEST(ViewOfChannel, BaseViewOfACamera) {
     auto d = std::make_unique<CameraDisplay>();
     d->numCams = 4;
-    int32_t extra[16] = {2, 0, 0, 0};
+    PanoSettings pano;
+    pano.extraViews[0] = 2;
+    d->panoSettings = &pano;
     d->cameraByte = 2;
-    EXPECT_EQ(viewOfChannel(*d, extra), 0);
+    EXPECT_EQ(viewOfChannel(*d), 0);
     d->cameraByte = 3;
-    EXPECT_EQ(viewOfChannel(*d, extra), 3);
-    EXPECT_EQ(viewOfChannel(*d, nullptr), 3);
+    EXPECT_EQ(viewOfChannel(*d), 3);
+    d->panoSettings = nullptr;
+    EXPECT_EQ(viewOfChannel(*d), 3);
 }
 
 TEST(UsesDialupQuality, NeedsANumberAndBothVersionsAbove432) {

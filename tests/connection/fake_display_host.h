@@ -109,13 +109,6 @@ public:
     }
     MagnifyView magnifyView(const CameraDisplay &) override { return view; }
     void setMagnifyView(CameraDisplay &, const MagnifyView &v) override { view = v; }
-    const int32_t *panoExtraViews(const CameraDisplay &) override {
-        return hasPano ? extraViews : nullptr;
-    }
-    void setPanoOutputSize(CameraDisplay &, int w, int h) override {
-        panoWidth = w;
-        panoHeight = h;
-    }
     bool decodeJpeg(const uint8_t *data, size_t size, bool blueFirst, std::vector<uint8_t> &pixels,
                     int &w, int &h) override {
         decodedBytes.assign(data, data + size);
@@ -137,9 +130,6 @@ public:
     bool createSucceeds = true;
     int tileWidth = 640, tileHeight = 480;
     MagnifyView view;
-    bool hasPano = false;
-    int32_t extraViews[16] = {};
-    int panoWidth = -1, panoHeight = -1;
     std::vector<uint8_t> decodedBytes;
     bool decodedBlueFirst = false;
     std::vector<uint8_t> written;

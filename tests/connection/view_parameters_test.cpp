@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "connection/diagnostics.h"
+#include "connection/pano_settings.h"
 #include "fake_display_host.h"
 #include "support/scratch_dir.h"
 
@@ -98,11 +99,14 @@ TEST_F(ViewFixture, LayoutInThePane) {
 TEST_F(ViewFixture, DisplayScaleGivesThePanoramaTheOldPictureSize) {
     CTimedMutex image;
     d.imageMutex = &image;
+    PanoSettings pano;
+    d.panoSettings = &pano;
     d.pictureWidth = 320;
     d.pictureHeight = 240;
     view.setDisplayScale(d, 2.0);
-    EXPECT_EQ(video.panoWidth, 320);
-    EXPECT_EQ(video.panoHeight, 240);
+    d.panoSettings = nullptr;
+    EXPECT_EQ(pano.outputWidth, 320);
+    EXPECT_EQ(pano.outputHeight, 240);
     EXPECT_EQ(d.pictureWidth, 400);
     EXPECT_EQ(d.pictureHeight, 300);
     EXPECT_EQ(host.repaints, 1);

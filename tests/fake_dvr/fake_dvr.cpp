@@ -49,6 +49,7 @@ Peer::Peer(int fd, std::atomic<bool> &stopping, std::mutex &logMutex, Connection
 bool Peer::send(const Bytes &bytes) { return send(bytes.data(), bytes.size()); }
 
 bool Peer::send(const void *data, size_t n) {
+    if (fd_ < 0) return false;
     const auto *p = static_cast<const uint8_t *>(data);
     while (n > 0) {
         ssize_t k = ::send(fd_, p, n, MSG_NOSIGNAL);
@@ -77,6 +78,7 @@ void Peer::record(const std::string &label, const uint8_t *p, size_t n, bool app
 size_t Peer::readSome(uint8_t *p, size_t n, int timeoutMs, bool &closed) {
     size_t got = 0;
     closed = false;
+    if (fd_ < 0) return 0;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (got < n) {
         if (stopping_.load()) break;
@@ -146,7 +148,7 @@ bool Peer::receiveText(const std::string &label, std::string &out, size_t maxLen
 void Peer::drain(const std::string &label, int timeoutMs) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     uint8_t buffer[4096];
-    while (!stopping_.load() && MillisecondsLeft(deadline) > 0) {
+    while (fd_ >= 0 && !stopping_.load() && MillisecondsLeft(deadline) > 0) {
         pollfd pfd{fd_, POLLIN, 0};
         int r = ::poll(&pfd, 1, 50);
         if (r <= 0) continue;
@@ -166,7 +168,21 @@ void Peer::fail(const std::string &why) {
     log_.failures.push_back(why);
 }
 
-void Peer::shutdownBoth() { ::shutdown(fd_, SHUT_RDWR); }
+void Peer::shutdownBoth() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void Peer::shutdownSending() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
+void Peer::reset() {
+    if (fd_ < 0) return;
+    linger l{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd_);
+    fd_ = -1;
+}
 
 bool Peer::clientSendsWithin(int timeoutMs) {
     pollfd pfd{fd_, POLLIN, 0};
@@ -224,7 +240,15 @@ Script &Script::drain(const std::string &label, int timeoutMs) {
 
 Script &Script::closeConnection() {
     steps_.push_back([](Peer &p) {
-        p.shutdownBoth();
+        p.shutdownSending();
+        return true;
+    });
+    return *this;
+}
+
+Script &Script::resetConnection() {
+    steps_.push_back([](Peer &p) {
+        p.reset();
         return true;
     });
     return *this;
@@ -311,9 +335,11 @@ void FakeDvr::serve(Connection *c) {
         std::lock_guard<std::mutex> lock(mutex_);
         c->log.scriptDone = ok;
     }
-    if (ok) peer.drain("after script", 5000);
-    ::shutdown(c->fd, SHUT_RDWR);
-    ::close(c->fd);
+    if (ok && peer.fd() >= 0) peer.drain("after script", 5000);
+    if (peer.fd() >= 0) {
+        ::shutdown(peer.fd(), SHUT_RDWR);
+        ::close(peer.fd());
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     c->finished = true;
     changed_.notify_all();

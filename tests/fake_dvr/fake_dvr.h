@@ -65,6 +65,10 @@ public:
     void fail(const std::string &why);
     // Shuts the connection down (both directions) without closing the socket.
     void shutdownBoth();
+    // Ends the stream to the client; what it still sends is recorded.
+    void shutdownSending();
+    // Closes the connection with a reset, so the client's next receive fails.
+    void reset();
     // Whether the client has sent a byte within the wait (the byte stays unread).
     bool clientSendsWithin(int timeoutMs);
 
@@ -95,7 +99,10 @@ public:
     Script &pause(int milliseconds);
     // Waits for the client to close, recording what it still sends.
     Script &drain(const std::string &label, int timeoutMs = 5000);
+    // Ends the stream to the client (it sees the connection closed); the
+    // fake still records what the client sends until it closes.
     Script &closeConnection();
+    Script &resetConnection();
     Script &append(const Script &other);
 
     const std::vector<StepFunction> &steps() const { return steps_; }
