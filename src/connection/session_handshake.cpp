@@ -434,26 +434,18 @@ int SessionRunner::login(uint8_t &stateByte) {
 void SessionRunner::followerStep() {
     CameraDisplay *master = d_.master;
     if (master == nullptr) return;
-    std::shared_ptr<CTimedMutex> shared = d_.commandMutex;
-    TimedLock lock(shared.get());
-    if (BothAtLeast(S_, C_, 4005011)) {
-        d_.loginList = master->loginList;
-        d_.loginCount = master->loginCount;
-        d_.keyEventCounts = master->keyEventCounts;
-        d_.keyEventLists = master->keyEventLists;
-        d_.keyEventsComplete = master->keyEventsComplete;
+    if (!BothAtLeast(S_, C_, 4005011)) {
+        // Servers older than 4.5.11 have no followers: the display stands alone.
+        DetachFromMaster(d_);
         return;
     }
-    // Servers older than 4.5.11 have no followers: the display stands alone.
-    for (CameraDisplay *&slot : master->followers)
-        if (slot == &d_) slot = nullptr;
-    d_.master = nullptr;
-    d_.keyEventCounts.fill(0);
-    for (auto &list : d_.keyEventLists) list.reset();
-    d_.keyEventsComplete.fill(0);
-    d_.loginList.reset();
-    d_.loginCount = 0;
-    d_.commandMutex = std::make_shared<CTimedMutex>();
+    std::shared_ptr<CTimedMutex> shared = d_.commandMutex;
+    TimedLock lock(shared.get());
+    d_.loginList = master->loginList;
+    d_.loginCount = master->loginCount;
+    d_.keyEventCounts = master->keyEventCounts;
+    d_.keyEventLists = master->keyEventLists;
+    d_.keyEventsComplete = master->keyEventsComplete;
 }
 
 bool SessionRunner::ReceiveChannelInfo() {

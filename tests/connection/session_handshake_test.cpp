@@ -70,10 +70,14 @@ TEST_P(HandshakeProfiles, SendsAndStoresEveryStepOfTheVersions) {
         EXPECT_FALSE(log.hasSegment("client version"));
     }
     EXPECT_EQ(log.hasSegment("connection kind"), Both(v, 4004000));
-    if (Both(v, 4004000)) EXPECT_EQ(log.segment("connection kind"), Bytes{0});
+    if (Both(v, 4004000)) {
+        EXPECT_EQ(log.segment("connection kind"), Bytes{0});
+    }
     EXPECT_EQ(log.segment("request value"), Bytes(4, 0));
     EXPECT_EQ(log.hasSegment("dial-up flag"), Both(v, 4003003));
-    if (Both(v, 4005011)) EXPECT_EQ(log.segment("primary flag"), Bytes{1});
+    if (Both(v, 4005011)) {
+        EXPECT_EQ(log.segment("primary flag"), Bytes{1});
+    }
     EXPECT_FALSE(Both(v, 4005011) != log.hasSegment("primary flag"));
     EXPECT_EQ(log.segment("login request"), Bytes{'g'});
     EXPECT_EQ(Int32Of(log.segment("user name length")), 6);
@@ -84,7 +88,9 @@ TEST_P(HandshakeProfiles, SendsAndStoresEveryStepOfTheVersions) {
     EXPECT_EQ(log.segment("password words"), words);
     EXPECT_EQ(log.segment("view values"), Cat({Bytes{'C'}, LE64(90.0), LE64(-12.5), LE64(114.0), LE64(0.0)}));
     EXPECT_EQ(log.segment("display mode"), Bytes{0});
-    if (Both(v, 4004009)) EXPECT_EQ(log.segment("pano echo"), p.panoDoubles);
+    if (Both(v, 4004009)) {
+        EXPECT_EQ(log.segment("pano echo"), p.panoDoubles);
+    }
     const auto repeats = log.segmentsNamed("view repeat");
     ASSERT_EQ(repeats.size(), 2u);
     EXPECT_EQ(repeats[0], Cat({Bytes{'p'}, LE64(90.0)}));
@@ -132,7 +138,9 @@ TEST_P(HandshakeProfiles, SendsAndStoresEveryStepOfTheVersions) {
     EXPECT_EQ(d->alarmCount, alarms ? 8 : 0);
     EXPECT_EQ(d->client_id, Both(v, 4004000) ? 77 : 0);
     EXPECT_EQ(d->panoSettings != nullptr, Both(v, 4004009));
-    if (d->panoSettings != nullptr) EXPECT_EQ(d->panoSettings->params[7][15], 127.5);
+    if (d->panoSettings != nullptr) {
+        EXPECT_EQ(d->panoSettings->params[7][15], 127.5);
+    }
     ASSERT_FALSE(h.frames.regionResets.empty());
     EXPECT_EQ(h.frames.regionResets[0], std::make_pair(320, 240));
     EXPECT_GE(h.window.count("ShowConnecting 0"), 1);

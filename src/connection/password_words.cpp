@@ -1,6 +1,6 @@
-// The scrambler as the session and the user list call it.
-#include "connection/password_scrambler.h"
 #include "connection/password_words.h"
+
+#include "connection/password_scrambler.h"
 
 namespace nw {
 
