@@ -202,8 +202,10 @@ int DisplayLifecycle::runThread(VideoThread &thread, int32_t startSeconds, int32
 
     p.Disconnect();
     {
+        // A newer thread of the pane may have registered meanwhile; it stays.
         std::lock_guard<std::mutex> g(mutex_);
-        sessionThreads_[pane] = nullptr;
+        VideoThread *self = &thread;
+        sessionThreads_[pane].compare_exchange_strong(self, nullptr);
     }
     changed_.notify_all();
 
@@ -328,7 +330,7 @@ void DisplayLifecycle::displayCamera(int displayId, std::string host, int port, 
     d->mode = mode;
     if (d->phoneNumber[0] != '\0') {
         host = config_.dialUpSettings.dvrAddress;
-        port = kDialUpPort;
+        port = config_.dialUpPort;
     }
     const int result = mainClient(*d, host, port, camera, mode, playbackName, startSeconds, startMicros);
     if (validPane(displayId)) lastResults_[displayId] = result;

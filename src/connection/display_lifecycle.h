@@ -159,6 +159,7 @@ public:
         NameLookupService *lookup = nullptr;
         LocalPlayback *localPlayback = nullptr;
         DialUpSettings dialUpSettings;
+        int dialUpPort = kDialUpPort;  // the DVR's port on the dial-up link
         std::string playbackSource;  // "__cd__" in CD mode
         int stopWaitMs = 1000;       // how long a stop waits before the socket is shut down
         int busyPollMs = 30;
