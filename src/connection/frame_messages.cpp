@@ -509,6 +509,7 @@ void SessionRunner::handleSaveState(uint32_t options) {
     if (state == 2) return;
     if (!((!saving && d_.aviWriter != nullptr) || state < 0)) return;
     window_.SaveEnded(d_);
+    d_.aviWriter = nullptr;  // closed and freed by SaveEnded
     d_.savedBytes = 0;
     d_.savedTotal = 0;
     d_.saveProgress = 0;

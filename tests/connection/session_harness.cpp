@@ -43,8 +43,13 @@ void RecordingFrameSink::resetViewRegion(nw::CameraDisplay &, int width, int hei
     regionResets.emplace_back(width, height);
 }
 
-std::unique_ptr<nw::CameraDisplay> MakeDisplay(const std::string &user, const std::string &password) {
-    auto d = std::make_unique<nw::CameraDisplay>();
+void DisplayDeleter::operator()(nw::CameraDisplay *d) const {
+    ReleaseSessionParts(*d);
+    delete d;
+}
+
+DisplayPtr MakeDisplay(const std::string &user, const std::string &password) {
+    DisplayPtr d(new nw::CameraDisplay());
     d->commandMutex = std::make_shared<nw::CTimedMutex>();
     d->paramMutex = std::make_unique<nw::CTimedMutex>();
     d->posMutex = std::make_unique<nw::CTimedMutex>();
@@ -68,7 +73,7 @@ nw::SessionEnvironment SessionHarness::environment() {
     nw::SessionEnvironment env;
     env.clientMinutesWest = clientMinutesWest;
     env.panoFile = panoFile;
-    env.window = &window;
+    env.window = windowOverride != nullptr ? windowOverride : &window;
     env.frames = &frames;
     env.sound = sound;
     env.clock = &clock;

@@ -47,8 +47,14 @@ public:
     bool refuse = false;  // take nothing out of the ring
 };
 
+// Frees the display with what a session created for it (panorama settings).
+struct DisplayDeleter {
+    void operator()(nw::CameraDisplay *d) const;
+};
+using DisplayPtr = std::unique_ptr<nw::CameraDisplay, DisplayDeleter>;
+
 // A display ready for a session: its own locks, the given login.
-std::unique_ptr<nw::CameraDisplay> MakeDisplay(const std::string &user = "admin",
+DisplayPtr MakeDisplay(const std::string &user = "admin",
                                                const std::string &password = "secret");
 // Frees what a session created for the display (panorama settings).
 void ReleaseSessionParts(nw::CameraDisplay &d);
@@ -69,6 +75,7 @@ public:
     RecordingFrameSink frames;
     nw::RecordingSessionWindow window;
     nw::SoundSync *sound = nullptr;
+    nw::SessionWindow *windowOverride = nullptr;  // instead of window when set
     int clientMinutesWest = 480;
     std::string panoFile;
     bool closeAtEnd = true;  // the fake ends the stream after the script
