@@ -84,19 +84,31 @@ public:
     virtual void hangUp(SessionPane &pane) = 0;
 };
 
-// The name lookup of a DVR's current address.
+// The outputs of one name lookup. The lookup writes the other fields, then
+// the result (100 while pending; above 0 found, 0 answered without an
+// address, below 0 the lookup server could not be asked).
+struct LookupSlot {
+    static constexpr int kPending = 100;
+    std::atomic<int> result{kPending};
+    uint8_t address[4] = {};
+    int firstPort = 0;
+    int secondPort = 0;
+    std::string errorText;
+};
+
+// The lookup of a DVR's current address by name at the program's lookup
+// servers.
 class NameLookupService {
 public:
-    struct Result {
-        int result = 0;  // above 0 found, 0 not found, below 0 no lookup server reached
-        uint8_t address[4] = {};
-        int port = 0;
-        std::string errorText;
-        std::string serverAddress;  // the lookup server asked
-    };
     virtual ~NameLookupService() = default;
-    virtual bool configured() = 0;
-    virtual Result lookUp(int displayId, const std::string &name) = 0;
+    // The configured lookup servers: whether the first is switched on, and
+    // both addresses ("0.0.0.0" = none).
+    virtual bool firstConfigured() = 0;
+    virtual std::string firstServer() = 0;
+    virtual std::string secondServer() = 0;
+    // Starts a lookup of the name at the server that fills the slot when it ends.
+    virtual void StartLookupThread(std::shared_ptr<LookupSlot> slot, const std::string &server,
+                                   const std::string &name) = 0;
 };
 
 // The local playback loop of a display without a network session.
@@ -163,6 +175,11 @@ public:
         std::string playbackSource;  // "__cd__" in CD mode
         int stopWaitMs = 1000;       // how long a stop waits before the socket is shut down
         int busyPollMs = 30;
+        // The waits of a name lookup: the poll step, the grace for the second
+        // server after the first failed, the grace for the first after the
+        // second answered, and the bound on the whole lookup.
+        int lookupPollMs = 100, lookupSecondGraceMs = 1500, lookupFirstGraceMs = 1000;
+        int lookupLimitMs = 15000;
     };
 
     explicit DisplayLifecycle(Config config);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 
 #include "connection/pano_settings.h"
@@ -131,15 +132,40 @@ public:
     std::string dialled, user;
 };
 
+// Lookup servers that answer after a delay, or never.
 class FakeLookup : public NameLookupService {
 public:
-    bool configured() override { return true; }
-    Result lookUp(int, const std::string &name) override {
-        asked = name;
-        return answer;
+    struct Answer {
+        int delayMs = 0;
+        bool never = false;
+        int result = 1;
+        uint8_t address[4] = {127, 0, 0, 1};
+        int port = 0;
+        std::string errorText;
+    };
+    ~FakeLookup() override {
+        for (auto &t : threads) t.join();
     }
-    Result answer;
-    std::string asked;
+    bool firstConfigured() override { return true; }
+    std::string firstServer() override { return first; }
+    std::string secondServer() override { return second; }
+    void StartLookupThread(std::shared_ptr<LookupSlot> slot, const std::string &server,
+                           const std::string &name) override {
+        asked.push_back(server + " " + name);
+        const Answer a = answers.count(server) ? answers[server] : Answer{};
+        if (a.never) return;
+        threads.emplace_back([slot, a] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
+            std::copy(a.address, a.address + 4, slot->address);
+            slot->firstPort = a.port;
+            slot->errorText = a.errorText;
+            slot->result.store(a.result, std::memory_order_release);
+        });
+    }
+    std::string first = "10.1.2.3", second = "0.0.0.0";
+    std::map<std::string, Answer> answers;
+    std::vector<std::string> asked;
+    std::vector<std::thread> threads;
 };
 
 constexpr int kPane = 3;
@@ -401,45 +427,99 @@ TEST_F(LifecycleFixture, SetUpGivesTheDisplayItsValuesAndLinksFollowers) {
     }
 }
 
-TEST_F(LifecycleFixture, LookupResults) {
-    FakeDvr dvr(nwtest::HandshakeScript(profile));
-    FakeLookup lookup;
-    DisplayLifecycle::Config c = config();
-    c.lookup = &lookup;
-    DisplayLifecycle lifecycle(c);
+struct LookupCase {
+    const char *name;
+    std::string second;
+    FakeLookup::Answer firstAnswer, secondAnswer;
+    std::string lookupName;
+    std::vector<std::string> asked;
+    std::string address;  // empty: the lookup fails with the box below
+    std::string box;
+};
 
-    DisplaySetup s;
-    s.displayId = kPane;
-    s.pane = &pane;
-    s.lookupName = "shop";
-    s.localFlag = 0;
-    lookup.answer.result = 0;
-    lookup.answer.errorText = "Error: unknown";
-    EXPECT_EQ(lifecycle.initDisplay(s), 0);
-    lookup.answer.result = -1;
-    lookup.answer.serverAddress = "10.1.2.3";
-    EXPECT_EQ(lifecycle.initDisplay(s), 0);
-    ASSERT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[0].text, "Remote Access Server \"shop\" lookup failed <Error: unknown>");
-    EXPECT_EQ(host.boxes[1].text, "Failed to connect to Remote Access Server <10.1.2.3>");
-    EXPECT_EQ(host.boxes[1].caption, "ERROR");
-    EXPECT_EQ(events.count("flags cleared"), 2);
-    EXPECT_EQ(table.find(kPane), nullptr);
+FakeLookup::Answer Found(uint8_t last, int port, int delayMs = 0) {
+    FakeLookup::Answer a;
+    a.address[3] = last;
+    a.port = port;
+    a.delayMs = delayMs;
+    return a;
+}
+FakeLookup::Answer NotFound(const std::string &text, int delayMs = 0) {
+    FakeLookup::Answer a;
+    a.result = 0;
+    a.errorText = text;
+    a.delayMs = delayMs;
+    return a;
+}
+FakeLookup::Answer Unreached() {
+    FakeLookup::Answer a;
+    a.result = -1;
+    return a;
+}
+FakeLookup::Answer Silent() {
+    FakeLookup::Answer a;
+    a.never = true;
+    return a;
+}
 
-    PaneServerEntry entry;
-    s.entry = &entry;
-    lookup.answer = {};
-    lookup.answer.result = 1;
-    const uint8_t loopback[4] = {127, 0, 0, 1};
-    std::copy(loopback, loopback + 4, lookup.answer.address);
-    lookup.answer.port = dvr.port();
-    ASSERT_EQ(lifecycle.initDisplay(s), 1);
-    EXPECT_EQ(s.address, "127.0.0.1");
-    EXPECT_EQ(entry.address, "127.0.0.1");
-    EXPECT_EQ(entry.port, dvr.port());
-    CameraDisplay *d = table.find(kPane);
-    table.clear(kPane);
-    freeDisplay(d, &resources);
+TEST_F(LifecycleFixture, NameLookupTakesTheBetterAnswer) {
+    const LookupCase cases[] = {
+        {"found", "0.0.0.0", Found(9, 6000), {}, "shop", {"10.1.2.3 shop"}, "127.0.0.9", ""},
+        {"not found", "0.0.0.0", NotFound("Error: unknown"), {}, "shop", {"10.1.2.3 shop"}, "",
+         "Remote Access Server \"shop\" lookup failed <Error: unknown>"},
+        {"server not reached", "0.0.0.0", Unreached(), {}, "shop", {"10.1.2.3 shop"}, "",
+         "Failed to connect to Remote Access Server <10.1.2.3>"},
+        {"second answers after the first failed", "10.9.9.9", NotFound("Error: unknown"),
+         Found(7, 6001, 10), "shop", {"10.1.2.3 shop", "10.9.9.9 shop"}, "127.0.0.7", ""},
+        {"second answers while the first is silent", "10.9.9.9", Silent(), Found(8, 6002),
+         "shop", {"10.1.2.3 shop", "10.9.9.9 shop"}, "127.0.0.8", ""},
+        {"first wins when both answer", "10.9.9.9", Found(5, 6003), Found(6, 6004, 5), "shop",
+         {"10.1.2.3 shop", "10.9.9.9 shop"}, "127.0.0.5", ""},
+        {"dotted server in the name", "0.0.0.0", {}, {}, "192.0.2.44:depot",
+         {"192.0.2.44 depot"}, "127.0.0.1", ""},
+        {"nobody answers", "10.9.9.9", Silent(), Silent(), "shop",
+         {"10.1.2.3 shop", "10.9.9.9 shop"}, "", "Failed to connect to Remote Access Server <10.1.2.3>"},
+    };
+    for (const LookupCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLookup lookup;
+        lookup.second = c.second;
+        lookup.answers["10.1.2.3"] = c.firstAnswer;
+        lookup.answers["10.9.9.9"] = c.secondAnswer;
+        DisplayLifecycle::Config cfg = config();
+        cfg.lookup = &lookup;
+        cfg.lookupPollMs = 2;
+        cfg.lookupSecondGraceMs = 300;
+        cfg.lookupFirstGraceMs = 20;
+        cfg.lookupLimitMs = 400;
+        DisplayLifecycle lifecycle(cfg);
+        PaneServerEntry entry;
+        DisplaySetup s;
+        s.displayId = kPane;
+        s.pane = &pane;
+        s.localFlag = 0;
+        s.lookupName = c.lookupName;
+        s.entry = &entry;
+        host.boxes.clear();
+        const int made = lifecycle.initDisplay(s);
+        EXPECT_EQ(lookup.asked, c.asked);
+        if (c.address.empty()) {
+            EXPECT_EQ(made, 0);
+            ASSERT_EQ(host.boxes.size(), 1u);
+            EXPECT_EQ(host.boxes[0].text, c.box);
+            EXPECT_EQ(host.boxes[0].caption, "ERROR");
+            EXPECT_EQ(table.find(kPane), nullptr);
+            continue;
+        }
+        ASSERT_EQ(made, 1);
+        EXPECT_TRUE(host.boxes.empty());
+        EXPECT_EQ(s.address, c.address);
+        EXPECT_EQ(entry.address, c.address);
+        EXPECT_EQ(entry.port, s.port);
+        CameraDisplay *d = table.find(kPane);
+        table.clear(kPane);
+        freeDisplay(d, &resources);
+    }
 }
 
 TEST_F(LifecycleFixture, DialUpEntryRingsBackAndConnectsToTheDialUpAddress) {
