@@ -300,6 +300,7 @@ int SessionRunner::RecvFrame() {
     // Into the ring; frames are shown while the ring is full or the sound
     // says the pictures are behind.
     slot->decoded = nullptr;
+    frames_.frameReceived(d_, ReceivedFrame{received, server, capture, options, optionFiles, optionSched, channel});
     CommitFrameWrite(d_, received, t);
     bool first = true;
     while (d_.frameCount > 0 &&
