@@ -43,10 +43,7 @@ Bytes packet(char code, double argument, Bytes payload = {}) {
     return w.take();
 }
 
-std::string probePath() {
-    const char *dir = std::getenv("NW_BINARY_DIR");
-    return dir ? std::string(dir) + "/tools/dvr-probe/dvr-probe" : "";
-}
+std::string probePath() { return NW_DVR_PROBE; }
 
 int run(const std::string &command, std::string &output) {
     std::FILE *p = ::popen((command + " 2>/dev/null").c_str(), "r");
@@ -60,7 +57,7 @@ int run(const std::string &command, std::string &output) {
 
 TEST(DvrProbeLive, FramesOutSnapshotAndCommands) {
     const std::string probe = probePath();
-    if (probe.empty() || !std::filesystem::exists(probe)) GTEST_SKIP() << "dvr-probe is not built";
+    if (probe.empty() || !std::filesystem::exists(probe)) GTEST_SKIP() << "dvr-probe is not built: " << probe;
     nwtest::ScratchDir scratch;
     nwtest::DvrProfile profile;
     profile.loginAnswer = 'g';
