@@ -263,6 +263,7 @@ TEST_F(LifecycleFixture, StopDuringABlockedReceiveEndsInAboutASecondAndFreesOnce
     while (frames.shownCount() < 2 && Clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(frames.shownCount(), 2);
+    ASSERT_TRUE(test::WaitForAcks(dvr, 0, 2));
     CameraDisplay *d = table.find(kPane);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(pane.display.load(), d);
@@ -313,12 +314,14 @@ TEST_F(LifecycleFixture, ASecondConnectionWaitsUntilTheFirstDisplayIsReleased) {
     while (frames.shownCount() < 1 && Clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(frames.shownCount(), 1);
+    ASSERT_TRUE(test::WaitForAcks(dvr, 0, 1));
 
     lifecycle.stopDisplay(table.find(kPane));
     lifecycle.StartVideoThread(kPane, 0, 0, "");  // at once, while the first is still stopping
     while (frames.shownCount() < 2 && Clock::now() < until + std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(frames.shownCount(), 2);
+    ASSERT_TRUE(test::WaitForAcks(dvr, 1, 1));
     lifecycle.stopDisplay(table.find(kPane));
     ASSERT_TRUE(lifecycle.waitIdle(kPane, 5000));
 

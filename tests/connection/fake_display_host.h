@@ -14,9 +14,23 @@
 #include "connection/camera_display.h"
 #include "connection/display_host.h"
 #include "connection/socket_helpers.h"
+#include "fake_dvr/fake_dvr.h"
 #include "loopback_listener.h"
+#include <thread>
 
 namespace nw::test {
+
+// Waits until the fake has the client's acknowledgement of n frames: only
+// then does the session wait for the next frame with nothing more to send.
+inline bool WaitForAcks(const nwtest::FakeDvr &dvr, int connection, size_t n, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (dvr.connectionCount() > connection && dvr.log(connection).segmentsNamed("ack").size() >= n)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
 
 class FakeDisplayHost : public DisplayHost {
 public:

@@ -140,6 +140,7 @@ TEST(LiveSession, FromConnectToAnOrderlyStop) {
     while (presenter.presentCount() < 3 && Clock::now() < until)  // the black start, then 2 frames
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(presenter.presentCount(), 3);
+    ASSERT_TRUE(test::WaitForAcks(dvr, 0, 2));
     CameraDisplay *d = table.find(0);
     ASSERT_NE(d, nullptr);
 
