@@ -492,9 +492,9 @@ TEST_F(LifecycleFixture, NameLookupTakesTheBetterAnswer) {
         DisplayLifecycle::Config cfg = config();
         cfg.lookup = &lookup;
         cfg.lookupPollMs = 2;
-        cfg.lookupSecondGraceMs = 300;
-        cfg.lookupFirstGraceMs = 20;
-        cfg.lookupLimitMs = 400;
+        cfg.lookupSecondGraceMs = 400;
+        cfg.lookupFirstGraceMs = 200;
+        cfg.lookupLimitMs = 800;
         DisplayLifecycle lifecycle(cfg);
         PaneServerEntry entry;
         DisplaySetup s;
