@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "connection/camera_display.h"
+#include "connection/view_parameters.h"
 #include "display/display_pipeline.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
@@ -105,6 +106,10 @@ void DisplayServices::resetViewRegion(CameraDisplay &d, int width, int height) {
     t.y1 = height;
     vo->currentTile = 0;
     unlockImages(&d, kTagRecreate);
+}
+
+void ViewMagnifyUpdater::updateMagnBox(CameraDisplay &d, bool repaint) {
+    ViewParameters(context_).updateMagnBox(d, repaint);
 }
 
 }  // namespace nw

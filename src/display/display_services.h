@@ -9,6 +9,7 @@
 
 #include "connection/display_host.h"
 #include "connection/session_interfaces.h"
+#include "display/pipeline_hooks.h"
 #include "display/video_output.h"
 
 namespace nw {
@@ -38,6 +39,17 @@ public:
 
 private:
     SetupFor setupFor_;
+};
+
+// The pipeline's magnify hook: after the picture size changed the magnify
+// rectangle is recomputed by the view operations of the display's context.
+class ViewMagnifyUpdater : public MagnifyBoxUpdater {
+public:
+    explicit ViewMagnifyUpdater(const DisplayContext &context) : context_(context) {}
+    void updateMagnBox(CameraDisplay &d, bool repaint) override;
+
+private:
+    DisplayContext context_;
 };
 
 }  // namespace nw

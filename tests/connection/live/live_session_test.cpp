@@ -110,18 +110,22 @@ TEST(LiveSession, FromConnectToAnOrderlyStop) {
     pane.entry.address = nwtest::FakeDvr::host();
     pane.entry.port = dvr.port();
     MemoryPresenter presenter;
+    test::FakeDisplayHost host;
+    host.paneWidth = 320;
+    host.paneHeight = 250;
+    DisplayTable table;
+    MagnifyBoxUpdater *magnifyHook = nullptr;
     DisplayServices services([&](CameraDisplay &) {
         VideoOutputSetup s;
         s.presenter = &presenter;
         s.pane = &pane;
+        s.hooks.magnify = magnifyHook;
         return s;
     });
+    ViewMagnifyUpdater magnify(DisplayContext{&host, &services, profile.clientVersion, 480, &table});
+    magnifyHook = &magnify;
     ProgramLocks locks;
-    test::FakeDisplayHost host;
-    host.paneWidth = 320;
-    host.paneHeight = 250;
     CountingResources resources;
-    DisplayTable table;
     RecordingSessionWindow window;
 
     DisplayLifecycle::Config c;
@@ -151,6 +155,9 @@ TEST(LiveSession, FromConnectToAnOrderlyStop) {
         near(presenter.pixel(60, 120), 230, 20, 10);
         near(presenter.pixel(260, 120), 10, 20, 230);
     }
+    // The first frame's size gave the magnify rectangle: the whole picture.
+    EXPECT_FLOAT_EQ(d->magnifyRight, 64.0f);
+    EXPECT_FLOAT_EQ(d->magnifyBottom, 48.0f);
 
     // The user's commands while the session waits for the next frame.
     DisplayCommands commands(c.context);
