@@ -95,7 +95,7 @@ void DisplayCommands::RequestPlaybackTime(CameraDisplay *d, int32_t seconds,
     ok = sendTimePayload(*d, shiftTime(seconds, serverTimeOffset(*d)), microseconds) && ok;
     exchange.release();
     if (!ok) {
-        debugNote("Network send error: playback time request");
+        debugNote("%s", kNetworkSendError);
         return;
     }
     resyncAudio(*d);
