@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "connection/pano_settings.h"
 #include "fake_display_host.h"
 #include "session_harness.h"
+#include "support/scratch_dir.h"
 
 namespace nw {
 namespace {
@@ -108,11 +110,13 @@ public:
         clipName = clip;
         startTime = start;
         local = d.localFile;
+        soundFolders = d.numAudioSources;
+        cameras = d.numCams;
         return 0;
     }
     std::string clipName;
     Timeval startTime;
-    int local = 0;
+    int local = 0, soundFolders = -1, cameras = 0;
 };
 
 class FakeDialUp : public DialUpService {
@@ -333,9 +337,13 @@ TEST_F(LifecycleFixture, ASecondConnectionWaitsUntilTheFirstDisplayIsReleased) {
 }
 
 TEST_F(LifecycleFixture, LocalPlaybackRunsWithoutANetworkSession) {
+    nwtest::ScratchDir scratch;
+    for (const char *folder : {"sound0", "sound1", "sound3"}) std::filesystem::create_directory(folder);
     pane.hasEntry = false;
     {
-        DisplayLifecycle lifecycle(config());
+        DisplayLifecycle::Config c = config();
+        c.playbackSource = "__cd__";
+        DisplayLifecycle lifecycle(c);
         lifecycle.attachPane(kPane, &pane);
         lifecycle.StartVideoThread(kPane, 1234, 56, "clip-one");
         ASSERT_TRUE(lifecycle.waitIdle(kPane, 5000));
@@ -344,6 +352,8 @@ TEST_F(LifecycleFixture, LocalPlaybackRunsWithoutANetworkSession) {
     EXPECT_EQ(local.startTime.seconds, 1234);
     EXPECT_EQ(local.startTime.microseconds, 56);
     EXPECT_EQ(local.local, 1);
+    EXPECT_EQ(local.soundFolders, 2);  // consecutive folders only
+    EXPECT_EQ(local.cameras, 16);
     EXPECT_EQ(events.count("free 3"), 1);
     EXPECT_EQ(window.calls.size(), 0u);  // no network session ran
 }
