@@ -280,6 +280,30 @@ TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     nwtest::ReleaseSessionParts(*d);
 }
 
+TEST(SessionFrames, AChangeListForAnotherCameraEndsTheSession) {
+    struct Case {
+        uint8_t camera;
+        std::string box;
+    };
+    for (const Case &c : {Case{2, "Unexpected channel number while receive file names"},
+                          Case{21, "GetKeyEventsChange error"}}) {
+        DvrProfile p = Modern();
+        FakeFrame f;
+        f.optionFiles = 1u << 0;
+        f.fileBlocks = {nwtest::KeyEventChangeBlock(c.camera, 0.0f, {})};
+        Script script = nwtest::HandshakeScript(p);
+        script.send(nwtest::EncodeFrame(f, nwtest::ContextOf(p)));
+        nwtest::SessionHarness h;
+        auto d = nwtest::MakeDisplay();
+        d->keyEventsComplete[0] = 1;  // camera 0's list is held whole: changes come as a change list
+        nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+        EXPECT_EQ(run.result, kSessionNormalEnd);
+        EXPECT_TRUE(HasBox(h, c.box, "ERROR")) << c.box;
+        EXPECT_TRUE(h.frames.shown.empty());
+        EXPECT_EQ(run.log.segment("after script"), Cat({Bytes{'x'}, LE64(0.0)}));
+    }
+}
+
 TEST(SessionFrames, OldServersCarryKeyEventsAndSchedulesInTheOptionBits) {
     DvrProfile p;
     p.serverVersion = 2006000;
@@ -355,6 +379,17 @@ TEST(SessionFrames, PosLinesStayInsideTheirBlock) {
     EXPECT_EQ(e->posOverlayLines.count, 0);
     EXPECT_EQ(e->posOverlayLines.head, nullptr);
     nwtest::ReleaseSessionParts(*e);
+}
+
+TEST(SessionFrames, FramesArePacedByTheSmallestInterval) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    for (int i = 0; i < 3; ++i) nwtest::SendFrame(script, FakeFrame{}, nwtest::ContextOf(p));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    d->minFrameInterval = 100.0f;
+    EXPECT_EQ(h.run(*d, script, p.clientVersion).result, kSessionNormalEnd);
+    EXPECT_EQ(h.clock.slept, 200);  // no wait before the first frame's request
 }
 
 TEST(SessionFrames, TransferRateNeedsTimeBetweenFrames) {
