@@ -1,5 +1,6 @@
 // dvr-probe --host H --port P --camera N --user U --password W [--frames K]
-//           [--client-version X.Y.Z]
+//           [--client-version X.Y.Z] [--snapshot FILE] [--frames-out DIR]
+//           [--command "LETTER ARG"]...
 //
 // Runs one display session against a DVR without any window: the whole
 // handshake, then K frames (default 10) through the frame loop, then 'x' and
@@ -16,6 +17,7 @@
 #include "connection/pano_settings.h"
 #include "connection/session_interfaces.h"
 #include "connection/version_number.h"
+#include "live_probe.h"
 
 namespace {
 
@@ -90,7 +92,8 @@ private:
 int Usage() {
     std::fprintf(stderr,
                  "usage: dvr-probe --host H --port P --camera N --user U --password W [--frames K] "
-                 "[--client-version X.Y.Z]\n");
+                 "[--client-version X.Y.Z] [live options]\n%s",
+                 nwprobe::LiveOptionsUsage().c_str());
     return 2;
 }
 
@@ -100,7 +103,14 @@ int main(int argc, char **argv) {
     std::string host, user, password;
     int port = -1, camera = -1, frames = 10;
     uint32_t clientVersion = kDefaultClientVersion;
+    nwprobe::LiveOptions live;
     for (int i = 1; i < argc; ++i) {
+        std::string error;
+        if (nwprobe::TakeLiveOption(argc, argv, i, live, error)) {
+            if (error.empty()) continue;
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return Usage();
+        }
         std::string a = argv[i];
         if (i + 1 >= argc) return Usage();
         std::string v = argv[++i];
@@ -133,9 +143,16 @@ int main(int argc, char **argv) {
     env.clientVersion = clientVersion;
     env.window = &window;
     env.frames = &sink;
+    nwprobe::LiveProbe probe(live, sink, clientVersion);
+    if (probe.active()) {
+        if (!probe.attach(*d)) return 2;
+        env.frames = &probe.frames();
+    }
     const int result = ClientSession(*d, env, host, port, camera, 0, "");
     std::printf("result %d\n", result);
+    const int liveResult = probe.active() ? probe.finish(*d) : 0;
     delete d->panoSettings;
     d->panoSettings = nullptr;
-    return result == kSessionNormalEnd ? 0 : (result & 0xFF);
+    if (result != kSessionNormalEnd) return result & 0xFF;
+    return liveResult;
 }

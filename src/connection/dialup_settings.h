@@ -1,0 +1,22 @@
+// The dial-up settings of the display set-up: the address the DVR has on its
+// dial-up link and the account the link logs in with. They are read from the
+// program's settings file; the password is never logged.
+#pragma once
+
+#include <string>
+
+namespace nw {
+
+constexpr int kDialUpPort = 5005;
+
+struct DialUpSettings {
+    std::string dvrAddress = "10.0.0.1";
+    std::string user = "pppclient";
+    std::string password = "quorlimba";
+};
+
+// Lines "dialUpAddress=...", "dialUpUser=...", "dialUpPassword=..." of the
+// settings file replace the defaults; a missing file or line keeps them.
+DialUpSettings LoadDialUpSettings(const std::string &settingsPath = "settings.txt");
+
+}  // namespace nw

@@ -1,0 +1,115 @@
+#include "display/display_services.h"
+
+#include <cstring>
+
+#include "connection/camera_display.h"
+#include "connection/view_parameters.h"
+#include "display/display_pipeline.h"
+#include "display/image_lock.h"
+#include "display/jpeg_coding.h"
+
+namespace nw {
+
+bool DisplayServices::createOutput(CameraDisplay &d) {
+    const int ok = vo_Create(d, setupFor_ ? setupFor_(d) : VideoOutputSetup{});
+    if (d.videoOutput && d.videoOutput->tiles.empty()) d.videoOutput->tiles.resize(1);
+    return ok == 1;
+}
+
+void DisplayServices::releaseOutput(CameraDisplay &d) {
+    releaseAll(d);
+    vo_Free(d);
+}
+
+bool DisplayServices::firstTileSize(const CameraDisplay &d, int &width, int &height) {
+    const VideoOutput *vo = d.videoOutput;
+    if (!vo || vo->tiles.empty()) return false;
+    width = vo->tiles[0].surfaceWidth;
+    height = vo->tiles[0].surfaceHeight;
+    return width > 0 && height > 0;
+}
+
+MagnifyView DisplayServices::magnifyView(const CameraDisplay &d) {
+    MagnifyView v;
+    const VideoOutput *vo = d.videoOutput;
+    if (!vo) return v;
+    v.boxLeft = vo->boxLeft;
+    v.boxTop = vo->boxTop;
+    v.boxRight = vo->boxRight;
+    v.boxBottom = vo->boxBottom;
+    v.pan = vo->pan;
+    v.tilt = vo->tilt;
+    v.rotation = vo->rotation;
+    v.boxSet = vo->boxSet;
+    v.boxHalfHeight = vo->boxHalfHeight;
+    v.boxHalfWidth = vo->boxHalfWidth;
+    v.viewX = vo->viewX;
+    v.viewY = vo->viewY;
+    v.viewZ = vo->viewZ;
+    return v;
+}
+
+void DisplayServices::setMagnifyView(CameraDisplay &d, const MagnifyView &v) {
+    VideoOutput *vo = d.videoOutput;
+    if (!vo) return;
+    vo->boxLeft = v.boxLeft;
+    vo->boxTop = v.boxTop;
+    vo->boxRight = v.boxRight;
+    vo->boxBottom = v.boxBottom;
+    vo->pan = v.pan;
+    vo->tilt = v.tilt;
+    vo->rotation = v.rotation;
+    vo->boxSet = v.boxSet;
+    vo->boxHalfHeight = v.boxHalfHeight;
+    vo->boxHalfWidth = v.boxHalfWidth;
+    vo->viewX = v.viewX;
+    vo->viewY = v.viewY;
+    vo->viewZ = v.viewZ;
+}
+
+bool DisplayServices::decodeJpeg(const uint8_t *data, size_t size, bool blueFirst,
+                                 std::vector<uint8_t> &pixels, int &width, int &height) {
+    int w = 0, h = 0, channels = 0;
+    PictureBuffer picture = decodeJpegImage(data, size, &w, &h, &channels, blueFirst);
+    if (!picture) return false;
+    pixels.assign(picture.get(), picture.get() + static_cast<size_t>(w) * h * 3);
+    width = w;
+    height = h;
+    return true;
+}
+
+bool DisplayServices::writeJpeg(const uint8_t *pixels, int width, int height,
+                                const std::string &fileName, int quality) {
+    return writeJpegFile(pixels, width, height, fileName, quality) == 0;
+}
+
+void DisplayServices::showNextFrame(CameraDisplay &d) { nw::showNextFrame(d); }
+
+int DisplayServices::viewRegionCount(const CameraDisplay &d) {
+    const VideoOutput *vo = d.videoOutput;
+    return vo && !vo->tiles.empty() ? static_cast<int>(vo->tiles.size()) : 1;
+}
+
+void DisplayServices::setCurrentRegion(CameraDisplay &d, int32_t index) {
+    VideoOutput *vo = d.videoOutput;
+    if (vo && index >= 0 && index < static_cast<int32_t>(vo->tiles.size())) vo->currentTile = index;
+}
+
+void DisplayServices::resetViewRegion(CameraDisplay &d, int width, int height) {
+    VideoOutput *vo = d.videoOutput;
+    if (!vo) return;
+    if (!lockImages(&d, kTagRecreate)) return;
+    vo->tiles.resize(1);
+    Tile &t = vo->tiles[0];
+    t.x0 = t.y0 = 0;
+    t.x1 = width;
+    t.y1 = height;
+    vo->currentTile = 0;
+    unlockImages(&d, kTagRecreate);
+}
+
+void ViewMagnifyUpdater::updateMagnBox(CameraDisplay &d, bool repaint) {
+    ViewParameters(context_).updateMagnBox(d, repaint);
+}
+
+}  // namespace nw
