@@ -17,6 +17,8 @@
 #include "connection/pano_settings.h"
 #include "connection/session_interfaces.h"
 #include "connection/version_number.h"
+#include "play_probe.h"
+#include "record_probe.h"
 #include "live_probe.h"
 
 namespace {
@@ -92,7 +94,8 @@ private:
 int Usage() {
     std::fprintf(stderr,
                  "usage: dvr-probe --host H --port P --camera N --user U --password W [--frames K] "
-                 "[--client-version X.Y.Z] [live options]\n%s",
+                 "[--client-version X.Y.Z] [--record] [live options]\n"
+                 "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n%s",
                  nwprobe::LiveOptionsUsage().c_str());
     return 2;
 }
@@ -100,6 +103,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (nwprobe::WantsPlay(argc, argv)) return nwprobe::RunPlayProbe(argc, argv);
+    bool record = false;
     std::string host, user, password;
     int port = -1, camera = -1, frames = 10;
     uint32_t clientVersion = kDefaultClientVersion;
@@ -111,6 +116,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return Usage();
         }
+        if (nwprobe::TakeRecordOption(argv, i, record)) continue;
         std::string a = argv[i];
         if (i + 1 >= argc) return Usage();
         std::string v = argv[++i];
@@ -144,12 +150,16 @@ int main(int argc, char **argv) {
     env.window = &window;
     env.frames = &sink;
     nwprobe::LiveProbe probe(live, sink, clientVersion);
+    nwprobe::RecordProbe recording(clientVersion);
+    if (record) probe.setHooks(recording.hooks());
     if (probe.active()) {
         if (!probe.attach(*d)) return 2;
         env.frames = &probe.frames();
     }
+    if (record) recording.begin(*d);
     const int result = ClientSession(*d, env, host, port, camera, 0, "");
     std::printf("result %d\n", result);
+    if (record) recording.end(*d);
     const int liveResult = probe.active() ? probe.finish(*d) : 0;
     delete d->panoSettings;
     d->panoSettings = nullptr;

@@ -20,6 +20,7 @@ LiveProbe::LiveProbe(LiveOptions options, nw::FrameSink &inner, uint32_t clientV
           nw::VideoOutputSetup s;
           s.presenter = presenter_.get();
           s.pane = this;
+          s.hooks = hooks_;
           return s;
       }) {
     context_.host = &host_;
@@ -30,7 +31,7 @@ LiveProbe::LiveProbe(LiveOptions options, nw::FrameSink &inner, uint32_t clientV
 LiveProbe::~LiveProbe() = default;
 
 bool LiveProbe::active() const {
-    return !options_.snapshotFile.empty() || !options_.framesOutDir.empty() ||
+    return withHooks_ || !options_.snapshotFile.empty() || !options_.framesOutDir.empty() ||
            !options_.commands.empty();
 }
 

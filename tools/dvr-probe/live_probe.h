@@ -23,8 +23,14 @@ public:
     LiveProbe(LiveOptions options, nw::FrameSink &inner, uint32_t clientVersion);
     ~LiveProbe() override;
 
-    // Whether any live option was given.
+    // Whether any live option was given, or hooks were set.
     bool active() const;
+    // Hands the pipeline's frames to these as well (before attach); the
+    // pipeline then runs even without a live option.
+    void setHooks(const nw::PipelineHooks &hooks) {
+        hooks_ = hooks;
+        withHooks_ = true;
+    }
     // Gives the display its video output; false (with a message) when the
     // frames folder cannot be made.
     bool attach(nw::CameraDisplay &d);
@@ -66,6 +72,8 @@ private:
     nw::CTimedMutex imageMutex_;
     Frames frames_{*this};
     bool commandsSent_ = false;
+    nw::PipelineHooks hooks_;
+    bool withHooks_ = false;
 };
 
 }  // namespace nwprobe

@@ -1,0 +1,125 @@
+// The probe's local recording against the fake DVR, then the probe's
+// playback of the folder it recorded into.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <turbojpeg.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "fake_dvr/dvr_profile.h"
+#include "support/scratch_dir.h"
+
+namespace nw {
+namespace {
+
+using nwtest::Bytes;
+
+Bytes solidJpeg(uint8_t r, uint8_t g, uint8_t b) {
+    const int w = 48, h = 32;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = r;
+        rgb[i + 1] = g;
+        rgb[i + 2] = b;
+    }
+    tjhandle t = tjInitCompress();
+    unsigned char *buf = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &buf, &size, TJSAMP_444, 90, 0), 0);
+    Bytes out(buf, buf + size);
+    tjFree(buf);
+    tjDestroy(t);
+    return out;
+}
+
+int run(const std::string &command, std::string &output) {
+    std::FILE *p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    const int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lines of the prefix followed by a number.
+std::vector<std::string> linesStarting(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() &&
+            std::isdigit(static_cast<unsigned char>(line[prefix.size()])))
+            out.push_back(line);
+    return out;
+}
+
+TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
+    const std::string probe = NW_DVR_PROBE;
+    if (probe.empty() || !std::filesystem::exists(probe)) GTEST_SKIP() << "dvr-probe is not built";
+    nwtest::ScratchDir scratch;
+    nwtest::DvrProfile profile;
+    profile.loginAnswer = 'g';
+    profile.stateByte = 0x02;
+    const nwtest::FrameContext fc = nwtest::ContextOf(profile);
+    nwtest::Script script = nwtest::HandshakeScript(profile);
+    std::vector<Bytes> pictures;
+    for (int i = 0; i < 6; ++i) {
+        pictures.push_back(solidJpeg(static_cast<uint8_t>(40 * i), 90, static_cast<uint8_t>(220 - 30 * i)));
+        nwtest::FakeFrame f;
+        f.picture = pictures.back();
+        // Farther apart than the recording's 30 frames a second.
+        script.send(nwtest::EncodeFrame(f, fc)).pause(100);
+    }
+    nwtest::FakeDvr dvr(script);
+
+    std::string output;
+    int code = run(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+                       " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
+                       " --record",
+                   output);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("recording stopped, 1 movies\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("recorded video0/00000000 frames 6 "), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists("timeLabels0.dat"));
+    const std::string jmv = nwtest::ReadFileBytes("video0/00000000.jmv");
+    // Every received picture is in the movie as it was sent; a trailer closes it.
+    for (const Bytes &p : pictures)
+        EXPECT_NE(jmv.find(std::string(p.begin(), p.end())), std::string::npos);
+    ASSERT_GE(jmv.size(), 12u);
+    EXPECT_EQ(jmv.substr(jmv.size() - 8, 7), "morvane");
+
+    // Played back as a recording set: the first frame holds the movie's start.
+    output.clear();
+    code = run(probe + " --play . --step --frames-out shown", output);
+    EXPECT_EQ(code, 0) << output;
+    const auto frames = linesStarting(output, "frame ");
+    ASSERT_EQ(frames.size(), 5u) << output;
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_NE(frames[i].find(" size " + std::to_string(pictures[i + 1].size())), std::string::npos)
+            << frames[i];
+    EXPECT_NE(output.find("played 5 frames\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists("shown/frame-000005.ppm"));
+    // Backwards from the end.
+    output.clear();
+    code = run(probe + " --play . --step --speed -1", output);
+    EXPECT_EQ(code, 0) << output;
+    const auto back = linesStarting(output, "frame ");
+    ASSERT_EQ(back.size(), 5u) << output;
+    EXPECT_NE(back[0].find(" size " + std::to_string(pictures[5].size())), std::string::npos) << back[0];
+    EXPECT_NE(back[4].find(" size " + std::to_string(pictures[1].size())), std::string::npos) << back[4];
+    // At eight times the speed frames are left out, in order.
+    output.clear();
+    code = run(probe + " --play . --speed 8", output);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_GE(linesStarting(output, "frame ").size(), 1u) << output;
+    // An empty folder has nothing to play.
+    std::filesystem::create_directory("empty");
+    output.clear();
+    EXPECT_EQ(run(probe + " --play empty", output), 1) << output;
+}
+
+}  // namespace
+}  // namespace nw
