@@ -10,6 +10,7 @@
 #include <string>
 
 #include "connection/camera_display.h"
+#include "connection/display_lifecycle.h"
 #include "recordings/movie_reader.h"
 
 namespace nw {
@@ -49,13 +50,14 @@ public:
     virtual void playbackEnded(CameraDisplay &) {}
 };
 
-class LocalPlayer {
+class LocalPlayer : public LocalPlayback {
 public:
     LocalPlayer(PlaybackSource source, PlaybackClock &clock, LocalPlaybackHost &host);
 
     // Runs while the display's capture state is 1. clipName: a saved clip of
     // saved0 (empty for none); start: the requested time. Returns 0.
-    int PlayLocalSession(CameraDisplay &display, const std::string &clipName, Timeval start);
+    int PlayLocalSession(CameraDisplay &display, const std::string &clipName,
+                         Timeval start) override;
 
     // From the user-interface thread: play from the display's requested time
     // (its localStart, set before this call); a running wait ends at once.

@@ -173,6 +173,37 @@ TEST(MovieReader, AbortEndsAWaitAtOnce) {
     EXPECT_LT(clock.slept, 3100);
 }
 
+TEST(MovieReader, OldFormMoviesMadeByHandPlay) {
+    nwtest::ScratchDir dir;
+    std::filesystem::create_directories("video0");
+    nwtest::Hand jmv, seek;
+    seek.i32(2000004001);
+    for (int i = 0; i < 4; ++i) {
+        const std::string image = "old " + std::to_string(i);
+        seek.i32(kT0.seconds + i).i32(0).i32(static_cast<int64_t>(jmv.size()));
+        jmv.u8(0x0A).u8(3).i32(static_cast<int64_t>(image.size())).raw(image);
+        // One blob in the second record, none in the others.
+        if (i == 1)
+            jmv.u8(1).i32(0).i32(9).i32(8).i32(7).u8(1).u8(2).u8(3).u8(4);
+        else
+            jmv.u8(0);
+    }
+    nwtest::WriteFileBytes("video0/00000000.jmv", jmv.str());
+    nwtest::WriteFileBytes("video0/00000000.seek", seek.str());
+    nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{0, kT0, At(3000000)}}));
+    FakePlaybackClock clock;
+    std::atomic<bool> abort{false};
+    ReaderPtr r = JumpToTime(nullptr, PlaybackSource::Local(), 0, kT0, clock.Now(), 1.0f);
+    std::vector<std::string> seen;
+    PlaybackFrame f;
+    while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort}))) {
+        seen.push_back(Text(f));
+        EXPECT_EQ(r->info.rate, 5.0f);
+        EXPECT_EQ(f.blobs.count, seen.size() == 1 ? 1 : 0);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"old 1", "old 2", "old 3"}));
+}
+
 // Damaged movies end playback with an error line at the bad frame.
 TEST(MovieReader, DamagedMoviesGiveErrorsNotCrashes) {
     struct Case {

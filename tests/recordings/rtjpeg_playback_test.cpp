@@ -238,6 +238,53 @@ TEST_F(RtjpegRecording, NextFrameIsPassedOnAsStoredAndAStepBackCarriesOnlyTheCha
     EXPECT_EQ(screen.yuv, IntraAt(r->EntryTime(9)));
 }
 
+// A continued pair made by hand from the codec's frames (not by the
+// recorder): the second movie opens with the empty marker record, and its
+// first frames are deltas against the end of the first.
+TEST(HandMadeRtjpeg, ContinuedMoviePlaysFromItsFirstFrame) {
+    nwtest::ScratchDir dir;
+    auto enc = nwtest::makeEncoder(kW, kH, 255, 0, 0);
+    RTjpegBlockStore store;
+    std::unique_ptr<RTjpegContext> ctx;
+    std::vector<uint8_t> yuv;
+    int w = 0, h = 0;
+    std::vector<nwtest::HandFrame> first, second;
+    std::vector<std::vector<uint8_t>> chain;  // what a decoder shows after frame i
+    for (int i = 0; i < 20; ++i) {
+        Yuv p = Picture(i);
+        ASSERT_EQ(RTjpegCompressYUV420(*enc, p.y(), p.u(), p.v(), store), 0);
+        std::vector<uint8_t> frame;
+        ASSERT_GT(RTjpegMakeDeltaFrame(*enc, frame, store), 0);
+        ASSERT_TRUE(decodeRtjpegFrame(ctx, yuv, w, h, frame.data(), frame.size()));
+        chain.push_back(yuv);
+        nwtest::HandFrame f{At(i * 100000), std::string(frame.begin(), frame.end())};
+        if (i < 10) {
+            first.push_back(f);
+        } else {
+            if (i == 10) second.push_back({At(900000), ""});
+            second.push_back(f);
+        }
+    }
+    nwtest::WriteHandMovie("video0/00000005", 4002005, first);
+    nwtest::WriteHandMovie("video0/00000006", 4002005, second);
+    nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{5, kT0, At(900000)},
+                                                                      {6, At(900000), At(1900000)}}));
+    FakePlaybackClock clock;
+    std::atomic<bool> abort{false};
+    ReaderPtr r = JumpToTime(nullptr, PlaybackSource::Local(), 0, At(950000), clock.Now(), 1.0f);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->fileNumber, 6);
+    Screen screen;
+    PlaybackFrame f;
+    int i = 10;
+    while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), true, {clock, abort}))) {
+        ASSERT_TRUE(screen.Show(f));
+        EXPECT_EQ(screen.yuv, chain[static_cast<size_t>(i)]) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, 20);
+}
+
 TEST(RtjpegAssembly, RefusesPicturesLargerThanPlaybackTakes) {
     for (auto [w, h, ok] : {std::tuple{704, 576, false}, {640, 480, true}, {648, 480, false},
                             {0, 16, false}, {24, 16, false}}) {
