@@ -108,6 +108,9 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
         }
     }
     int lastSpeed = 1;
+    // The requested time as this thread last took it: the user-interface
+    // thread changes the display's copy before it asks for a jump.
+    Timeval requested = start;
     PlaybackFrame frame;
     while (d.captureState.load() == 1) {
         const Timeval now = clock_.Now();
@@ -116,7 +119,7 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
         const int speed = PaneSpeed(d);
         const int step = d.playMode.load();
         const bool paused = ((step == kStepPause || speed == 0) && command != kPlayJump) ||
-                            (IsZero(d.localStart) && !clip);
+                            (IsZero(requested) && !clip && command != kPlayJump);
         if (paused) {
             clock_.SleepMicroseconds(kPauseSleep);
             if (reader) {
@@ -129,7 +132,7 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
         }
         if (command == kPlayOpen) {
             if (!reader)
-                reader = JumpToTime(nullptr, source_, channelOf(d), d.localStart, now, 1.0f);
+                reader = JumpToTime(nullptr, source_, channelOf(d), requested, now, 1.0f);
             host_.movieOpened(d);
             pc->command = kPlayNone;
             if (!reader) {
@@ -144,7 +147,8 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
         if (command == kPlayJump) {
             pc->command = kPlayNone;
             pc->abort = false;
-            reader = JumpToTime(std::move(reader), source_, channelOf(d), d.localStart, now, 1.0f);
+            requested = d.localStart;
+            reader = JumpToTime(std::move(reader), source_, channelOf(d), requested, now, 1.0f);
             // The reader plays at 1.0 until the pane's speed next changes.
             lastSpeed = 1;
             reader = NextPlaybackFrame(std::move(reader), frame, now, true, {clock_, pc->abort});
