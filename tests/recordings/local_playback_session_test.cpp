@@ -143,5 +143,42 @@ TEST(LocalPlaybackSession, MissingMovieIsReportedAndStops) {
     EXPECT_TRUE(quiet.shown.empty());
 }
 
+TEST(LocalPlaybackSession, JumpFromAnotherThreadEndsALongWait) {
+    nwtest::ScratchDir dir;
+    // Two frames ten seconds apart, then one more: a wait of ten seconds.
+    const Timeval t0{1700000000, 0};
+    std::vector<nwtest::HandFrame> frames = {{t0, Jpeg(0)}, {{t0.seconds + 1, 0}, Jpeg(1)},
+                                             {{t0.seconds + 11, 0}, Jpeg(2)},
+                                             {{t0.seconds + 12, 0}, Jpeg(3)}};
+    nwtest::WriteHandMovie("video0/00000000", 4002004, frames);
+    nwtest::WriteFileBytes("timeLabels0.dat",
+                           nwtest::HandKeyEvents({{0, t0, {t0.seconds + 12, 0}}}));
+    SystemPlaybackClock clock;
+    ScriptHost host;
+    LocalPlayer player(PlaybackSource::Local(), clock, host);
+    nwtest::TestDisplay td(32, 24);
+    td.d->displayId = 7;
+    std::thread ui;
+    host.onFrame = [&](CameraDisplay &d, size_t n) {
+        if (n == 1) {
+            // While the loop waits for the frame ten seconds on, the user jumps to the last one.
+            ui = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                d.localStart = Timeval{t0.seconds + 11, 500000};
+                player.RequestJump(d);
+            });
+        }
+        if (n == 3) d.captureState = 2;
+    };
+    const auto begin = std::chrono::steady_clock::now();
+    player.PlayLocalSession(*td.d, "", t0);
+    ui.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    ASSERT_EQ(host.shown.size(), 3u);
+    EXPECT_EQ(host.shown[0], (Timeval{t0.seconds + 1, 0}));
+    // The wait was cut short: the frame it waited for, then the jump's frame.
+    EXPECT_EQ(host.shown[2], (Timeval{t0.seconds + 12, 0}));
+}
+
 }  // namespace
 }  // namespace nw
