@@ -4,6 +4,8 @@
 #include "display/yuv_convert.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 
 namespace nw {
 
@@ -34,7 +36,14 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
     const size_t lumaSize = static_cast<size_t>(width) * height;
     if (!yuvPicture.empty() && (yuvWidth != width || yuvHeight != height)) yuvPicture.clear();
     if (yuvPicture.empty()) {
-        yuvPicture.resize(lumaSize * 3 / 2);
+        try {
+            yuvPicture.resize(lumaSize * 3 / 2);
+        } catch (const std::bad_alloc &) {
+            std::fputs("RTjpeg: Could not allocate memory\n", stderr);
+            yuvPicture = {};
+            yuvWidth = yuvHeight = 0;
+            return false;
+        }
         fillBlack(yuvPicture, lumaSize);
         yuvWidth = width;
         yuvHeight = height;
@@ -45,11 +54,16 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
 
     YuvConverter convert = CurrentYuvConverter();
     if (convert == nullptr) convert = InitYuvConverter(32, 2);
+    try {
+        picture.pixels.resize(lumaSize * 4);
+    } catch (const std::bad_alloc &) {
+        std::fputs("RTjpeg: Could not allocate memory\n", stderr);
+        return false;
+    }
     picture.width = width;
     picture.height = height;
     picture.bytesPerPixel = 4;
     picture.complete = complete;
-    picture.pixels.resize(lumaSize * 4);
     const uint8_t *y = yuvPicture.data();
     convert(picture.pixels.data(), y, y + lumaSize, y + lumaSize * 5 / 4, width, height, width * 4,
             width, width / 2);

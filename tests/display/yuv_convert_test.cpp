@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -90,6 +91,33 @@ TEST(YuvConvert, RoutinesEqualTheirModelsOnRandomPicturesAndHonourPitches) {
         for (int k = w * 4; k < dPitch; ++k) ASSERT_EQ(out[r * dPitch + k], 0x77);  // padding untouched
     }
   }
+}
+
+TEST(YuvConvert, RoutinesEqualTheirModelsOnEveryChromaPair) {
+    // A 512x256 picture whose 2x2 groups run through all 65536 (U, V) pairs,
+    // at several luma values.
+    const int w = 512, h = 256;
+    std::vector<uint8_t> u(w / 2 * h / 2), v(w / 2 * h / 2), y(w * h), out(w * h * 4);
+    for (int i = 0; i < w / 2 * h / 2; ++i) {
+        u[i] = static_cast<uint8_t>(i & 0xFF);
+        v[i] = static_cast<uint8_t>(i >> 8);
+    }
+    testing::internal::CaptureStderr();
+    for (uint8_t luma : {0, 16, 17, 128, 235, 255}) {
+        std::fill(y.begin(), y.end(), luma);
+        for (auto [routine, model] : {std::pair{&yuv420ToBgrx32Mmx, &laneModel}, {&yuv420ToBgrx32Plain, &plainModel}}) {
+            routine(out.data(), y.data(), u.data(), v.data(), w, h, w * 4, w, w / 2);
+            for (int r = 0; r < h; r += 2)
+                for (int c = 0; c < w; c += 2) {
+                    uint8_t expected[4];
+                    const int ci = (r / 2) * (w / 2) + c / 2;
+                    model(expected, luma, u[ci], v[ci]);
+                    ASSERT_EQ(std::memcmp(&out[(r * w + c) * 4], expected, 4), 0)
+                        << "Y " << int(luma) << " U " << int(u[ci]) << " V " << int(v[ci]);
+                }
+        }
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(YuvConvert, ChoiceFollowsTheProcessorAndTheRequest) {
