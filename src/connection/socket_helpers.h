@@ -18,8 +18,9 @@ constexpr uint32_t kResolveFailed = 0xFFFFFFFFu;
 uint32_t ResolveHost(const std::string &host);
 
 // Connects a blocking stream socket to the address and port (both in network
-// byte order), waiting at most timeoutMs for the connection to be made.
-// Returns the socket, or kNoSocket.
+// byte order), waiting at most timeoutMs for the connection to be made; it
+// counts as made only when the socket reports no error. Returns the socket, or
+// kNoSocket (last error 10060 when the wait ran out).
 SocketHandle ConnectWithTimeout(uint32_t address, uint16_t port, int timeoutMs = 5000);
 
 // Sends every byte; returns length, or -1 when a send fails or sends nothing.
@@ -30,12 +31,15 @@ int SendAll(SocketHandle s, const void *bytes, int length);
 int ReceiveExactly(SocketHandle s, void *buffer, int length);
 
 // A sign byte and a magnitude byte: sign 0 gives +magnitude, 1 gives
-// -magnitude, any other sign gives 1. A failed receive gives -99999.
+// -magnitude, any other sign gives 1. A failed or short receive gives -99999.
+// Each call writes "recvNumber <sign> <magnitude>" to stderr.
 int recvNumber(SocketHandle s);
 
 // A NUL-terminated string into a field of width bytes. Returns 1 when the NUL
 // arrived before the field filled, else 0 (the stored text is cut to
-// width - 1 characters).
+// width - 1 characters). A longer string is still read to its NUL, up to
+// 4096 bytes (or width, when larger), and the excess dropped, so the next
+// field starts where it should. A failed receive leaves the empty text and 0.
 int ReceiveString(SocketHandle s, char *buffer, int width);
 
 // The last socket error of this thread as a table code (0 = no error).
@@ -47,8 +51,11 @@ std::string SocketErrorText(const std::string &prefix);
 // The table text of one code ("unknown error" for codes not in the table).
 const char *SocketErrorTableText(int code);
 
-// Shuts down the sending direction, takes what the peer still sends (waiting
-// at most 2 s), and closes the socket. True when every step succeeded.
+// Shuts down the sending direction, takes what the peer still sends (one
+// receive of up to 1024 bytes, waiting at most 2 s for it), and closes the
+// socket, which is closed even when an earlier step failed. True when every
+// step succeeded (a peer that sends nothing and keeps the connection open
+// within the 2 s gives false).
 bool CloseSocketGracefully(SocketHandle s);
 
 }  // namespace nw
