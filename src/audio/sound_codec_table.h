@@ -15,6 +15,7 @@ constexpr int kSoundInputBytes = 320;     // bytes given to one encode call
 constexpr int kMaxDecodedBytes = 320;     // bytes one decode call writes at most
 constexpr int kMaxDecodedSamples = 320;   // samples one frame holds at most
 constexpr int kMixerFrameSamples = 160;   // samples of one mixer slot / one capture buffer
+constexpr int kMaxSoundFrameBytes = 200;  // the largest coded frame of any type
 
 struct SoundCodecInfo {
     int type;
