@@ -26,6 +26,7 @@ constexpr int kResyncSlots = 50;
 
 void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files, const PlaybackAnchorSource &anchor,
                     const std::atomic<int> &state, LocalSoundClock &clock) {
+    if (channel < 0) return;  // no sound channel chosen
     const int64_t d = mixer.rate() >= 160 ? 1000000 / (mixer.rate() / 160) : 20000;
     auto stopped = [&] { return state.load() == kSoundStateStop; };
     auto videoClock = [&](const PlaybackAnchor &a) {

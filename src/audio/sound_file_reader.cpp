@@ -174,6 +174,10 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
     return nullptr;
 }
 
+int32_t SoundIndexZoneShift(int standardMinutesWest, bool daylightSaving, int recordingMinutesWest) {
+    return (standardMinutesWest - (daylightSaving ? 60 : 0) - recordingMinutesWest) * 60;
+}
+
 SoundReaderPtr FindSoundFileAt(Timeval t, int channel, const SoundFileSet &set) {
     auto bytes = ReadSoundWholeFile(set.indexStem + std::to_string(channel));
     std::vector<SoundEventRecord> records = bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};

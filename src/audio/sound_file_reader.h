@@ -56,6 +56,11 @@ void CloseSoundFileReader(SoundReaderPtr &reader);
 // Positions the reader at the frame that holds t; nothing (reader closed) when
 // t is outside the file or cannot be found.
 SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t);
+// The zone shift of a CD set's index in seconds: (this machine's standard
+// minutes west, less 60 while daylight saving time is in force, less the
+// recording machine's minutes west) * 60.
+int32_t SoundIndexZoneShift(int standardMinutesWest, bool daylightSaving, int recordingMinutesWest);
+
 // The file of the channel that holds t, positioned at t; nothing when none.
 SoundReaderPtr FindSoundFileAt(Timeval t, int channel, const SoundFileSet &set);
 // Reads the next coded frame (into frame, room for kMaxSoundFrameBytes) and pushes it into

@@ -9,7 +9,9 @@
 #include "audio/fake_sound_backend.h"
 #include "audio/sound_device.h"
 #include "audio/sound_frame_ring.h"
+#include "audio/sound_recorder.h"
 #include "platform/byte_io.h"
+#include "support/scratch_dir.h"
 
 namespace nw {
 namespace {
@@ -84,6 +86,26 @@ TEST(SoundCapture, DeliversEveryBufferWithItsTimeAndRefusesASecondStart) {
     ASSERT_EQ(target.times.size(), 3u);
     EXPECT_EQ(target.times[1], (Timeval{1000, 20000}));
     EXPECT_TRUE(errors.all().empty());
+}
+
+TEST(SoundCapture, TheTalkRecorderCodesEveryCapturedBuffer) {
+    nwtest::ScratchDir dir;
+    FakeSoundBackend backend;
+    SoundRecorderOptions options;
+    options.clock = SteppingClock();
+    auto recorder = CreateSoundRecorder(0, options);
+    CSoundDevice device(backend, {}, nullptr, nullptr, SteppingClock());
+    ASSERT_TRUE(device.StartCapture(recorder.get()));
+    backend.Tick(5);
+    ASSERT_TRUE(backend.WaitForCaptured(5, 5000));
+    device.StopCapture();
+    SoundFrameRing &ring = recorder->ring();
+    EXPECT_EQ(ring.stored.load(), 5);
+    uint8_t frame[kMaxSoundFrameBytes];
+    Timeval t;
+    ASSERT_TRUE(ring.CopyFrame(4, frame, &t));
+    EXPECT_EQ(frame[0] >> 4, 0xD);  // a GSM frame
+    EXPECT_EQ(t, (Timeval{1000, 80000}));
 }
 
 TEST(SoundPlayback, NeedsAMixerAndReportsADeviceThatWillNotOpen) {

@@ -323,6 +323,13 @@ TEST(SoundFileReader, FindsTheFileOfATimeThroughTheIndex) {
     EXPECT_EQ(r->frameInGroup, 5);
 }
 
+TEST(SoundFileReader, ZoneShiftOfACdIndex) {
+    // Recorded 480 minutes west (the default when the set has no minuteswest).
+    EXPECT_EQ(SoundIndexZoneShift(480, false, 480), 0);
+    EXPECT_EQ(SoundIndexZoneShift(420, false, 480), -3600);
+    EXPECT_EQ(SoundIndexZoneShift(420, true, 420), -3600);  // the set's default under daylight saving
+}
+
 TEST(SoundRecorder, StartupCheckDropsBadFilesAndKeepsTheIndexOfAnEmptyFolder) {
     ScratchDir dir;
     TestClock clock;
