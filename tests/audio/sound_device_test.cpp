@@ -219,6 +219,31 @@ TEST(AlsaSound, WithoutASoundCardTheNullDeviceServesBothDirections) {
     EXPECT_TRUE(errors.all().empty());
 }
 
+TEST(AlsaSound, PlaysTheMixedSoundThroughTheDevice) {
+    nwtest::ScratchDir dir;
+    const std::string out = dir.file("played.raw");
+    auto mixer = CreateSoundMixer("speaker", 16, 1, 8000);
+    AlsaSoundBackend backend;
+    {
+        CSoundDevice device(backend, {"null", "file:FILE=" + out + ",FORMAT=raw"}, nullptr);
+        MixerWriter w;
+        for (int k = 0; k < 5; ++k) MixSoundFrame(*mixer, std::vector<int16_t>(160, static_cast<int16_t>(k * 1000 - 2000)).data(), w, {});
+        ASSERT_TRUE(device.StartPlayback(mixer.get()));
+        auto deadline = steady_clock::now() + std::chrono::seconds(5);
+        while (mixer->SourcesAtReadIndex() > 0 || mixer->readCount() < 5) {
+            ASSERT_LT(steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        device.StopPlayback();
+    }
+    std::string bytes = nwtest::ReadFileBytes(out);
+    std::vector<uint8_t> played(bytes.begin(), bytes.end());
+    ASSERT_GE(played.size(), 35u * 320);
+    for (size_t i = 0; i < 30 * 320; ++i) ASSERT_EQ(played[i], 0) << i;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(SampleAt(played, (30 + k) * 160 + 7), k * 1000 - 2000) << k;
+}
+
 TEST(SoundDeviceNames, DefaultUnlessTheSettingsNameThem) {
     SoundDeviceNames none = LoadSoundDeviceNames("/nonexistent/soundDevices");
     EXPECT_EQ(none.capture, "default");
