@@ -119,7 +119,8 @@ void SpandspAdpcmDecode(benchmark::State &state) {
 std::vector<std::vector<int16_t>> SecondOfSamples() {
     std::vector<int16_t> speech = test::SpeechLike(kSecond);
     std::vector<std::vector<int16_t>> frames;
-    for (int k = 0; k < kSecond / 160; ++k) frames.emplace_back(speech.begin() + k * 160, speech.begin() + (k + 1) * 160);
+    for (int k = 0; k < kSecond / 160; ++k)
+        frames.emplace_back(speech.begin() + k * 160, speech.begin() + (k + 1) * 160);
     return frames;
 }
 

@@ -33,7 +33,9 @@ Timeval Shift(Timeval t, int64_t us) { return us ? FromMicros(ToMicros(t) + us) 
 
 }  // namespace
 
-int32_t SoundFileReader::frameDurationUs() const { return ring ? SoundFrameDurationUs(ring->codecType(), ring->rate()) : 0; }
+int32_t SoundFileReader::frameDurationUs() const {
+    return ring ? SoundFrameDurationUs(ring->codecType(), ring->rate()) : 0;
+}
 
 int64_t SoundFileReader::groupBytes() const {
     return static_cast<int64_t>(framesPerSync) * (ring ? ring->frameBytes() : 0) + kSoundMarkBytes;
@@ -83,8 +85,9 @@ SoundReaderPtr OpenSoundFile(const std::string &path, int64_t offsetSeconds) {
     // Marks are looked for only where groups start, never inside frame data.
     const int64_t size = FileSize(file.get());
     Timeval last;
-    if (size >= kSoundHeaderBytes + 2 * kSoundMarkBytes && ReadAt(file.get(), size - kSoundMarkBytes, mark, sizeof mark) &&
-        ParseSoundMark(mark, 'e', 'e', last) && last >= first) {
+    if (size >= kSoundHeaderBytes + 2 * kSoundMarkBytes &&
+        ReadAt(file.get(), size - kSoundMarkBytes, mark, sizeof mark) && ParseSoundMark(mark, 'e', 'e', last) &&
+        last >= first) {
         reader->end = last;
         reader->endPosition = size - kSoundMarkBytes;
         reader->closedFile = true;
@@ -214,8 +217,8 @@ SoundReaderPtr ReadSoundFrame(SoundReaderPtr reader, uint8_t *frame) {
         if (ok && reader->closedFile && std::ftell(f) + frameBytes > reader->endPosition) ok = false;
         if (ok) ok = std::fread(frame, 1, frameBytes, f) == static_cast<size_t>(frameBytes);
         if (ok) {
-            reader->frameTime =
-                FromMicros(ToMicros(reader->syncTime) + static_cast<int64_t>(reader->frameInGroup) * reader->frameDurationUs());
+            const int64_t sinceSync = static_cast<int64_t>(reader->frameInGroup) * reader->frameDurationUs();
+            reader->frameTime = FromMicros(ToMicros(reader->syncTime) + sinceSync);
             reader->frameInGroup = (reader->frameInGroup + 1) % reader->framesPerSync;
             PushSoundFrame(*reader->ring, frame);
             return reader;

@@ -189,7 +189,8 @@ void SoundRecorder::UpdateSoundEventsClose(int32_t number, Timeval end) {
     std::fflush(index.get());
 }
 
-int ValidateSoundFile(const std::string &path, SoundEventRecord &record, const SoundEventRecord *previous, Timeval now) {
+int ValidateSoundFile(const std::string &path, SoundEventRecord &record, const SoundEventRecord *previous,
+                      Timeval now) {
     SoundReaderPtr reader = OpenSoundFile(path);
     if (!reader) {
         std::fprintf(stderr, "Invalid sound file %s\n", path.c_str());

@@ -227,7 +227,8 @@ TEST(AlsaSound, PlaysTheMixedSoundThroughTheDevice) {
     {
         CSoundDevice device(backend, {"null", "file:FILE=" + out + ",FORMAT=raw"}, nullptr);
         MixerWriter w;
-        for (int k = 0; k < 5; ++k) MixSoundFrame(*mixer, std::vector<int16_t>(160, static_cast<int16_t>(k * 1000 - 2000)).data(), w, {});
+        for (int k = 0; k < 5; ++k)
+            MixSoundFrame(*mixer, std::vector<int16_t>(160, static_cast<int16_t>(k * 1000 - 2000)).data(), w, {});
         ASSERT_TRUE(device.StartPlayback(mixer.get()));
         auto deadline = steady_clock::now() + std::chrono::seconds(5);
         while (mixer->SourcesAtReadIndex() > 0 || mixer->readCount() < 5) {

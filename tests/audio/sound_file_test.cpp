@@ -108,7 +108,8 @@ TEST(SoundRecorder, DefaultSettingsWriteNoFileButCodeEveryBuffer) {
     ScratchDir dir;
     TestClock clock;
     auto recorder = CreateSoundRecorder(0, Options(clock));
-    for (int k = 0; k < 30; ++k) recorder->RecordSoundFrame(Buffer(0).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
+    for (int k = 0; k < 30; ++k)
+        recorder->RecordSoundFrame(Buffer(0).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
     EXPECT_EQ(recorder->ring().stored.load(), 30);
     EXPECT_FALSE(recorder->fileOpen());
     EXPECT_TRUE(fs::is_directory("sound0"));  // the folder is there before anything is recorded
@@ -125,7 +126,8 @@ TEST(SoundRecorder, ContinuousRecordingWritesTheFileLayoutAndIndex) {
         auto recorder = CreateSoundRecorder(0, Options(clock));
         std::vector<std::vector<uint8_t>> coded;
         for (int k = 0; k < 12; ++k) {
-            auto c = recorder->Record(Buffer(static_cast<int16_t>(k * 100)).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
+            std::vector<uint8_t> in = Buffer(static_cast<int16_t>(k * 100));
+            auto c = recorder->Record(in.data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
             coded.emplace_back(c.begin(), c.end());
         }
         recorder.reset();  // closes the file at the clock's time
@@ -369,7 +371,8 @@ TEST(SoundFileReader, RecordedSoundDecodesBack) {
     WriteFileBytes("soundConfig0", "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
                                    "record motion: 1\nrecord continuous: 1\n");
     auto recorder = CreateSoundRecorder(0, Options(clock));
-    for (int k = 0; k < 25; ++k) recorder->Record(Buffer(static_cast<int16_t>(k)).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
+    for (int k = 0; k < 25; ++k)
+        recorder->Record(Buffer(static_cast<int16_t>(k)).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
     clock.us->store(kT0 + 25 * kFrameUs);
     recorder.reset();
     SoundReaderPtr r = FindSoundFileAt(At(kT0), 0, SoundFileSet{});
