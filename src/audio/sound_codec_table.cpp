@@ -42,4 +42,11 @@ std::string CheckSoundStreamFormat(const SoundStreamFormat &format) {
     return {};
 }
 
+std::string CheckSoundStreamFormat(const SoundStreamFormat &format, int framesPerSync) {
+    std::string problem = CheckSoundStreamFormat(format);
+    if (problem.empty() && framesPerSync < 1)
+        problem = "sound frames per sync " + std::to_string(framesPerSync) + " invalid";
+    return problem;
+}
+
 }  // namespace nw

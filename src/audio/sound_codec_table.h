@@ -50,5 +50,8 @@ struct SoundStreamFormat {
 // codec type, a frame size other than the type's, a rate below 160 or a
 // channel count below 1.
 std::string CheckSoundStreamFormat(const SoundStreamFormat &format);
+// The same for a stream or file header, which also gives the frames per sync
+// mark (at least 1).
+std::string CheckSoundStreamFormat(const SoundStreamFormat &format, int framesPerSync);
 
 }  // namespace nw

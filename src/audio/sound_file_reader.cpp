@@ -54,8 +54,7 @@ SoundReaderPtr OpenSoundFile(const std::string &path, int64_t offsetSeconds) {
         return nullptr;
     }
     SoundStreamFormat format{h.codecType, h.channels, h.rate, h.bits, h.frameBytes};
-    std::string problem = CheckSoundStreamFormat(format);
-    if (problem.empty() && h.framesPerSync < 1) problem = "sound frames per sync " + std::to_string(h.framesPerSync);
+    std::string problem = CheckSoundStreamFormat(format, h.framesPerSync);
     if (!problem.empty()) {
         std::fprintf(stderr, "ERROR: %s in %s\n", problem.c_str(), path.c_str());
         std::fprintf(stderr, "could not read sound header %s\n", path.c_str());

@@ -273,6 +273,8 @@ TEST(SoundStreamFormat, AnnouncedFormatsAreCheckedBeforeUse) {
             << c.format.codecType << " " << c.format.rate << " " << c.format.frameBytes;
         EXPECT_EQ(CreateSoundFrameRing(c.format) != nullptr, c.ok);
     }
+    EXPECT_TRUE(CheckSoundStreamFormat({0, 1, 8000, 16, 33}, 10).empty());
+    EXPECT_FALSE(CheckSoundStreamFormat({0, 1, 8000, 16, 33}, 0).empty());
     EXPECT_EQ(SoundFrameDurationUs(0, 8000), 20000);
     EXPECT_EQ(SoundFrameDurationUs(5, 8000), 20000);
     EXPECT_EQ(SoundFrameDurationUs(1, 8000), 40000);
