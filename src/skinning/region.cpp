@@ -22,6 +22,8 @@ std::optional<QRegion> BitmapToRegion(const QImage &picture, ColourRef key, Colo
         return !inRange;
     };
 
+    // Runs of kept pixels per row; equal runs on consecutive rows make one
+    // band, so the region comes out in Qt's canonical form.
     QRegion result;
     std::vector<QRect> batch;
     constexpr size_t kBatch = 2000;
@@ -33,9 +35,19 @@ std::optional<QRegion> BitmapToRegion(const QImage &picture, ColourRef key, Colo
         result = result.united(part);
         batch.clear();
     };
-    const int left = area.left(), top = area.top();
+    std::vector<std::pair<int, int>> band, runs;
+    int bandTop = 0, bandHeight = 0;
+    auto endBand = [&] {
+        for (auto [x0, x1] : band) {
+            batch.emplace_back(xOffset + x0, yOffset + bandTop, x1 - x0, bandHeight);
+            if (batch.size() >= kBatch) flush();
+        }
+        band.clear();
+        bandHeight = 0;
+    };
     for (int y = clipped.top(); y <= clipped.bottom() && !clipped.isEmpty(); ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(work.constScanLine(y));
+        runs.clear();
         int x = clipped.left();
         while (x <= clipped.right()) {
             if (!kept(row[x])) {
@@ -44,11 +56,20 @@ std::optional<QRegion> BitmapToRegion(const QImage &picture, ColourRef key, Colo
             }
             int x0 = x;
             while (x <= clipped.right() && kept(row[x])) ++x;
-            // Coordinates relative to the sub-rectangle's corner, then offset.
-            batch.emplace_back(xOffset + left + (x0 - left), yOffset + top + (y - top), x - x0, 1);
-            if (batch.size() == kBatch) flush();
+            runs.emplace_back(x0, x);
+        }
+        if (bandHeight > 0 && runs == band) {
+            ++bandHeight;
+            continue;
+        }
+        endBand();
+        if (!runs.empty()) {
+            band = runs;
+            bandTop = y;
+            bandHeight = 1;
         }
     }
+    endBand();
     flush();
     return result;
 }
