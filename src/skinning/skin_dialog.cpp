@@ -145,12 +145,10 @@ void CSkinDialog::LoadSkin() {
     secondState_ = LoadScreenPicture(screen.secondState);
     if (!IsNoPicture(screen.controlsMask)) LoadBitmapFile(PicturePath(screen.controlsMask), controlsMask_);
 
-    if (!IsNoPicture(screen.mask)) {
-        SetRegionFromBitmap(maskPicture);
-    } else {
-        windowShape_ = QRegion();
-        clearMask();
-    }
+    // A skin without a shape of its own leaves the window rectangular.
+    windowShape_ = QRegion();
+    clearMask();
+    if (!IsNoPicture(screen.mask)) SetRegionFromBitmap(maskPicture);
 
     nextControlId_ = 0;
     windowRegion_ = QRegion(0, 0, skinWidth_, skinHeight_);
