@@ -444,3 +444,53 @@ TEST_F(SkinDialogTest, RunTimeButtonsFromAThreeColumnPicture) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+TEST_F(SkinDialogTest, TheBackgroundDragsTheWindowAndRightClicksDoNothing) {
+    RecordingDialog &d = Load();
+    nwtest::Mouse(d, QEvent::MouseButtonPress, QPoint(5, 140), Qt::RightButton, Qt::RightButton);
+    nwtest::Move(d, QPoint(25, 145), Qt::RightButton);
+    nwtest::Mouse(d, QEvent::MouseButtonRelease, QPoint(25, 145), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(d.pos(), QPoint(0, 0));
+    nwtest::Press(d, QPoint(5, 140));
+    nwtest::Move(d, QPoint(25, 145), Qt::LeftButton);
+    nwtest::Release(d, QPoint(25, 145));
+    EXPECT_EQ(d.pos(), QPoint(20, 5));
+    // Later moves without the button leave the window where it is.
+    QPoint at = d.pos();
+    nwtest::Move(d, QPoint(50, 50));
+    EXPECT_EQ(d.pos(), at);
+    EXPECT_EQ(d.events.back(), "move ");
+}
+
+TEST_F(SkinDialogTest, PanelsOfOneRectangleArePagesOfATabSet) {
+    Replace(skinDir / "skin.ini", "[BUTTONINFO]",
+            "2=PANEL_B,100,0,100,60,0,pa_over.bmp,NULL,NULL,NULL,NULL,NULL,F\n[BUTTONINFO]");
+    Replace(skinDir / "skin.ena", "1=PANEL_A,(!(3))", "1=PANEL_A,(!(3))\n2=PANEL_B,(3)");
+    RecordingDialog &d = Load();
+    CSkinPanel &a = *d.FindPanel("PANEL_A");
+    CSkinPanel &b = *d.FindPanel("PANEL_B");
+    EXPECT_TRUE(a.sharesRect);
+    EXPECT_TRUE(b.sharesRect);
+    EXPECT_EQ(a.sameRect, (std::vector<CSkinPanel *>{&b}));
+    EXPECT_FALSE(b.visible);
+    EXPECT_EQ(PixelAt(d, QPoint(150, 45)), nwtest::kPanelMain);
+    b.Show(true);
+    EXPECT_FALSE(a.visible);
+    EXPECT_FALSE(d.FindButton("BUTTON_STOP")->isVisible());
+    EXPECT_EQ(PixelAt(d, QPoint(150, 45)), nwtest::kPanelOver);  // B's own picture
+    b.Hide(true);
+    EXPECT_EQ(PixelAt(d, QPoint(150, 45)), nwtest::kMainGrey);  // restored by the first of the set
+    b.Hide(true);
+    EXPECT_FALSE(b.visible);
+    std::vector<uint8_t> flags(71, 0);
+    flags[2] = 1;
+    ASSERT_TRUE(d.ApplyEnableTrees(flags));
+    EXPECT_TRUE(b.visible);
+    EXPECT_FALSE(a.visible);
+}
+
+}  // namespace
+}  // namespace nw
