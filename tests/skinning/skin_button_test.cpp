@@ -119,3 +119,30 @@ TEST(LevelBar, ValueFromAClickAndMaximum) {
 
 }  // namespace
 }  // namespace nw
+
+#include <QFontMetrics>
+
+#include "skinning/skin_font.h"
+
+namespace nw {
+namespace {
+
+TEST(SkinFont, CellHeightWeightAndItalicFromTokens) {
+    for (int cell : {12, 14, 20}) {
+        QFont font = MakeSkinFont("DejaVu Sans", false, false, cell);
+        QFontMetrics metrics(font);
+        EXPECT_NEAR(metrics.ascent() + metrics.descent(), cell, 1) << cell;
+    }
+    QFont font = CreatePlainSkinFont("DejaVu Sans", "T", "", 14);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_TRUE(font.italic());  // italic unless the token begins with F
+    ColourRef a = 0, b = 0;
+    font = CreateSkinFont(a, b, "DejaVu Sans", "t", "F", 14, MakeColourRef(1, 2, 3), MakeColourRef(4, 5, 6));
+    EXPECT_EQ(font.weight(), QFont::Normal);
+    EXPECT_FALSE(font.italic());
+    EXPECT_EQ(a, MakeColourRef(1, 2, 3));
+    EXPECT_EQ(b, MakeColourRef(4, 5, 6));
+}
+
+}  // namespace
+}  // namespace nw
