@@ -75,6 +75,8 @@ TEST(TextButton, MarqueeScrollsTheCharactersThatDoNotFit) {
     EXPECT_EQ(text.ShownCaption(), QString("56789ABCD0123456789ABCD"));
     text.SetText("0123456789ABCD");
     EXPECT_EQ(text.scrollPos(), 0);
+    EXPECT_EQ(SkinText("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_EQ(SkinText("caf\xE9"), QString::fromUtf8("caf\xC3\xA9"));
     text.marquee = false;
     text.SetText("0123456789ABCDEF");
     EXPECT_FALSE(text.timerRunning());
