@@ -494,3 +494,36 @@ TEST_F(SkinDialogTest, PanelsOfOneRectangleArePagesOfATabSet) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+TEST_F(SkinDialogTest, ShapesOnAPanelFollowThePanelsOrigin) {
+    QImage panelMain(100, 60, QImage::Format_RGB32);
+    panelMain.fill(nwtest::kPanelMain);
+    QPainter(&panelMain).fillRect(0, 40, 15, 10, Qt::magenta);
+    panelMain.save(QString::fromStdString((skinDir / "pa_main.bmp").string()), "BMP");
+    Replace(skinDir / "skin.ini", "5=BUTTON_MASKED",
+            "7=BUTTON_NOMASK,PANEL_A,50,40,10,10,C0:0:255,X,F,F,F,false,F\n"
+            "6=BUTTON_PANELSHAPE,PANEL_A,0,40,20,10,2,(0,40,10,10),(10,40,5,5),X,F,F,F,false,F\n5=BUTTON_MASKED");
+    RecordingDialog &d = Load();
+    CSkinDialogButton &shaped = *d.FindButton("BUTTON_PANELSHAPE");
+    EXPECT_EQ(shaped.geometry(), QRect(100, 40, 20, 10));
+    EXPECT_EQ(shaped.area(), QRegion(100, 40, 10, 10).united(QRegion(110, 40, 5, 5)));
+    EXPECT_EQ(d.childAt(QPoint(112, 47)), nullptr);
+    EXPECT_EQ(d.childAt(QPoint(112, 42)), &shaped);
+    // Drawn from the panel's picture at the control's own place.
+    EXPECT_EQ(PixelAt(d, QPoint(101, 41)), QColor(Qt::magenta));
+    EXPECT_EQ(PixelAt(d, QPoint(114, 44)), QColor(Qt::magenta));
+    EXPECT_EQ(PixelAt(d, QPoint(117, 44)), nwtest::kPanelMain);  // the panel, outside the shape
+
+    // A colour shape on a panel without a controls mask is empty: not there.
+    CSkinDialogButton &noMask = *d.FindButton("BUTTON_NOMASK");
+    EXPECT_TRUE(noMask.hasShape());
+    EXPECT_TRUE(noMask.area().isEmpty());
+    EXPECT_EQ(d.childAt(QPoint(155, 45)), nullptr);
+    EXPECT_EQ(PixelAt(d, QPoint(155, 45)), nwtest::kPanelMain);
+}
+
+}  // namespace
+}  // namespace nw
