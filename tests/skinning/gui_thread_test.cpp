@@ -45,5 +45,26 @@ TEST(GuiThread, RunsCallsThereAndWaitsOrPosts) {
     EXPECT_TRUE(postedOnGui);
 }
 
+TEST(GuiThread, AWaitThatTimesOutDropsTheCall) {
+    // The GUI thread is busy joining the worker, so the call cannot start.
+    std::atomic<bool> ran{false};
+    bool result = true;
+    std::thread worker([&] { result = RunOnGuiThreadAndWait([&] { ran = true; }, std::chrono::milliseconds(20)); });
+    worker.join();
+    EXPECT_FALSE(result);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        result = RunOnGuiThreadAndWait([&] { ran = true; }, std::chrono::hours(1));
+        done = true;
+    });
+    PumpUntil(done);
+    waiter.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace nw

@@ -527,3 +527,19 @@ TEST_F(SkinDialogTest, ShapesOnAPanelFollowThePanelsOrigin) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+TEST_F(SkinDialogTest, ASkinFileThatDoesNotOpenLoadsNothing) {
+    RecordingDialog d;
+    d.SetSkinFile("skin/none/skin.ini");
+    EXPECT_TRUE(d.OnInitDialog());
+    EXPECT_FALSE(d.skinLoaded());
+    EXPECT_EQ(d.skinLoadedCalls, 0);
+    EXPECT_TRUE(d.AllControls().empty());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+}  // namespace
+}  // namespace nw
