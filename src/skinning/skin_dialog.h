@@ -177,8 +177,8 @@ protected:
 private:
     std::string PicturePath(const std::string &value) const;
     QImage LoadScreenPicture(const std::string &value);
-    // Resolves a region spec into the pending control shape.
-    void ParseControlRegion(const RegionSpec &spec, const CSkinPanel &panel, const QRect &rect);
+    // Resolves a shape token into the pending control shape.
+    void ParseControlRegion(const ShapeToken &shape, const CSkinPanel &panel, const QRect &rect);
     QRect WindowRect(const CSkinPanel &panel, const QRect &rect) const;
     bool OnMain(const CSkinPanel &panel) const;
     void CreatePanel(const std::string &line);

@@ -114,7 +114,7 @@ TEST_F(SkinDialogTest, ShapesClipPaintingAndHitTesting) {
     EXPECT_EQ(d.childAt(QPoint(15, 60)), shaped);
     EXPECT_EQ(d.childAt(QPoint(35, 60)), shaped);
     EXPECT_EQ(d.childAt(QPoint(35, 52)), nullptr);
-    // The colour spec takes the controls mask's blue pixels in the rectangle.
+    // The colour shape takes the controls mask's blue pixels in the rectangle.
     CSkinDialogButton *masked = d.FindButton("BUTTON_MASKED");
     EXPECT_EQ(masked->area(), QRegion(50, 50, 15, 20));
     EXPECT_EQ(d.childAt(QPoint(55, 60)), masked);
