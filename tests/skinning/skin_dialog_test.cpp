@@ -469,7 +469,11 @@ TEST_F(SkinDialogTest, PanelsOfOneRectangleArePagesOfATabSet) {
     Replace(skinDir / "skin.ini", "[BUTTONINFO]",
             "2=PANEL_B,100,0,100,60,0,pa_over.bmp,NULL,NULL,NULL,NULL,NULL,F\n[BUTTONINFO]");
     Replace(skinDir / "skin.ena", "1=PANEL_A,(!(3))", "1=PANEL_A,(!(3))\n2=PANEL_B,(3)");
+    Replace(skinDir / "skin.ini", "5=BUTTON_MASKED", "6=BUTTON_ON_B,PANEL_B,60,10,20,10,0,X,F,F,F,false,F\n5=BUTTON_MASKED");
+    Replace(skinDir / "skin.ena", "5=BUTTON_MASKED,(0)", "5=BUTTON_MASKED,(0)\n6=BUTTON_ON_B,(0)");
     RecordingDialog &d = Load();
+    // A panel stored as hidden hides the controls created on it.
+    EXPECT_FALSE(d.FindButton("BUTTON_ON_B")->isVisible());
     CSkinPanel &a = *d.FindPanel("PANEL_A");
     CSkinPanel &b = *d.FindPanel("PANEL_B");
     EXPECT_TRUE(a.sharesRect);
@@ -490,6 +494,7 @@ TEST_F(SkinDialogTest, PanelsOfOneRectangleArePagesOfATabSet) {
     ASSERT_TRUE(d.ApplyEnableTrees(flags));
     EXPECT_TRUE(b.visible);
     EXPECT_FALSE(a.visible);
+    EXPECT_TRUE(d.FindButton("BUTTON_ON_B")->isVisible());
 }
 
 }  // namespace
@@ -539,6 +544,36 @@ TEST_F(SkinDialogTest, ASkinFileThatDoesNotOpenLoadsNothing) {
     EXPECT_EQ(d.skinLoadedCalls, 0);
     EXPECT_TRUE(d.AllControls().empty());
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+TEST_F(SkinDialogTest, MalformedLinesAreReadSafely) {
+    std::string longLine = "BUTTON_LONG,MAIN,1,1,5,5," + std::string(400, '9');
+    Replace(skinDir / "skin.ini", "5=BUTTON_MASKED",
+            "6=MAIN\n7=BUTTON_Q,MAIN,a,b,-40,-40,99999,(1,2\n8=" + longLine +
+                "\n9=BUTTON_R,MAIN,0,0,5,5,3,(1,1,1,1),(2\n5=BUTTON_MASKED");
+    Replace(skinDir / "skin.ini", "1=LABEL_INFO", "2=LABEL_X,MAIN\n1=LABEL_INFO");
+    Replace(skinDir / "skin.ini", "2=PROGRESS_V,MAIN,Level,150,115,10,30,0,H,0",
+            "2=PROGRESS_V,MAIN,Level,150,115,10,30,0,H,-7\n3=PROGRESS_Z,MAIN,,0,0,0,0,0,F,0");
+    RecordingDialog &d = Load();
+    EXPECT_TRUE(d.skinLoaded());
+    EXPECT_EQ(d.buttons().size(), 9u);
+    EXPECT_EQ(d.FindButton("BUTTON_Q")->geometry(), QRect(0, 0, 0, 0));
+    EXPECT_EQ(d.FindButton("BUTTON_R")->area(), QRegion(1, 1, 1, 1));
+    EXPECT_EQ(d.FindProgress("PROGRESS_V")->maxValue(), 100);
+    EXPECT_EQ(d.texts().size(), 2u);
+    EXPECT_TRUE(boxes.endStatuses().empty());
+    // Zero-sized controls take clicks without dividing by zero.
+    CSkinDialogProgress &z = *d.FindProgress("PROGRESS_Z");
+    nwtest::Press(z, QPoint(0, 0));
+    nwtest::Release(z, QPoint(0, 0));
+    EXPECT_EQ(z.value(), 0);
+    PixelAt(d, QPoint(1, 1));
 }
 
 }  // namespace
