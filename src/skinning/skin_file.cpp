@@ -115,13 +115,15 @@ Line ReadPlacedControl(SkinLine &line) {
     return l;
 }
 
-// Face, bold and italic flags and cell height of a control's font; italic is
-// on unless the flag is "F", or, where italicOnlyIfT, only when it is "T".
+// How a control reads its italic flag: on unless "F", or on only for "T".
+enum class Italic { UnlessF, OnlyIfT };
+
+// Face, bold and italic flags and cell height of a control's font.
 template <typename Line>
-void ReadFontTokens(SkinLine &line, Line &l, bool italicOnlyIfT = false) {
+void ReadFontTokens(SkinLine &line, Line &l, Italic italic) {
     l.face = line.NextToken();
     l.bold = line.NextFlag('T');
-    l.italic = italicOnlyIfT ? line.NextFlag('T') : !line.NextFlag('F');
+    l.italic = italic == Italic::OnlyIfT ? line.NextFlag('T') : !line.NextFlag('F');
     l.cellHeight = line.NextNumber();
 }
 }  // namespace
@@ -159,7 +161,7 @@ TextLine ReadTextLine(const std::string &text) {
     TextLine t;
     t.name = line.NextToken();
     t.panel = line.NextToken();
-    ReadFontTokens(line, t, true);
+    ReadFontTokens(line, t, Italic::OnlyIfT);
     t.colour = line.NextColour();
     t.rect = ReadSkinRect(line);
     t.region = ReadShapeToken(line);
@@ -201,7 +203,7 @@ ListLine ReadListLine(const std::string &text) {
     ListLine l;
     l.name = line.NextToken();
     l.panel = line.NextToken();
-    ReadFontTokens(line, l);
+    ReadFontTokens(line, l, Italic::UnlessF);
     l.colour = line.NextColour();
     l.selectedColour = line.NextColour();
     l.rect = ReadSkinRect(line);
@@ -281,7 +283,7 @@ RulerLine ReadRulerLine(const std::string &text) {
     r.statusRow = line.NextNumber();
     line.NextToken();
     for (ColourRef &c : r.colours) c = line.NextColour();
-    ReadFontTokens(line, r);
+    ReadFontTokens(line, r, Italic::UnlessF);
     return r;
 }
 
@@ -322,7 +324,7 @@ EditLine ReadEditLine(const std::string &text) {
     EditLine e;
     e.name = line.NextToken();
     e.panel = line.NextToken();
-    ReadFontTokens(line, e);
+    ReadFontTokens(line, e, Italic::UnlessF);
     e.colour = line.NextColour();
     e.rect = ReadSkinRect(line);
     line.NextToken();
