@@ -50,22 +50,24 @@ SnapshotResult saveSnapshot(CameraDisplay &d, VideoLayer &video, const std::stri
     if (d.currentImage && d.currentImageSize > 0)
         frame.assign(d.currentImage.get(), d.currentImage.get() + d.currentImageSize);
     const int codec = d.codec;
+    // An RTjpeg picture is taken from the display's YUV picture while the lock is held.
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    bool converted = false;
+    if (codec != 0 && !frame.empty()) {
+        const Timeval &t = d.captureTime.seconds != 0 ? d.captureTime : d.serverTime;
+        converted = video.rtjpegSnapshotPicture(d, CalendarText(t.seconds, false), pixels, width, height);
+    }
     if (d.imageMutex) UnlockOrReport(*d.imageMutex, "image mutex unlock failure");
     if (frame.empty()) return SnapshotResult::NoPicture;
 
     if (codec != 0) {
-        const Timeval &t = d.captureTime.seconds != 0 ? d.captureTime : d.serverTime;
-        std::vector<uint8_t> pixels;
-        int width = 0, height = 0;
-        if (!video.rtjpegSnapshotPicture(d, CalendarText(t.seconds, false), pixels, width, height))
-            return SnapshotResult::Failed;
+        if (!converted) return SnapshotResult::Failed;
         return result(video.writeJpeg(pixels.data(), width, height, fileName, kSnapshotQuality));
     }
     if (d.serverVersion > kNewestOldServer || d.colourOrderFlag)
         return result(writeWholeFile(fileName, frame));
     // Older servers send blue first: decoding that way gives true red-first pixels.
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
     if (!video.decodeJpeg(frame.data(), frame.size(), true, pixels, width, height))
         return SnapshotResult::Failed;
     return result(video.writeJpeg(pixels.data(), width, height, fileName, kSnapshotQuality));

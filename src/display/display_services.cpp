@@ -7,6 +7,7 @@
 #include "display/display_pipeline.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
+#include "display/yuv_convert.h"
 
 namespace nw {
 
@@ -81,6 +82,38 @@ bool DisplayServices::decodeJpeg(const uint8_t *data, size_t size, bool blueFirs
 bool DisplayServices::writeJpeg(const uint8_t *pixels, int width, int height,
                                 const std::string &fileName, int quality) {
     return writeJpegFile(pixels, width, height, fileName, quality) == 0;
+}
+
+bool DisplayServices::rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption,
+                                            std::vector<uint8_t> &pixels, int &width,
+                                            int &height) {
+    const int w = d.yuvWidth, h = d.yuvHeight;
+    const size_t luma = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (w <= 0 || h <= 0 || d.yuvPicture.size() < luma * 3 / 2) return false;
+    YuvConverter convert = CurrentYuvConverter();
+    if (!convert) convert = InitYuvConverter(32, 2);
+    if (!convert) return false;
+    std::vector<uint8_t> bgrx(luma * 4);
+    const uint8_t *y = d.yuvPicture.data();
+    convert(bgrx.data(), y, y + luma, y + luma * 5 / 4, w, h, w * 4, w, w / 2);
+
+    // Half-height pictures are shown at twice their height.
+    const int pictureHeight = 2 * h < w ? 2 * h : h;
+    const int band = captionFont_ ? captionFont_->height() : 0;
+    width = w;
+    height = pictureHeight + (band > 0 ? band : 0);
+    pixels.assign(static_cast<size_t>(width) * height * 3, 0);
+    for (int row = 0; row < pictureHeight; ++row) {
+        const uint8_t *src = &bgrx[static_cast<size_t>(row * h / pictureHeight) * w * 4];
+        uint8_t *dst = &pixels[static_cast<size_t>(row) * w * 3];
+        for (int x = 0; x < w; ++x) {
+            dst[3 * x] = src[4 * x + 2];
+            dst[3 * x + 1] = src[4 * x + 1];
+            dst[3 * x + 2] = src[4 * x];
+        }
+    }
+    if (band > 0) captionFont_->drawCentred(pixels.data(), width, height, pictureHeight, caption);
+    return true;
 }
 
 void DisplayServices::showNextFrame(CameraDisplay &d) { nw::showNextFrame(d); }

@@ -14,6 +14,16 @@
 
 namespace nw {
 
+// The font that captions RTjpeg snapshots with the frame's time.
+class CaptionFont {
+public:
+    virtual ~CaptionFont() = default;
+    virtual int height() const = 0;
+    // Draws the text in white, centred, into the band of rows from top on
+    // (3-byte red-first pixels).
+    virtual void drawCentred(uint8_t *rgb, int width, int height, int top, const std::string &text) = 0;
+};
+
 class DisplayServices : public VideoLayer, public FrameSink {
 public:
     // The video output setup of a display (presenter, pane, loader, format, hooks).
@@ -30,6 +40,12 @@ public:
                     int &width, int &height) override;
     bool writeJpeg(const uint8_t *pixels, int width, int height, const std::string &fileName,
                    int quality) override;
+    // The last RTjpeg picture converted to red-first pixels, at twice its
+    // height when it is a half-height picture, with a black caption band of
+    // the caption font's height below it (no band without a font).
+    bool rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption,
+                               std::vector<uint8_t> &pixels, int &width, int &height) override;
+    void setCaptionFont(CaptionFont *font) { captionFont_ = font; }
 
     // FrameSink.
     void showNextFrame(CameraDisplay &d) override;
@@ -39,6 +55,7 @@ public:
 
 private:
     SetupFor setupFor_;
+    CaptionFont *captionFont_ = nullptr;
 };
 
 // The pipeline's magnify hook: after the picture size changed the magnify
