@@ -17,6 +17,7 @@
 #include "connection/pano_settings.h"
 #include "connection/session_interfaces.h"
 #include "connection/version_number.h"
+#include "display/rtjpeg_context.h"
 #include "play_probe.h"
 #include "record_probe.h"
 #include "live_probe.h"
@@ -163,6 +164,8 @@ int main(int argc, char **argv) {
     const int liveResult = probe.active() ? probe.finish(*d) : 0;
     delete d->panoSettings;
     d->panoSettings = nullptr;
+    nw::RTjpegClose(d->rtjpegContext);
+    d->rtjpegContext = nullptr;
     if (result != kSessionNormalEnd) return result & 0xFF;
     return liveResult;
 }

@@ -10,7 +10,7 @@
 
 #include "connection/camera_display.h"
 #include "connection/time_values.h"
-#include "display/display_rtjpeg_decoder.h"
+#include "display/rtjpeg_context.h"
 #include "display/display_services.h"
 #include "display/memory_presenter.h"
 #include "frame_files.h"
@@ -141,12 +141,10 @@ int RunPlayProbe(int argc, char **argv) {
         live.framesOutDir.empty() ? std::make_unique<nw::MemoryPresenter>()
                                   : std::make_unique<FrameFilePresenter>(live.framesOutDir);
     PlayPane pane;
-    nw::DisplayRtjpegDecoder decoder;
     nw::DisplayServices services([&](nw::CameraDisplay &) {
         nw::VideoOutputSetup s;
         s.presenter = presenter.get();
         s.pane = &pane;
-        s.hooks.rtjpeg = &decoder;
         return s;
     });
     auto d = std::make_unique<nw::CameraDisplay>();
@@ -166,6 +164,8 @@ int RunPlayProbe(int argc, char **argv) {
     if (auto *files = dynamic_cast<FrameFilePresenter *>(presenter.get()))
         std::printf("frame pictures %d written, %d failed\n", files->filesWritten(), files->failures());
     services.releaseOutput(*d);
+    nw::RTjpegClose(d->rtjpegContext);
+    d->rtjpegContext = nullptr;
     d->imageMutex = nullptr;
     return host.shown() > 0 ? 0 : 1;
 }

@@ -38,7 +38,6 @@ RecordProbe::RecordProbe(uint32_t clientVersion)
 nw::PipelineHooks RecordProbe::hooks() {
     nw::PipelineHooks h;
     h.recorder = &sink_;
-    h.rtjpeg = &decoder_;
     return h;
 }
 

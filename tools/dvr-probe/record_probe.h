@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "display/display_rtjpeg_decoder.h"
 #include "display/pipeline_hooks.h"
 #include "recordings/channel_recorder.h"
 #include "recordings/local_calendar.h"
@@ -25,7 +24,7 @@ class RecordProbe {
 public:
     explicit RecordProbe(uint32_t clientVersion);
 
-    // The recorder and the RTjpeg decoder for the display's pipeline.
+    // The display pipeline's hooks with the recorder.
     nw::PipelineHooks hooks();
     // Asks the pipeline to start recording with the next frame it shows.
     void begin(nw::CameraDisplay &d);
@@ -36,7 +35,6 @@ private:
     nw::SystemLocalCalendar calendar_;
     nw::ChannelRecorder recorder_;
     nw::LocalRecorderSink sink_;
-    nw::DisplayRtjpegDecoder decoder_;
     int32_t firstNumber_ = 0;
 };
 
