@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
+#include "display/rtjpeg_context.h"
+#include "display/rtjpeg_delta.h"
 #include "fake_dvr/dvr_profile.h"
 #include "support/scratch_dir.h"
 
@@ -119,6 +123,80 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
     std::filesystem::create_directory("empty");
     output.clear();
     EXPECT_EQ(run(probe + " --play empty", output), 1) << output;
+}
+
+
+// The bytes of a binary PPM after its header.
+std::string ppmPixels(const std::string &file) {
+    const std::string ppm = nwtest::ReadFileBytes(file);
+    const std::string header = "P6\n640 480\n255\n";
+    if (ppm.size() != header.size() + 640 * 480 * 3) return "";
+    return ppm.substr(header.size());
+}
+
+TEST(DvrProbeRecording, RtjpegStreamIsRecordedAsDeltasThatPlayBackToTheSamePicture) {
+    const std::string probe = NW_DVR_PROBE;
+    if (probe.empty() || !std::filesystem::exists(probe)) GTEST_SKIP() << "dvr-probe is not built";
+    nwtest::ScratchDir scratch;
+    nwtest::DvrProfile profile;
+    profile.loginAnswer = 'g';
+    profile.stateByte = 0x02;
+    const nwtest::FrameContext fc = nwtest::ContextOf(profile);
+    nwtest::Script script = nwtest::HandshakeScript(profile);
+    // A grey 64 x 48 scene in which a bright square moves.
+    const int w = 64, h = 48;
+    auto enc = nw::RTjpegInit();
+    int quality = 200, key = 10, luma = 2, chroma = 2;
+    nw::RTjpegSetQuality(*enc, quality);
+    nw::RTjpegSetIntra(*enc, key, luma, chroma);
+    ASSERT_EQ(nw::RTjpegSetSize(*enc, w, h), 0);
+    nw::RTjpegBlockStore store;
+    for (int i = 0; i < 6; ++i) {
+        std::vector<uint8_t> yuv(w * h * 3 / 2, 128);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) yuv[y * w + x] = static_cast<uint8_t>(60 + x + y);
+        for (int y = 8; y < 24; ++y)
+            for (int x = i * 8; x < i * 8 + 16; ++x) yuv[y * w + x] = 235;
+        ASSERT_EQ(nw::RTjpegCompressYUV420(*enc, yuv.data(), yuv.data() + w * h,
+                                           yuv.data() + w * h * 5 / 4, store), 0);
+        std::vector<uint8_t> frame;
+        ASSERT_GT(nw::RTjpegMakeDeltaFrame(*enc, frame, store), 0);
+        nwtest::FakeFrame f;
+        f.rtjpeg = 1;
+        f.picture = frame;
+        script.send(nwtest::EncodeFrame(f, fc)).pause(100);
+    }
+    nwtest::FakeDvr dvr(script);
+
+    std::string output;
+    int code = run(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+                       " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
+                       " --record --frames-out live",
+                   output);
+    EXPECT_EQ(code, 0) << output;
+    // A complete frame made from the first picture, then the other five
+    // (the first received one came at the same moment as the complete frame).
+    EXPECT_NE(output.find("recorded video0/00000000 frames 6 "), std::string::npos) << output;
+    const std::string seek = nwtest::ReadFileBytes("video0/00000000.seek");
+    ASSERT_GE(seek.size(), 4u);
+    // The client's version 4.5.12 already makes readers take RTjpeg frames.
+    EXPECT_EQ(seek.substr(0, 4), std::string("\x94\x1c\x3d\x00", 4));
+
+    output.clear();
+    code = run(probe + " --play . --step --frames-out shown", output);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(linesStarting(output, "frame ").size(), 5u) << output;
+    // The last picture played back is the last one shown live, but for the
+    // second coding of the recording.
+    const std::string live = ppmPixels("live/frame-000006.ppm");
+    const std::string shown = ppmPixels("shown/frame-000005.ppm");
+    ASSERT_FALSE(live.empty());
+    ASSERT_EQ(live.size(), shown.size());
+    int worst = 0;
+    for (size_t i = 0; i < live.size(); ++i)
+        worst = std::max(worst, std::abs(static_cast<uint8_t>(live[i]) - static_cast<uint8_t>(shown[i])));
+    EXPECT_LE(worst, 24);
+    EXPECT_NE(live, ppmPixels("live/frame-000001.ppm"));
 }
 
 }  // namespace
