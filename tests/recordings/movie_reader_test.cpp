@@ -204,6 +204,28 @@ TEST(MovieReader, OldFormMoviesMadeByHandPlay) {
     EXPECT_EQ(seen, (std::vector<std::string>{"old 1", "old 2", "old 3"}));
 }
 
+TEST(MovieReader, MovieStillBeingRecordedPlaysOnAsItGrows) {
+    nwtest::ScratchDir dir;
+    const auto frames = TenthFrames(kT0, 6, "G");
+    WriteHandMovie("video0/00000000", kJpegWord, {frames.begin(), frames.begin() + 3}, false);
+    nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{0, kT0, Timeval{}}}));
+    FakePlaybackClock clock;
+    std::atomic<bool> abort{false};
+    ReaderPtr r = JumpToTime(nullptr, PlaybackSource::Local(), 0, kT0, clock.Now(), 1.0f);
+    PlaybackFrame f;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 2 && r; ++i) {
+        r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort});
+        if (r) seen.push_back(Text(f));
+    }
+    ASSERT_TRUE(r);
+    // The recorder appends three more frames to the open movie.
+    WriteHandMovie("video0/00000000", kJpegWord, frames, false);
+    while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort})))
+        seen.push_back(Text(f));
+    EXPECT_EQ(seen, (std::vector<std::string>{"G#1", "G#2", "G#3", "G#4", "G#5"}));
+}
+
 // Damaged movies end playback with an error line at the bad frame.
 TEST(MovieReader, DamagedMoviesGiveErrorsNotCrashes) {
     struct Case {

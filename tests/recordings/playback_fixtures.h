@@ -34,9 +34,10 @@ struct HandFrame {
 };
 
 // Writes <path>.jmv (current-form records with no blobs, then an empty
-// trailer) and <path>.seek with the version word and one entry per record.
+// trailer unless the movie is still open) and <path>.seek with the version
+// word and one entry per record.
 inline void WriteHandMovie(const std::string &path, int32_t version,
-                           const std::vector<HandFrame> &frames) {
+                           const std::vector<HandFrame> &frames, bool closed = true) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     Hand jmv, seek;
     seek.i32(version);
@@ -45,7 +46,7 @@ inline void WriteHandMovie(const std::string &path, int32_t version,
         jmv.u8(0x0A).u8(0).u8(0).u8(0).f32(30.0f).i32(static_cast<int64_t>(f.image.size()));
         jmv.raw(f.image).u8(0);
     }
-    jmv.i32(0).text("morvane").u8(0);
+    if (closed) jmv.i32(0).text("morvane").u8(0);
     WriteFileBytes(path + ".jmv", jmv.str());
     WriteFileBytes(path + ".seek", seek.str());
 }
