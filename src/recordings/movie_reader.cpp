@@ -242,14 +242,15 @@ ReaderPtr NextPlaybackFrame(ReaderPtr r, PlaybackFrame &out, const Timeval &now,
             continue;
         }
         const Timeval t = r->EntryTime(k);
-        const double w = static_cast<double>(DiffMicroseconds64(t, target)) / r->speed;
-        const int64_t wait = static_cast<int64_t>(w);
-        if (wait <= 0 || wait > kMaxPlaybackWait || r->jumpPending) {
+        // A speed of 0 is never played (the pane pauses instead); its frame comes at once.
+        const double w = r->speed == 0.0f ? 0.0
+                                          : static_cast<double>(DiffMicroseconds64(t, target)) / r->speed;
+        if (!(w >= 1.0) || w > static_cast<double>(kMaxPlaybackWait) || r->jumpPending) {
             // Shown at once; the clock goes on from this frame.
             r->reference = now;
             r->start = t;
         } else {
-            WaitMicroseconds(pacing.clock, wait, pacing.abort);
+            WaitMicroseconds(pacing.clock, static_cast<int64_t>(w), pacing.abort);
         }
         if (!Deliver(*r, k, out)) return nullptr;
         return r;

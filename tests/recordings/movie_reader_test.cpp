@@ -101,6 +101,13 @@ TEST_F(TwoMovies, SpeedSkipsFramesAndShortensTheWait) {
     r = NextPlaybackFrame(std::move(r), f, clock.Now(), true, pacing());
     ASSERT_TRUE(r);
     EXPECT_EQ(Text(f), "A#7");
+    // Speed 0 is the pane's pause; asked for anyway, the next frame comes at once.
+    SetPlaybackSpeed(*r, clock.Now(), 0.0f);
+    const int64_t slept = clock.slept;
+    r = NextPlaybackFrame(std::move(r), f, clock.Now(), true, pacing());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Text(f), "A#8");
+    EXPECT_EQ(clock.slept, slept);
 }
 
 TEST_F(TwoMovies, StepsCrossIntoTheNeighbouringRecordings) {
