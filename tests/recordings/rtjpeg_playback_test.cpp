@@ -285,6 +285,65 @@ TEST(HandMadeRtjpeg, ContinuedMoviePlaysFromItsFirstFrame) {
     EXPECT_EQ(i, 20);
 }
 
+// Damaged RTjpeg records end playback with an error at the bad frame.
+TEST(HandMadeRtjpeg, DamagedFramesGiveErrorsNotCrashes) {
+    auto encodeAll = [] {
+        auto enc = nwtest::makeEncoder(kW, kH, 255, 0, 0);
+        RTjpegBlockStore store;
+        std::vector<std::string> out;
+        for (int i = 0; i < 6; ++i) {
+            Yuv p = Picture(i);
+            EXPECT_EQ(RTjpegCompressYUV420(*enc, p.y(), p.u(), p.v(), store), 0);
+            std::vector<uint8_t> frame;
+            EXPECT_GT(RTjpegMakeDeltaFrame(*enc, frame, store), 0);
+            out.emplace_back(frame.begin(), frame.end());
+        }
+        return out;
+    };
+    struct Case {
+        const char *name;
+        void (*damage)(std::string &frame);
+        int shownInOrder;      // a frame cut short reaches the decoder, which copes
+        bool jumpPastItReads;  // assembling across a record that is no frame stops there
+    } cases[] = {
+        {"blocks cut short",
+         [](std::string &f) {
+             f.resize(f.size() / 2);
+             f[0] = static_cast<char>(f.size());
+             f[1] = static_cast<char>(f.size() >> 8);
+         },
+         5, false},
+        {"too wide",
+         [](std::string &f) {
+             f[6] = static_cast<char>(704 & 0xFF);
+             f[7] = static_cast<char>(704 >> 8);
+         },
+         3, true},
+        {"no bitmap", [](std::string &f) { f.resize(18); }, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nwtest::ScratchDir dir;
+        std::vector<std::string> frames = encodeAll();
+        c.damage(frames[4]);
+        std::vector<nwtest::HandFrame> hand;
+        for (size_t i = 0; i < frames.size(); ++i) hand.push_back({At(static_cast<int64_t>(i) * 100000), frames[i]});
+        nwtest::WriteHandMovie("video0/00000000", 4002005, hand);
+        nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{0, kT0, At(500000)}}));
+        FakePlaybackClock clock;
+        std::atomic<bool> abort{false};
+        ReaderPtr r = JumpToTime(nullptr, PlaybackSource::Local(), 0, kT0, clock.Now(), 1.0f);
+        PlaybackFrame f;
+        int shown = 0;
+        while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort}))) ++shown;
+        EXPECT_EQ(shown, c.shownInOrder);
+        r = JumpToTime(nullptr, PlaybackSource::Local(), 0, At(450000), clock.Now(), 1.0f);
+        ASSERT_TRUE(r);
+        PlaybackFrame g;
+        EXPECT_EQ(ReadFrameAtEntry(*r, 5, g), c.jumpPastItReads);
+    }
+}
+
 TEST(RtjpegAssembly, RefusesPicturesLargerThanPlaybackTakes) {
     for (auto [w, h, ok] : {std::tuple{704, 576, false}, {640, 480, true}, {648, 480, false},
                             {0, 16, false}, {24, 16, false}}) {
