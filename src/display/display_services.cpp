@@ -7,6 +7,7 @@
 #include "display/display_pipeline.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
+#include "display/rtjpeg_frame_decoder.h"
 #include "display/yuv_convert.h"
 
 namespace nw {
@@ -114,6 +115,14 @@ bool DisplayServices::rtjpegSnapshotPicture(CameraDisplay &d, const std::string 
     }
     if (band > 0) captionFont_->drawCentred(pixels.data(), width, height, pictureHeight, caption);
     return true;
+}
+
+bool DisplayServices::decodeFrame(CameraDisplay &d, const uint8_t *data, int size,
+                                  std::vector<uint8_t> &out, int *width, int *height,
+                                  int *bytesPerPixel) {
+    if (!data || size <= 0) return false;
+    return decodeRtjpegFrame(d.rtjpegContext, d.yuvPicture, d.yuvWidth, d.yuvHeight, data,
+                             static_cast<size_t>(size), out, width, height, bytesPerPixel);
 }
 
 void DisplayServices::showNextFrame(CameraDisplay &d) { nw::showNextFrame(d); }
