@@ -7,6 +7,8 @@
 #include "display/display_pipeline.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
+#include "connection/pano_settings.h"
+#include "display/rtjpeg_context.h"
 #include "display/rtjpeg_frame_decoder.h"
 #include "display/yuv_convert.h"
 
@@ -123,6 +125,13 @@ bool DisplayServices::decodeFrame(CameraDisplay &d, const uint8_t *data, int siz
     if (!data || size <= 0) return false;
     return decodeRtjpegFrame(d.rtjpegContext, d.yuvPicture, d.yuvWidth, d.yuvHeight, data,
                              static_cast<size_t>(size), out, width, height, bytesPerPixel);
+}
+
+void DisplayServices::releaseDecoders(CameraDisplay &d) {
+    RTjpegClose(d.rtjpegContext);
+    d.rtjpegContext = nullptr;
+    delete d.panoSettings;
+    d.panoSettings = nullptr;
 }
 
 void DisplayServices::showNextFrame(CameraDisplay &d) { nw::showNextFrame(d); }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "connection/camera_display.h"
 #include "connection/display_host.h"
 #include "connection/session_interfaces.h"
 #include "display/pipeline_hooks.h"
@@ -24,7 +25,10 @@ public:
     virtual void drawCentred(uint8_t *rgb, int width, int height, int top, const std::string &text) = 0;
 };
 
-class DisplayServices : public VideoLayer, public FrameSink, public RtjpegFrameDecoder {
+class DisplayServices : public VideoLayer,
+                        public FrameSink,
+                        public RtjpegFrameDecoder,
+                        public DisplayResources {
 public:
     // The video output setup of a display (presenter, pane, loader, format, hooks).
     using SetupFor = std::function<VideoOutputSetup(CameraDisplay &)>;
@@ -51,6 +55,10 @@ public:
     // carries from frame to frame; RTjpegClose frees the context with the display.
     bool decodeFrame(CameraDisplay &d, const uint8_t *data, int size, std::vector<uint8_t> &out,
                      int *width, int *height, int *bytesPerPixel) override;
+
+    // DisplayResources: what a freed display still holds of the display layer.
+    void releaseVideoOutput(CameraDisplay &d) override { vo_Free(d); }
+    void releaseDecoders(CameraDisplay &d) override;
 
     // FrameSink.
     void showNextFrame(CameraDisplay &d) override;

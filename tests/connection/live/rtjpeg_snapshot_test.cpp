@@ -93,6 +93,7 @@ TEST(RtjpegSnapshot, SavedAsAJpegOfThePictureWithItsCaption) {
 }  // namespace
 }  // namespace nw
 
+#include "connection/pano_settings.h"
 #include "display/rtjpeg_test_pictures.h"
 
 namespace nw {
@@ -124,11 +125,11 @@ TEST(RtjpegSnapshot, DecodedFramesFeedThePictureTheSnapshotSaves) {
     d->currentImageSize = static_cast<int>(frame.size());
     EXPECT_EQ(saveSnapshot(*d, services, "decoded.jpg"), SnapshotResult::Saved);
     EXPECT_FALSE(nwtest::ReadFileBytes("decoded.jpg").empty());
-    RTjpegClose(d->rtjpegContext);
-    d->rtjpegContext = nullptr;
     EXPECT_FALSE(services.decodeFrame(*d, frame.data(), 3, pixels, &w, &h, &bpp));
-    RTjpegClose(d->rtjpegContext);
-    d->rtjpegContext = nullptr;
+    d->panoSettings = new PanoSettings;
+    services.releaseDecoders(*d);  // what freeing the display does
+    EXPECT_EQ(d->rtjpegContext, nullptr);
+    EXPECT_EQ(d->panoSettings, nullptr);
 }
 
 }  // namespace
