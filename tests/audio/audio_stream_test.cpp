@@ -121,8 +121,8 @@ TEST(SoundStream, FramesAreDatedFromTheirSyncMarksAndCreditsFollowTheRule) {
     EXPECT_TRUE(log.failures.empty());
     // The receiver grants 50 before frames 0 and 1 (the credit is below 50
     // both times), and the sender never waited for more.
-    ASSERT_EQ(log.segmentsNamed("credit").size(), 2u);
-    for (const Bytes &b : log.segmentsNamed("credit")) EXPECT_EQ(b, LE32(50));
+    EXPECT_EQ(log.all, Cat({Bytes{'q'}, LE32(50), Bytes{'q'}, LE32(50)}));
+    ASSERT_FALSE(grants->empty());
     EXPECT_EQ(grants->front(), 0);
     ASSERT_EQ(f.sound->played(), 25);
     for (int k = 0; k < 25; ++k)

@@ -125,6 +125,11 @@ bool ListenServer::SendStream(const Bytes &letter, const FakeSoundStream &s) {
         if (!peer_.send(end ? EncodeEndMarker(s) : EncodeSoundFrame(s, k))) return false;
         --credit_;
         ++sent_;
+        if (k == s.pauseAfterFrame && s.resume) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!s.resume->load() && std::chrono::steady_clock::now() < until)
+                if (!ReadClient(10)) return false;
+        }
     }
     return true;
 }

@@ -9,6 +9,7 @@
 // values after 'l' and 'f').
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,10 @@ struct FakeSoundStream {
     // The time of the sync mark before frame k is start + k * 20 ms.
     bool endMarker = true;
     int dropSyncAtFrame = -1;  // this frame's sync mark is sent as "\ny" instead
+    // After this frame the sender reads the client's messages until resume
+    // is set (at most 10 s), then goes on.
+    int pauseAfterFrame = -1;
+    std::shared_ptr<std::atomic<bool>> resume;
 };
 
 // Frame k of a test stream: bytes that differ per frame (for GSM starting
