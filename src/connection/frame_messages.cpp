@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -300,6 +301,7 @@ int SessionRunner::RecvFrame() {
     // Into the ring; frames are shown while the ring is full or the sound
     // says the pictures are behind.
     slot->decoded = nullptr;
+    frames_.frameReceived(d_, ReceivedFrame{received, server, capture, options, optionFiles, optionSched, channel});
     CommitFrameWrite(d_, received, t);
     bool first = true;
     while (d_.frameCount > 0 &&
@@ -358,8 +360,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
 
     if (Bit(options, 0)) {
         for (int i = 0; i < announcedCams_; ++i) {
-            getRecordSchedule(i);
-            if (stopped()) return -2;
+            if (!getRecordSchedule(i) || stopped()) return -2;
         }
         if (isCurrent()) window_.LoadSchedule(d_);
     }
@@ -368,8 +369,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         if (!r.ok()) return messageError();
         setCameraCount(cams);
         for (int i = 0; i < announcedCams_; ++i) {
-            getKeyEvents(i);
-            if (stopped()) return -2;
+            if (!getKeyEvents(i) || stopped()) return -2;
         }
         if (isCurrent()) window_.BuildRecordingList(d_);
     }
@@ -412,8 +412,18 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         window_.MessageBox(text, "Message From Server", MessageIcon::None);
     }
     if (Bit(options, 10)) {
-        TimedLock images(d_.imageMutex);
-        if (!ReceiveMotionBlobs(s, slot.blobs, slot.blobCount)) return messageError();
+        // The blobs are always read; they are stored under the image lock, and
+        // a frame whose lock wait runs out keeps none.
+        std::array<MotionBlob, kMaxBlobsPerFrame> blobs = slot.blobs;
+        int count = 0;
+        if (!ReceiveMotionBlobs(s, blobs, count)) return messageError();
+        if (d_.imageMutex == nullptr || LockOrReport(*d_.imageMutex, "image mutex failure in acquire lock", 10)) {
+            slot.blobs = blobs;
+            slot.blobCount = count;
+            if (d_.imageMutex != nullptr) UnlockOrReport(*d_.imageMutex, "image mutex unlock failure", 10);
+        } else {
+            slot.blobCount = 0;
+        }
     } else {
         slot.blobCount = 0;
     }
@@ -427,9 +437,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         CameraDisplay *cur = window_.currentDisplay();
         for (int i = 0; i < announcedCams_ && i < 32; ++i) {
             if (!Bit(optionFiles, i)) continue;
-            bool ok = getKeyEvents(i);
-            if (stopped()) return -2;
-            if (!ok) continue;
+            if (!getKeyEvents(i) || stopped()) return -2;  // a failed fetch leaves the stream out of step
             if (i < kMaxCameras && cur == &d_ && i == d_.channel &&
                 d_.serverTime.seconds != d_.lastListRebuild.seconds) {
                 window_.BuildRecordingList(d_);
@@ -442,22 +450,20 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         }
         for (int i = 0; i < announcedCams_ && i < 32; ++i) {
             if (!Bit(optionSched, i)) continue;
-            getRecordSchedule(i);
-            if (stopped()) return -2;
+            if (!getRecordSchedule(i) || stopped()) return -2;
             if (isCurrent() && i == d_.channel) window_.ReloadPlaybackSchedule(d_);
         }
     } else {
         if (!Bit(options, 1)) {
             for (int i = 0; i < 4; ++i) {
                 if (!Bit(options, 13 + i)) continue;
-                if (getKeyEvents(i) && isCurrent()) window_.BuildRecordingList(d_);
-                if (stopped()) return -2;
+                if (!getKeyEvents(i) || stopped()) return -2;
+                if (isCurrent()) window_.BuildRecordingList(d_);
             }
         }
         for (int i = 0; i < 4; ++i) {
             if (!Bit(options, 17 + i)) continue;
-            getRecordSchedule(i);
-            if (stopped()) return -2;
+            if (!getRecordSchedule(i) || stopped()) return -2;
             if (isCurrent() && i == d_.channel) window_.ReloadPlaybackSchedule(d_);
         }
     }

@@ -290,6 +290,7 @@ int SessionRunner::handshake(uint8_t displayMode) {
         for (int i = 0; i < announcedCams_; ++i) {
             bool ok = getRecordSchedule(i);
             log("got schedule%d %d\n", i, ok ? 1 : 0);
+            if (!ok) break;  // the display is stopping; the stream is out of step
         }
         window_.LoadSchedule(d_);
     }
@@ -297,7 +298,8 @@ int SessionRunner::handshake(uint8_t displayMode) {
     // 20: key events from old servers and clients.
     if (S_ < 2007001 || C_ < 2007001) {
         for (int i = 0; i < announcedCams_; ++i) {
-            if (getKeyEvents(i) && i == d_.channel) window_.BuildRecordingList(d_);
+            if (!getKeyEvents(i)) break;  // the stream is out of step
+            if (i == d_.channel) window_.BuildRecordingList(d_);
         }
     }
 

@@ -73,10 +73,23 @@ public:
     virtual void StopDisplay(CameraDisplay &);
 };
 
+// What a frame message said, for those who watch the frames go by.
+struct ReceivedFrame {
+    int size = 0;          // picture bytes received
+    Timeval serverTime;    // as sent, before the zone shift
+    Timeval captureTime;   // as sent, before the zone shift
+    uint32_t options = 0;
+    uint32_t optionFiles = 0;
+    uint32_t optionSched = 0;
+    int channel = 0;
+};
+
 // The display pipeline as the session hands frames to it.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
+    // A frame message was received whole and is about to enter the ring.
+    virtual void frameReceived(CameraDisplay &, const ReceivedFrame &) {}
     // Takes the frame at the ring's read index out of the ring
     // (TakeNextFrame, which lowers the count), decodes and presents it.
     virtual void showNextFrame(CameraDisplay &) = 0;

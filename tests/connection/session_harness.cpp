@@ -77,6 +77,7 @@ nw::SessionEnvironment SessionHarness::environment() {
     env.frames = &frames;
     env.sound = sound;
     env.clock = &clock;
+    env.logs = logs;
     return env;
 }
 

@@ -76,6 +76,7 @@ public:
     nw::RecordingSessionWindow window;
     nw::SoundSync *sound = nullptr;
     nw::SessionWindow *windowOverride = nullptr;  // instead of window when set
+    nw::SessionLogs *logs = nullptr;
     int clientMinutesWest = 480;
     std::string panoFile;
     bool closeAtEnd = true;  // the fake ends the stream after the script

@@ -1,11 +1,15 @@
 // Login results, derived rights, camera counts and names, followers, and the
 // handshake failures, against the fake DVR.
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <netinet/in.h>
 #include <string>
 
@@ -213,11 +217,14 @@ TEST(SessionFaults, AFailedReceiveOfTheCameraCountEndsTheSession) {
         .expect("login request", 1)
         .send(nwtest::Cat({nwtest::LE32(1), nwtest::LE32(1), nwtest::LE32(0x200)}))
         .call([&](nwtest::Peer &peer) {
-            for (int i = 0; i < 500; ++i) {
+            for (int i = 0; i < 2000; ++i) {
                 int fd = clientSocket.load();
+                int unsent = -1;
                 int unread = -1;
-                if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) break;
-                ::usleep(2000);
+                if (fd >= 0 && ::ioctl(peer.fd(), SIOCOUTQ, &unsent) == 0 && unsent == 0 &&
+                    ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0)
+                    break;
+                ::usleep(1000);
             }
             ::usleep(20000);
             peer.reset();
@@ -232,6 +239,68 @@ TEST(SessionFaults, AFailedReceiveOfTheCameraCountEndsTheSession) {
     watcher.join();
     EXPECT_EQ(run.result, kSessionFailed);
     EXPECT_TRUE(HasNote(h, "Network error getting camera count"));
+}
+
+TEST(SessionFaults, AShutdownDuringTheHandshakeEndsItWhateverTheCameraCount) {
+    std::atomic<int> clientSocket{-1};
+    DvrProfile p = Modern();
+    p.loginLetter = 'r';
+    p.numCams = 1000000;
+    // Once the client has taken the camera count and waits for the first
+    // schedule, its socket is shut down from this other thread.
+    p.afterCameraCount = [&](nwtest::Peer &peer) {
+        for (int i = 0; i < 2000; ++i) {
+            int fd = clientSocket.load();
+            int unsent = -1;
+            int unread = -1;
+            if (fd >= 0 && ::ioctl(peer.fd(), SIOCOUTQ, &unsent) == 0 && unsent == 0 &&
+                ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0)
+                break;
+            ::usleep(1000);
+        }
+        ::usleep(20000);
+        ::shutdown(clientSocket.load(), SHUT_RDWR);
+    };
+    nwtest::SessionHarness h;
+    h.closeAtEnd = false;
+    auto d = nwtest::MakeDisplay();
+    std::thread watcher([&] {
+        for (int i = 0; i < 5000 && d->socket.load() == kNoSocket; ++i) ::usleep(1000);
+        clientSocket = d->socket.load();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    nwtest::SessionRun run = h.run(*d, nwtest::HandshakeScript(p), p.clientVersion);
+    watcher.join();
+    EXPECT_NE(run.result, kSessionNormalEnd);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(h.window.boxes.size(), 1u);  // the one schedule that could not be received
+    EXPECT_EQ(d->socket.load(), kNoSocket);
+}
+
+TEST(SessionFaults, AConnectionKindThatCannotBeSentGivesMinusSix) {
+    std::atomic<int> clientSocket{-1};
+    Script script;
+    script.expect("camera", 1)
+        .send(nwtest::LE32(4005012))
+        .send(nwtest::LE32(3))
+        .expect("client version", 4)
+        .call([&](nwtest::Peer &) {
+            // The client can still receive the count but no longer send.
+            for (int i = 0; i < 2000 && clientSocket.load() < 0; ++i) ::usleep(1000);
+            ::shutdown(clientSocket.load(), SHUT_WR);
+            return true;
+        })
+        .send(nwtest::LE32(2));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    std::thread watcher([&] {
+        for (int i = 0; i < 5000 && d->socket.load() == kNoSocket; ++i) ::usleep(500);
+        clientSocket = d->socket.load();
+    });
+    nwtest::SessionRun run = h.run(*d, script, 4005012);
+    watcher.join();
+    EXPECT_EQ(run.result, kSessionKindNotSent);
+    EXPECT_EQ(d->socket.load(), kNoSocket);
 }
 
 TEST(SessionFollowers, AFollowerSendsPrimaryZeroAndOlderServersDetachIt) {

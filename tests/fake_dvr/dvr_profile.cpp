@@ -77,6 +77,15 @@ Script HandshakeScript(const DvrProfile &p) {
     const int32_t flags = p.effectiveAccessFlags();
     if (p.rightsSent()) s.send(Cat({LE32(p.cameraMask), LE32(p.soundMask), LE32(p.accessFlags)}));
     s.send(LE32(p.numCams));
+    if (p.afterCameraCount) {
+        auto hook = p.afterCameraCount;
+        s.call([hook](Peer &peer) {
+            hook(peer);
+            return true;
+        });
+        s.drain("stalled", 10000);
+        return s;
+    }
     if (Both(p, 4003000) && p.numCams >= 1 && p.numCams <= 19) {
         for (int i = 0; i < p.numCams; ++i)
             s.send(TextZ(i < static_cast<int>(p.cameraNames.size()) ? p.cameraNames[i] : ""));

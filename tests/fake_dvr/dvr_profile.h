@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct DvrProfile {
     int32_t accessFlags = 0x8 | 0x200 | 0x800;
 
     int32_t numCams = 2;
+    // When set, runs after the camera count is sent; the script then waits
+    // for the client to go.
+    std::function<void(Peer &)> afterCameraCount;
     std::vector<std::string> cameraNames = {"Front", "Back"};
     std::vector<Bytes> scheduleBlocks;  // per camera; missing ones are empty schedules
     std::vector<Bytes> keyEventBlocks;  // per camera (old servers); missing ones are empty lists
