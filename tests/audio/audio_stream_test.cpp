@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "audio/audio_connect.h"
 #include "audio/sound_stream.h"
@@ -90,7 +92,7 @@ struct StreamFixture {
     }
     static AudioSocketLimits limits() {
         AudioSocketLimits l;
-        l.receiveIdleMs = 2000;
+        l.receiveIdleMs = 300;
         return l;
     }
     int Loop() {
@@ -198,6 +200,7 @@ TEST(SoundStream, MalformedStreamsAndRequestsEndTheLoop) {
          },
          1, "sound files: \n00000007: 100 200\n"},
         {"closed between requests", [](Script &s) { s.closeConnection(); }, 0, ""},
+        {"silent server", [](Script &s) { s.drain("rest", 2000); }, kSoundReceiveError, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +211,19 @@ TEST(SoundStream, MalformedStreamsAndRequestsEndTheLoop) {
         EXPECT_NE(f.err.find(c.text), std::string::npos) << f.err;
         EXPECT_EQ(f.sound->played(), c.result == kSoundNoSyncMark ? 10 : 0);
     }
+}
+
+TEST(SoundStream, SendBufferSendsEverythingOrFails) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(SendBuffer(fds[0], bytes, 5), 5);
+    uint8_t got[5] = {};
+    EXPECT_EQ(recv(fds[1], got, 5, MSG_WAITALL), 5);
+    EXPECT_EQ(std::memcmp(got, bytes, 5), 0);
+    close(fds[1]);
+    EXPECT_EQ(SendBuffer(fds[0], bytes, 5), -1);
+    close(fds[0]);
 }
 
 TEST(SoundStream, EndMarkerOfAThirtyThreeByteFrameIsTheBytesZeroToThirtyTwo) {
