@@ -300,18 +300,25 @@ int G726Coder::Decode(int code, SampleCoding coding) {
     return static_cast<int16_t>(sr << 2);
 }
 
+namespace {
 // Synchronous tandem adjustment: the law code of the output is moved one step
-// when recoding it would not give back the same ADPCM code.
+// when recoding it would not give back the same ADPCM code, the comparison
+// being of the codes with the sign bit flipped.
+enum class TandemStep { Keep, Lower, Higher };
+TandemStep TandemStepFor(int recoded, int code, int codeBits) {
+    if (recoded == code) return TandemStep::Keep;
+    int signBit = 1 << (codeBits - 1);
+    return (recoded ^ signBit) > (code ^ signBit) ? TandemStep::Lower : TandemStep::Higher;
+}
+}  // namespace
+
 int G726Coder::TandemAdjustUlaw(int sr, int se, int y, int code) const {
     if (sr <= -32768) sr = 0;
     int sp = LinearToUlaw(sr << 2);
     int dx = (UlawToLinear(static_cast<uint8_t>(sp)) >> 2) - se;
-    int id = Quantize(dx, y);
-    if (id == code) return sp;
-    int signBit = 1 << (codeBits_ - 1);
-    int im = code ^ signBit;
-    id ^= signBit;
-    if (id > im) {  // next lower output value
+    TandemStep step = TandemStepFor(Quantize(dx, y), code, codeBits_);
+    if (step == TandemStep::Keep) return sp;
+    if (step == TandemStep::Lower) {
         if (sp & 0x80) return sp == 0xFF ? 0x7E : sp + 1;
         return sp == 0 ? 0 : sp - 1;
     }
@@ -324,12 +331,9 @@ int G726Coder::TandemAdjustAlaw(int sr, int se, int y, int code) const {
     if (sr <= -32768) sr = -1;
     int sp = LinearToAlaw((sr >> 1) << 3);
     int dx = (AlawToLinear(static_cast<uint8_t>(sp)) >> 2) - se;
-    int id = Quantize(dx, y);
-    if (id == code) return sp;
-    int signBit = 1 << (codeBits_ - 1);
-    int im = code ^ signBit;
-    id ^= signBit;
-    if (id > im) {  // next lower output value
+    TandemStep step = TandemStepFor(Quantize(dx, y), code, codeBits_);
+    if (step == TandemStep::Keep) return sp;
+    if (step == TandemStep::Lower) {
         if (sp & 0x80) return sp == 0xD5 ? 0x55 : ((sp ^ 0x55) - 1) ^ 0x55;
         return sp == 0x2A ? 0x2A : ((sp ^ 0x55) + 1) ^ 0x55;
     }

@@ -8,8 +8,6 @@
 
 namespace nw {
 namespace {
-constexpr auto kOpenWait = std::chrono::seconds(5);
-constexpr auto kCloseWait = std::chrono::seconds(2);
 constexpr int kWriteDeadlineMs = 50;
 
 // Above-normal priority for the playback thread, where the system allows it.
@@ -17,103 +15,44 @@ void RaisePriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -5
 }  // namespace
 
 CSoundOut::CSoundOut(SoundBackend &backend, std::string deviceName, SoundErrorSink *errors)
-    : backend_(backend), deviceName_(std::move(deviceName)), errors_(errors) {
-    thread_ = std::thread([this] { ThreadMain(); });
-    threadId_ = thread_.get_id();
-}
+    : backend_(backend), deviceName_(std::move(deviceName)), errors_(errors) {}
 
-CSoundOut::~CSoundOut() {
-    {
-        std::lock_guard lock(lock_);
-        quit_ = true;
-        running_ = false;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
+CSoundOut::~CSoundOut() { device_.Quit(); }
 
 void CSoundOut::SetCallback(FillCallback callback, void *context) {
-    std::lock_guard lock(lock_);
+    auto lock = device_.Lock();
     callback_ = callback;
     context_ = context;
 }
 
-CWaveFormat CSoundOut::format() const {
-    std::lock_guard lock(lock_);
-    return format_;
-}
+CWaveFormat CSoundOut::format() const { return device_.format(); }
 
-bool CSoundOut::start(const CWaveFormat *format) {
-    std::unique_lock lock(lock_);
-    if (running_ || !callback_ || !context_) return false;
-    if (!changed_.wait_for(lock, kCloseWait, [&] { return !deviceOpen_ && !openRequested_; })) return false;
-    if (format) format_ = *format;
-    lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    lock.lock();
-    openRequested_ = true;
-    openDone_ = false;
-    startAbandoned_ = false;
-    changed_.notify_all();
-    if (!changed_.wait_for(lock, kOpenWait, [&] { return openDone_; })) {
-        startAbandoned_ = true;
-        return false;
-    }
-    return openOk_;
-}
+bool CSoundOut::start(const CWaveFormat *format) { return device_.Start(format, std::chrono::milliseconds(10)); }
 
 int CSoundOut::stop() {
-    std::unique_lock lock(lock_);
-    if (!running_) return 0;
-    running_ = false;
-    changed_.notify_all();
-    changed_.wait_for(lock, kCloseWait, [&] { return !deviceOpen_; });
+    device_.Stop();
     return 0;
 }
 
-void CSoundOut::ThreadMain() {
-    std::unique_lock lock(lock_);
-    for (;;) {
-        changed_.wait(lock, [&] { return quit_ || openRequested_; });
-        if (quit_) return;
-        openRequested_ = false;
-        const PcmFormat pcm = format_.pcm();
-        const int bufferBytes = format_.bufferBytes();
-        lock.unlock();
+bool CSoundOut::ReadyToStart() const { return callback_ && context_; }
 
-        SoundBackendError error;
-        std::unique_ptr<PcmStream> stream =
-            backend_.Open(PcmDirection::kPlayback, deviceName_, pcm, kQueuedBuffers, error);
-        if (!stream && errors_) errors_->ShowErrorBox(FormatSoundDeviceError(false, error, "in start()"));
+std::unique_ptr<PcmStream> CSoundOut::OpenDevice(const PcmFormat &pcm) {
+    SoundBackendError error;
+    std::unique_ptr<PcmStream> stream =
+        backend_.Open(PcmDirection::kPlayback, deviceName_, pcm, kQueuedBuffers, error);
+    if (!stream && errors_) errors_->ShowErrorBox(FormatSoundDeviceError(false, error, "in start()"));
+    return stream;
+}
 
-        lock.lock();
-        if (stream && startAbandoned_) stream.reset();
-        openOk_ = stream != nullptr;
-        openDone_ = true;
-        deviceOpen_ = openOk_;
-        if (openOk_) {
-            running_ = true;
-            prefill_ = true;
-        }
-        changed_.notify_all();
-        if (!openOk_) continue;
-        lock.unlock();
+void CSoundOut::OnOpened() { prefill_ = true; }
 
-        Play(*stream, bufferBytes);
-        stream->Drop();
-        stream.reset();
-
-        lock.lock();
-        running_ = false;
-        prefill_ = false;
-        deviceOpen_ = false;
-        queued_ = 0;
-        changed_.notify_all();
-    }
+void CSoundOut::OnClosed() {
+    prefill_ = false;
+    queued_ = 0;
 }
 
 bool CSoundOut::WriteWhileRunning(PcmStream &stream, const uint8_t *data, bool &reported) {
-    while (running_) {
+    while (device_.running()) {
         int n = stream.Write(data, kWriteDeadlineMs);
         if (n > 0) {
             reported = false;
@@ -130,11 +69,11 @@ bool CSoundOut::WriteWhileRunning(PcmStream &stream, const uint8_t *data, bool &
     return false;
 }
 
-void CSoundOut::Play(PcmStream &stream, int bufferBytes) {
+void CSoundOut::RunDevice(PcmStream &stream, int bufferBytes) {
     FillCallback callback;
     void *context;
     {
-        std::lock_guard lock(lock_);
+        auto lock = device_.Lock();
         callback = callback_;
         context = context_;
     }
@@ -142,13 +81,13 @@ void CSoundOut::Play(PcmStream &stream, int bufferBytes) {
     CSoundBuffer view(block.data(), bufferBytes);
     bool reported = false;
     // The first buffers are silence, given while prefill is set.
-    for (int i = 0; i < kQueuedBuffers && running_; ++i) {
+    for (int i = 0; i < kQueuedBuffers && device_.running(); ++i) {
         callback(view, context);
         if (WriteWhileRunning(stream, block.data(), reported)) ++queued_;
     }
     prefill_ = false;
     RaisePriority();
-    while (running_) {
+    while (device_.running()) {
         int n = callback(view, context);
         if (n <= 0) break;
         WriteWhileRunning(stream, block.data(), reported);

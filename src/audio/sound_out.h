@@ -3,16 +3,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "audio/pcm_device_thread.h"
 #include "audio/sound_buffer.h"
 
 namespace nw {
 
-class CSoundOut {
+class CSoundOut : private PcmDeviceThread::Session {
 public:
     // Fills the buffer and returns the bytes to play; 0 ends playback.
     using FillCallback = int (*)(CSoundBuffer &buffer, void *context);
@@ -32,38 +31,29 @@ public:
     // within a bounded time, even while the fill callback waits for data.
     int stop();
 
-    bool running() const { return running_.load(); }
+    bool running() const { return device_.running(); }
     bool prefill() const { return prefill_.load(); }
     CWaveFormat format() const;
     int queued() const { return queued_.load(); }
-    std::thread::id threadId() const { return threadId_; }
+    std::thread::id threadId() const { return device_.threadId(); }
 
 private:
-    void ThreadMain();
-    void Play(PcmStream &stream, int bufferBytes);
+    bool ReadyToStart() const override;
+    std::unique_ptr<PcmStream> OpenDevice(const PcmFormat &pcm) override;
+    void OnOpened() override;
+    void RunDevice(PcmStream &stream, int bufferBytes) override;
+    void OnClosed() override;
     bool WriteWhileRunning(PcmStream &stream, const uint8_t *data, bool &reported);
 
     SoundBackend &backend_;
     std::string deviceName_;
     SoundErrorSink *errors_;
 
-    mutable std::mutex lock_;
-    std::condition_variable changed_;
-    CWaveFormat format_;
-    FillCallback callback_ = nullptr;
+    FillCallback callback_ = nullptr;  // both guarded by the device lock
     void *context_ = nullptr;
-    bool openRequested_ = false;
-    bool openDone_ = false;
-    bool openOk_ = false;
-    bool startAbandoned_ = false;
-    bool deviceOpen_ = false;
-    bool quit_ = false;
-
-    std::atomic<bool> running_{false};
     std::atomic<bool> prefill_{false};
     std::atomic<int> queued_{0};
-    std::thread::id threadId_;
-    std::thread thread_;
+    PcmDeviceThread device_{*this};  // last, so that it goes before what its thread uses
 };
 
 }  // namespace nw
