@@ -273,7 +273,10 @@ TEST(SessionFaults, AShutdownDuringTheHandshakeEndsItWhateverTheCameraCount) {
     watcher.join();
     EXPECT_NE(run.result, kSessionNormalEnd);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(h.window.boxes.size(), 1u);  // the one schedule that could not be received
+    ASSERT_EQ(h.window.boxes.size(), 1u);  // the one schedule that could not be received
+    EXPECT_EQ(h.window.boxes[0].text, "Network Error: receiving record schedule");
+    EXPECT_EQ(h.window.boxes[0].caption, "ERROR");
+    EXPECT_EQ(h.window.count("StopDisplay"), 1);
     EXPECT_EQ(d->socket.load(), kNoSocket);
 }
 
