@@ -100,8 +100,10 @@ bool ListenServer::ReadClient(int waitMs) {
             grantsBefore_.push_back(sent_);
         } else if (letter == 'l') {
             if (!peer_.receive("live request", 4, b, 1000)) return false;
+            ++requests_;
         } else if (letter == 'f') {
             if (!peer_.receive("file request", 20, b, 1000)) return false;
+            ++requests_;
         } else {
             peer_.fail("unexpected client letter " + std::to_string(letter));
             return false;
@@ -150,6 +152,17 @@ Script::StepFunction ReadListenClient(int waitMs) {
         while (std::chrono::steady_clock::now() < end)
             if (!server.ReadClient(20)) return false;
         return true;
+    };
+}
+
+Script::StepFunction AwaitListenRequest(int waitMs) {
+    return [waitMs](Peer &peer) {
+        ListenServer server(peer);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (server.requests() == 0 && std::chrono::steady_clock::now() < end)
+            if (!server.ReadClient(20)) return false;
+        if (server.requests() == 0) peer.fail("no sound request");
+        return server.requests() > 0;
     };
 }
 

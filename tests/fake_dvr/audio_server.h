@@ -83,6 +83,8 @@ public:
     int credit() const { return credit_; }
     // The total granted so far, and the frame count sent before each grant.
     int granted() const { return granted_; }
+    // The 'l' and 'f' requests read so far.
+    int requests() const { return requests_; }
     const std::vector<int> &grantsBefore() const { return grantsBefore_; }
 
 private:
@@ -90,6 +92,7 @@ private:
     int credit_ = 0;
     int granted_ = 0;
     int sent_ = 0;
+    int requests_ = 0;
     std::vector<int> grantsBefore_;
 };
 
@@ -99,6 +102,9 @@ Script::StepFunction SendListenStream(Bytes letter, FakeSoundStream s,
                                       std::shared_ptr<std::vector<int>> grants = nullptr);
 // A step that keeps reading the client's messages for waitMs.
 Script::StepFunction ReadListenClient(int waitMs);
+// A step that reads the client's messages until a request ('l' or 'f') has
+// arrived; false when none came within waitMs.
+Script::StepFunction AwaitListenRequest(int waitMs = 10000);
 
 // What a client's talk stream carried.
 struct TalkCapture {
