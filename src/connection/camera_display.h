@@ -111,8 +111,8 @@ struct CameraDisplay {
     int yuvHeight = 0;
     Timeval frameTime;
     int soundSyncCountdown = 0;
-    AudioSession *listenSession = nullptr;
-    AudioSession *talkSession = nullptr;
+    std::atomic<AudioSession *> listenSession{nullptr};  // registered by the audio session manager
+    std::atomic<AudioSession *> talkSession{nullptr};
 
     // Connection parameters.
     int port = 0;
