@@ -9,7 +9,6 @@
 #include "display/jpeg_coding.h"
 #include "connection/pano_settings.h"
 #include "display/rtjpeg_context.h"
-#include "display/rtjpeg_frame_decoder.h"
 #include "display/yuv_convert.h"
 
 namespace nw {
@@ -117,14 +116,6 @@ bool DisplayServices::rtjpegSnapshotPicture(CameraDisplay &d, const std::string 
     }
     if (band > 0) captionFont_->drawCentred(pixels.data(), width, height, pictureHeight, caption);
     return true;
-}
-
-bool DisplayServices::decodeFrame(CameraDisplay &d, const uint8_t *data, int size,
-                                  std::vector<uint8_t> &out, int *width, int *height,
-                                  int *bytesPerPixel) {
-    if (!data || size <= 0) return false;
-    return decodeRtjpegFrame(d.rtjpegContext, d.yuvPicture, d.yuvWidth, d.yuvHeight, data,
-                             static_cast<size_t>(size), out, width, height, bytesPerPixel);
 }
 
 void DisplayServices::releaseDecoders(CameraDisplay &d) {

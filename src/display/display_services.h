@@ -25,10 +25,7 @@ public:
     virtual void drawCentred(uint8_t *rgb, int width, int height, int top, const std::string &text) = 0;
 };
 
-class DisplayServices : public VideoLayer,
-                        public FrameSink,
-                        public RtjpegFrameDecoder,
-                        public DisplayResources {
+class DisplayServices : public VideoLayer, public FrameSink, public DisplayResources {
 public:
     // The video output setup of a display (presenter, pane, loader, format, hooks).
     using SetupFor = std::function<VideoOutputSetup(CameraDisplay &)>;
@@ -50,11 +47,6 @@ public:
     bool rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption,
                                std::vector<uint8_t> &pixels, int &width, int &height) override;
     void setCaptionFont(CaptionFont *font) { captionFont_ = font; }
-
-    // RtjpegFrameDecoder: the display's RTjpeg state (context, YUV picture)
-    // carries from frame to frame; RTjpegClose frees the context with the display.
-    bool decodeFrame(CameraDisplay &d, const uint8_t *data, int size, std::vector<uint8_t> &out,
-                     int *width, int *height, int *bytesPerPixel) override;
 
     // DisplayResources: what a freed display still holds of the display layer.
     void releaseVideoOutput(CameraDisplay &d) override { vo_Free(d); }

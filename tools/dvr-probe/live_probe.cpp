@@ -21,7 +21,6 @@ LiveProbe::LiveProbe(LiveOptions options, nw::FrameSink &inner, uint32_t clientV
           nw::VideoOutputSetup s;
           s.presenter = presenter_.get();
           s.pane = this;
-          s.hooks.rtjpeg = &services_;
           return s;
       }) {
     context_.host = &host_;

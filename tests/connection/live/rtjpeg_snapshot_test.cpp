@@ -94,12 +94,13 @@ TEST(RtjpegSnapshot, SavedAsAJpegOfThePictureWithItsCaption) {
 }  // namespace nw
 
 #include "connection/pano_settings.h"
+#include "display/rtjpeg_display_decoder.h"
 #include "display/rtjpeg_test_pictures.h"
 
 namespace nw {
 namespace {
 
-TEST(RtjpegSnapshot, DecodedFramesFeedThePictureTheSnapshotSaves) {
+TEST(RtjpegSnapshot, TheDecodersPictureIsWhatTheSnapshotSaves) {
     nwtest::ScratchDir scratch;
     auto encoder = nwtest::makeEncoder(32, 16, 110, 0, 0);
     nwtest::Yuv picture(32, 16, 170);
@@ -113,8 +114,8 @@ TEST(RtjpegSnapshot, DecodedFramesFeedThePictureTheSnapshotSaves) {
     DisplayServices services(nullptr);
     std::vector<uint8_t> pixels;
     int w = 0, h = 0, bpp = 0;
-    ASSERT_TRUE(services.decodeFrame(*d, frame.data(), static_cast<int>(frame.size()), pixels, &w,
-                                     &h, &bpp));
+    ASSERT_TRUE(displayRtjpegDecoder().decodeFrame(*d, frame.data(), static_cast<int>(frame.size()),
+                                                   pixels, &w, &h, &bpp));
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 16);
     EXPECT_EQ(bpp, 4);
@@ -125,7 +126,7 @@ TEST(RtjpegSnapshot, DecodedFramesFeedThePictureTheSnapshotSaves) {
     d->currentImageSize = static_cast<int>(frame.size());
     EXPECT_EQ(saveSnapshot(*d, services, "decoded.jpg"), SnapshotResult::Saved);
     EXPECT_FALSE(nwtest::ReadFileBytes("decoded.jpg").empty());
-    EXPECT_FALSE(services.decodeFrame(*d, frame.data(), 3, pixels, &w, &h, &bpp));
+    EXPECT_FALSE(displayRtjpegDecoder().decodeFrame(*d, frame.data(), 3, pixels, &w, &h, &bpp));
     d->panoSettings = new PanoSettings;
     services.releaseDecoders(*d);  // what freeing the display does
     EXPECT_EQ(d->rtjpegContext, nullptr);
