@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/settings_file.h"
+
 namespace nw {
 
 enum class PcmDirection { kCapture, kPlayback };
@@ -55,8 +57,11 @@ struct SoundDeviceNames {
     std::string playback = "default";
 };
 
-// Reads "capture device: NAME" and "playback device: NAME" lines from the
-// settings file; a missing file or line keeps "default".
-SoundDeviceNames LoadSoundDeviceNames(const std::string &path = "soundDevices");
+constexpr char kCaptureDeviceSetting[] = "captureDevice";
+constexpr char kPlaybackDeviceSetting[] = "playbackDevice";
+
+// The "captureDevice" and "playbackDevice" settings of the settings file; a
+// missing file, line or value keeps "default".
+SoundDeviceNames LoadSoundDeviceNames(const std::string &path = kSettingsFileName);
 
 }  // namespace nw

@@ -111,8 +111,8 @@ struct CameraDisplay {
     int yuvHeight = 0;
     Timeval frameTime;
     int soundSyncCountdown = 0;
-    AudioSession *listenSession = nullptr;
-    AudioSession *talkSession = nullptr;
+    std::atomic<AudioSession *> listenSession{nullptr};  // registered by the audio session manager
+    std::atomic<AudioSession *> talkSession{nullptr};
 
     // Connection parameters.
     int port = 0;
@@ -178,7 +178,7 @@ struct CameraDisplay {
     int savedTotal = 0;
     int saveProgress = 0;
     std::atomic<int> seekState{2};
-    AviWriter *aviWriter = nullptr;
+    std::atomic<AviWriter *> aviWriter{nullptr};  // set by the export dialog, read per frame
     uint8_t jpegQual = 0;
     uint8_t vqual = 17;  // vDivisor * 16 + hDivisor
     int hDivisor = 1;

@@ -7,6 +7,8 @@
 #include "display/display_pipeline.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
+#include "connection/pano_settings.h"
+#include "display/rtjpeg_context.h"
 #include "display/yuv_convert.h"
 
 namespace nw {
@@ -114,6 +116,13 @@ bool DisplayServices::rtjpegSnapshotPicture(CameraDisplay &d, const std::string 
     }
     if (band > 0) captionFont_->drawCentred(pixels.data(), width, height, pictureHeight, caption);
     return true;
+}
+
+void DisplayServices::releaseDecoders(CameraDisplay &d) {
+    RTjpegClose(d.rtjpegContext);
+    d.rtjpegContext = nullptr;
+    delete d.panoSettings;
+    d.panoSettings = nullptr;
 }
 
 void DisplayServices::showNextFrame(CameraDisplay &d) { nw::showNextFrame(d); }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "connection/camera_display.h"
 #include "connection/display_host.h"
 #include "connection/session_interfaces.h"
 #include "display/pipeline_hooks.h"
@@ -24,7 +25,7 @@ public:
     virtual void drawCentred(uint8_t *rgb, int width, int height, int top, const std::string &text) = 0;
 };
 
-class DisplayServices : public VideoLayer, public FrameSink {
+class DisplayServices : public VideoLayer, public FrameSink, public DisplayResources {
 public:
     // The video output setup of a display (presenter, pane, loader, format, hooks).
     using SetupFor = std::function<VideoOutputSetup(CameraDisplay &)>;
@@ -46,6 +47,10 @@ public:
     bool rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption,
                                std::vector<uint8_t> &pixels, int &width, int &height) override;
     void setCaptionFont(CaptionFont *font) { captionFont_ = font; }
+
+    // DisplayResources: what a freed display still holds of the display layer.
+    void releaseVideoOutput(CameraDisplay &d) override { vo_Free(d); }
+    void releaseDecoders(CameraDisplay &d) override;
 
     // FrameSink.
     void showNextFrame(CameraDisplay &d) override;

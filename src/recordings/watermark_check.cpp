@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/settings_file.h"
 #include "recordings/movie_trailer.h"
 #include "recordings/stdio_file.h"
-#include "recordings/whole_file.h"
 
 namespace nw {
 
@@ -23,39 +23,25 @@ int HexValue(char c) {
     return -1;
 }
 
-void Wipe(std::vector<uint8_t> &v) {
-    volatile uint8_t *p = v.data();
-    for (size_t i = 0; i < v.size(); ++i) p[i] = 0;
-}
-
 }  // namespace
 
 std::optional<WatermarkKey> LoadWatermarkKey(const std::string &settingsPath) {
-    auto bytes = ReadWholeFile(settingsPath);
-    if (!bytes) return std::nullopt;
+    std::vector<std::string> values = ReadSettingValues(kWatermarkKeySetting, settingsPath);
     std::optional<WatermarkKey> found;
-    const std::string name = std::string(kWatermarkKeySetting) + "=";
-    size_t pos = 0;
-    while (pos < bytes->size() && !found) {
-        size_t end = pos;
-        while (end < bytes->size() && (*bytes)[end] != '\n') ++end;
-        const char *line = reinterpret_cast<const char *>(bytes->data()) + pos;
-        size_t len = end - pos;
-        while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == ' ')) --len;
-        if (len == name.size() + 32 && std::memcmp(line, name.data(), name.size()) == 0) {
+    for (std::string &value : values) {
+        if (!found && value.size() == 32) {
             WatermarkKey key;
             bool ok = true;
             for (size_t i = 0; i < 16 && ok; ++i) {
-                int hi = HexValue(line[name.size() + 2 * i]);
-                int lo = HexValue(line[name.size() + 2 * i + 1]);
+                int hi = HexValue(value[2 * i]);
+                int lo = HexValue(value[2 * i + 1]);
                 ok = hi >= 0 && lo >= 0;
                 key.bytes[i] = static_cast<uint8_t>((hi << 4) | (lo & 0xF));
             }
             if (ok) found = key;
         }
-        pos = end + 1;
+        WipeSetting(value);
     }
-    Wipe(*bytes);
     return found;
 }
 

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/settings_file.h"
 #include "recordings/md5.h"
 
 namespace nw {
 
-// The settings file in the start folder that holds the watermark key as the
-// line "watermarkKey=<32 hex digits>". There is no built-in key.
-constexpr char kSettingsFileName[] = "settings.txt";
+// The settings file (kSettingsFileName) holds the watermark key as the line
+// "watermarkKey=<32 hex digits>". There is no built-in key.
 constexpr char kWatermarkKeySetting[] = "watermarkKey";
 
 struct WatermarkKey {

@@ -246,17 +246,12 @@ TEST(AlsaSound, PlaysTheMixedSoundThroughTheDevice) {
 }
 
 TEST(SoundDeviceNames, DefaultUnlessTheSettingsNameThem) {
-    SoundDeviceNames none = LoadSoundDeviceNames("/nonexistent/soundDevices");
+    nwtest::ScratchDir dir;
+    SoundDeviceNames none = LoadSoundDeviceNames();
     EXPECT_EQ(none.capture, "default");
     EXPECT_EQ(none.playback, "default");
-    char path[] = "/tmp/nw_sound_devicesXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const char text[] = "playback device: plughw:1,0\n";
-    ASSERT_EQ(write(fd, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
-    close(fd);
-    SoundDeviceNames named = LoadSoundDeviceNames(path);
-    unlink(path);
+    nwtest::WriteFileBytes(kSettingsFileName, "watermarkKey=00\ncaptureDevice=\r\nplaybackDevice=plughw:1,0 \r\n");
+    SoundDeviceNames named = LoadSoundDeviceNames();
     EXPECT_EQ(named.capture, "default");
     EXPECT_EQ(named.playback, "plughw:1,0");
 }

@@ -110,6 +110,11 @@ TEST(Watermark, KeyComesFromTheSettingsFileOnly) {
     auto key = LoadWatermarkKey();
     ASSERT_TRUE(key);
     EXPECT_EQ(std::string(key->bytes.begin(), key->bytes.end()), KeyBytes());
+    // A malformed line before the key is passed over.
+    nwtest::WriteFileBytes(kSettingsFileName, std::string("watermarkKey=12\nwatermarkKey=") + kKeyHex + " \n");
+    key = LoadWatermarkKey();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(std::string(key->bytes.begin(), key->bytes.end()), KeyBytes());
     for (const char *bad : {"watermarkKey=0011", "watermarkKey=zz112233445566778899aabbccddeeff",
                             "watermarkkey=00112233445566778899aabbccddeeff"}) {
         nwtest::WriteFileBytes(kSettingsFileName, bad);

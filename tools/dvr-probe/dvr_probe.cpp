@@ -6,7 +6,8 @@
 // handshake, then K frames (default 10) through the frame loop, then 'x' and
 // the close. Prints one line per handshake datum and one per frame. Exits 0
 // after a normal end, otherwise with the session result (its low byte) after
-// a "result" line.
+// a "result" line. With --audio it runs one audio session instead
+// (audio_probe.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "connection/pano_settings.h"
 #include "connection/session_interfaces.h"
 #include "connection/version_number.h"
+#include "audio_probe.h"
 #include "display/rtjpeg_context.h"
 #include "play_probe.h"
 #include "record_probe.h"
@@ -104,6 +106,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (nwprobe::WantsAudio(argc, argv)) return nwprobe::RunAudioProbe(argc, argv);
     if (nwprobe::WantsPlay(argc, argv)) return nwprobe::RunPlayProbe(argc, argv);
     bool record = false;
     std::string host, user, password;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "connection/view_parameters.h"
+#include "display/rtjpeg_context.h"
 #include "frame_files.h"
 
 namespace nwprobe {
@@ -58,6 +59,8 @@ int LiveProbe::finish(nw::CameraDisplay &d) {
     if (auto *files = dynamic_cast<FrameFilePresenter *>(presenter_.get()))
         std::printf("frame pictures %d written, %d failed\n", files->filesWritten(), files->failures());
     services_.releaseOutput(d);
+    nw::RTjpegClose(d.rtjpegContext);
+    d.rtjpegContext = nullptr;
     d.imageMutex = nullptr;
     return result;
 }

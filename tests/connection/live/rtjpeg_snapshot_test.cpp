@@ -92,3 +92,46 @@ TEST(RtjpegSnapshot, SavedAsAJpegOfThePictureWithItsCaption) {
 
 }  // namespace
 }  // namespace nw
+
+#include "connection/pano_settings.h"
+#include "display/rtjpeg_display_decoder.h"
+#include "display/rtjpeg_test_pictures.h"
+
+namespace nw {
+namespace {
+
+TEST(RtjpegSnapshot, TheDecodersPictureIsWhatTheSnapshotSaves) {
+    nwtest::ScratchDir scratch;
+    auto encoder = nwtest::makeEncoder(32, 16, 110, 0, 0);
+    nwtest::Yuv picture(32, 16, 170);
+    RTjpegBlockStore store;
+    std::vector<uint8_t> frame;
+    ASSERT_EQ(RTjpegCompressYUV420(*encoder, picture.y(), picture.u(), picture.v(), store), 0);
+    ASSERT_GT(RTjpegMakeDeltaFrame(*encoder, frame, store), 0);
+
+    auto d = std::make_unique<CameraDisplay>();
+    d->codec = 1;
+    DisplayServices services(nullptr);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0, bpp = 0;
+    ASSERT_TRUE(displayRtjpegDecoder().decodeFrame(*d, frame.data(), static_cast<int>(frame.size()),
+                                                   pixels, &w, &h, &bpp));
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(bpp, 4);
+    EXPECT_NEAR(pixels[(5 * 32 + 7) * 4 + 1], 180, 30);
+    EXPECT_EQ(d->yuvWidth, 32);
+
+    d->currentImage = std::make_unique<uint8_t[]>(frame.size());
+    d->currentImageSize = static_cast<int>(frame.size());
+    EXPECT_EQ(saveSnapshot(*d, services, "decoded.jpg"), SnapshotResult::Saved);
+    EXPECT_FALSE(nwtest::ReadFileBytes("decoded.jpg").empty());
+    EXPECT_FALSE(displayRtjpegDecoder().decodeFrame(*d, frame.data(), 3, pixels, &w, &h, &bpp));
+    d->panoSettings = new PanoSettings;
+    services.releaseDecoders(*d);  // what freeing the display does
+    EXPECT_EQ(d->rtjpegContext, nullptr);
+    EXPECT_EQ(d->panoSettings, nullptr);
+}
+
+}  // namespace
+}  // namespace nw
