@@ -1,0 +1,65 @@
+#include "test_skin.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <cstdlib>
+
+namespace nwtest {
+
+void WritePicture(const std::filesystem::path &path, int w, int h, const QColor &colour) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(QString::fromStdString(path.string()), "BMP");
+}
+
+void WriteTestSkin(const std::filesystem::path &dir) {
+    std::filesystem::create_directories(dir);
+    const char *source = std::getenv("NW_SOURCE_DIR");
+    std::filesystem::path from = std::filesystem::path(source ? source : ".") / "tests/skinning/skin";
+    for (const char *name : {"skin.ini", "skin.ena"}) {
+        std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    WritePicture(dir / "main.bmp", 200, 150, kMainGrey);
+    WritePicture(dir / "over.bmp", 200, 150, kOverGreen);
+    WritePicture(dir / "down.bmp", 200, 150, kDownRed);
+    WritePicture(dir / "disabled.bmp", 200, 150, kDisabledDark);
+    WritePicture(dir / "second.bmp", 200, 150, kSecondBlue);
+    // The window keeps every pixel but a white 10 x 10 top-left corner.
+    QImage mask(200, 150, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    QPainter(&mask).fillRect(0, 0, 10, 10, Qt::white);
+    mask.save(QString::fromStdString((dir / "mask.bmp").string()), "BMP");
+    // BUTTON_MASKED (50, 50, 30, 20) is shaped by its left half.
+    QImage cmask(200, 150, QImage::Format_RGB32);
+    cmask.fill(Qt::black);
+    QPainter(&cmask).fillRect(50, 50, 15, 20, QColor(0, 0, 255));
+    cmask.save(QString::fromStdString((dir / "cmask.bmp").string()), "BMP");
+    WritePicture(dir / "pa_main.bmp", 100, 60, kPanelMain);
+    WritePicture(dir / "pa_down.bmp", 100, 60, kPanelDown);
+    WritePicture(dir / "pa_over.bmp", 100, 60, kPanelOver);
+    WritePicture(dir / "pa_dis.bmp", 100, 60, QColor(90, 90, 90));
+    WritePicture(dir / "pa_2nd.bmp", 100, 60, QColor(250, 120, 0));
+    // Thumbs of 10 x 20; the two left columns are the key colour.
+    for (auto [name, colour] : {std::pair{"thumb.bmp", kThumbWhite}, std::pair{"thumb_p.bmp", kPressedThumb}}) {
+        QImage thumb(10, 20, QImage::Format_RGB32);
+        thumb.fill(colour);
+        QPainter(&thumb).fillRect(0, 0, 2, 20, QColor(250, 0, 0));
+        thumb.save(QString::fromStdString((dir / name).string()), "BMP");
+    }
+}
+
+void Mouse(QWidget &w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    QPointF local(pos);
+    QPointF global(w.mapToGlobal(pos));
+    QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+
+void Leave(QWidget &w) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(&w, &event);
+}
+
+QColor PixelAt(QWidget &window, QPoint p) { return window.grab().toImage().pixelColor(p); }
+
+}  // namespace nwtest

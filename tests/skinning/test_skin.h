@@ -1,0 +1,69 @@
+// The small skin the toolkit tests are built on: its skin.ini and skin.ena
+// are kept as text beside this file; its pictures are drawn here, one colour
+// per look, so a grabbed window shows which look a control draws.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "skinning/skin_dialog.h"
+
+namespace nwtest {
+
+inline const QColor kMainGrey(128, 128, 128);
+inline const QColor kOverGreen(0, 200, 0);
+inline const QColor kDownRed(200, 0, 0);
+inline const QColor kDisabledDark(40, 40, 40);
+inline const QColor kSecondBlue(0, 0, 200);
+inline const QColor kPanelMain(200, 200, 0);
+inline const QColor kPanelDown(200, 0, 200);
+inline const QColor kPanelOver(0, 200, 200);
+inline const QColor kThumbWhite(255, 255, 255);
+inline const QColor kPressedThumb(255, 255, 0);
+
+// Writes the test skin into dir (skin.ini, skin.ena and every picture).
+void WriteTestSkin(const std::filesystem::path &dir);
+void WritePicture(const std::filesystem::path &path, int w, int h, const QColor &colour);
+
+// A dialog that records every notification as one line: "clicked BUTTON_PLAY".
+class RecordingDialog : public nw::CSkinDialog {
+public:
+    std::vector<std::string> events;
+    int skinLoadedCalls = 0;
+    std::function<void(const std::string &)> onClick;
+
+    void OnSkinLoaded() override { ++skinLoadedCalls; }
+    void OnButtonClicked(const std::string &name) override {
+        events.push_back("clicked " + name);
+        if (onClick) onClick(name);
+    }
+    void OnButtonDoubleClicked(const std::string &name) override { events.push_back("double " + name); }
+    void OnTextClicked(const std::string &name) override { events.push_back("text " + name); }
+    void OnTrackbarChanged(const std::string &name, int code, int position) override {
+        events.push_back("trackbar " + name + " " + std::to_string(code) + " " + std::to_string(position));
+    }
+    void OnProgressChanged(const std::string &name) override { events.push_back("progress " + name); }
+    void OnProgressReleased(const std::string &name) override { events.push_back("released " + name); }
+    void OnControlMouseMove(const std::string &name, int, int) override { events.push_back("move " + name); }
+};
+
+// Mouse events delivered straight to a widget, as the platform would
+// deliver them (moves after a press go to the pressed widget).
+void Mouse(QWidget &w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+           Qt::MouseButtons held = Qt::NoButton);
+inline void Move(QWidget &w, QPoint pos, Qt::MouseButtons held = Qt::NoButton) {
+    Mouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
+}
+inline void Press(QWidget &w, QPoint pos) { Mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
+inline void Release(QWidget &w, QPoint pos) { Mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
+void Leave(QWidget &w);
+
+// The colour at a point of the window as painted (controls included).
+QColor PixelAt(QWidget &window, QPoint p);
+
+}  // namespace nwtest
