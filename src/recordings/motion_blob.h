@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/byte_io.h"
+
 namespace nw {
 
 struct MotionBlob {
@@ -18,5 +20,32 @@ struct MotionBlob {
 
 constexpr int kMaxBlobsPerFrame = 20;
 constexpr int kMotionBlobFileSize = 20;
+
+// The 20-byte file form: reserved, pixel count, sum of x, sum of y, then the
+// four box edges.
+inline void WriteMotionBlob(ByteWriter &w, const MotionBlob &b) {
+    w.i32(b.reserved);
+    w.i32(b.pixelCount);
+    w.i32(b.sumX);
+    w.i32(b.sumY);
+    w.u8(b.left);
+    w.u8(b.top);
+    w.u8(b.right);
+    w.u8(b.bottom);
+}
+
+// Reads one blob; false when fewer than 20 bytes remain.
+inline bool ReadMotionBlob(ByteReader &r, MotionBlob &b) {
+    if (r.remaining() < static_cast<size_t>(kMotionBlobFileSize)) return false;
+    b.reserved = r.i32();
+    b.pixelCount = r.i32();
+    b.sumX = r.i32();
+    b.sumY = r.i32();
+    b.left = r.u8();
+    b.top = r.u8();
+    b.right = r.u8();
+    b.bottom = r.u8();
+    return r.ok();
+}
 
 }  // namespace nw
