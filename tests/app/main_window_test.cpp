@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QThread>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -167,6 +168,70 @@ TEST_F(MainWindowTest, MissingSkinsEndTheStart) {
     auto second = Start({1024, 768, 24});
     EXPECT_FALSE(second->OnInitDialog());
     EXPECT_EQ(boxes_.endStatuses(), std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+class YesPrompt : public YesNoPrompt {
+public:
+    bool Ask(const std::string &text, const std::string &caption) override {
+        asked.push_back(caption + ": " + text);
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+class RecordingPlayback : public LocalPlayback {
+public:
+    void PlayChannel(int pane, int channel) override { played.push_back({pane, channel}); }
+    std::vector<std::pair<int, int>> played;
+};
+
+TEST_F(MainWindowTest, FolderModeReadsTheCopiedIndexAndOffersAutoplay) {
+    const fs::path cd = dir_.path() / "disc";
+    fs::create_directories(cd);
+    const Timeval start{1700000000, 0};
+    const KeyEventList one = {MakeKeyEventEntry(1, start, kActionStartRecording)};
+    const auto bytes = SerializeKeyEvents(one);
+    for (const char *name : {"timeLabels0.dat", "timeLabels3.dat", "timeLabels6.dat"})
+        nwtest::WriteFileBytes((cd / name).string(), std::string(bytes.begin(), bytes.end()));
+    folders_ = PrepareCdMode(cd.string(), dir_.path().string());
+    ASSERT_TRUE(folders_.cdMode());
+
+    YesPrompt prompt;
+    RecordingPlayback playback;
+    MainWindowServices services;
+    services.displayModes = &modes_;
+    services.screen = ScreenInfo{1024, 768, 24};
+    services.servers = &servers_;
+    services.suspendScreenSaver = false;
+    services.prompt = &prompt;
+    services.playback = &playback;
+    services.autoplaySpacingMs = 0;
+    CViewerDlg window(folders_, closing_, services);
+    window.splash().setEnabled(false);
+    ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_EQ(window.localRecordings().size(), 1u);
+    EXPECT_NE(window.recorder(15), nullptr);  // every channel has its recorder in folder mode
+
+    window.show();
+    window.grab();  // the first paint asks once
+    for (int i = 0; i < 500 && playback.played.size() < 3; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0],
+              "Play Files: Would you like to automatically begin playing files from your CDROM?");
+    EXPECT_EQ(playback.played, (std::vector<std::pair<int, int>>{{0, 0}, {4, 3}, {8, 6}}));
+    window.grab();
+    QApplication::processEvents();
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    window.close();
 }
 
 }  // namespace
