@@ -1,0 +1,61 @@
+// The panorama settings of a display: per view (0..15) the picture size it
+// refers to, how many further views belong to it, its mode and eight view
+// parameters; the server sends them at login and the client may override
+// the parameters from a local file per server. The dewarping and the mouse
+// editing that use the remaining fields belong to the display pipeline.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace nw {
+
+struct CameraDisplay;
+struct RemapCache;
+
+constexpr int kPanoViews = 16;
+
+struct PanoSettings {
+    int32_t sourceOffsetX = 0;
+    int32_t sourceOffsetY = 0;
+    int32_t baseView = 0;
+    int32_t hoverIndex = -1;
+    int32_t outputWidth = 0;
+    int32_t outputHeight = 0;
+    int32_t selectedView = 0;
+    int32_t dragState = 0;
+    int32_t anchorX = 0;
+    int32_t anchorY = 0;
+    int32_t dragMode = 0;
+    int32_t lastMouseX = 0;
+    int32_t lastMouseY = 0;
+
+    // The four integer tables: picture width, picture height, further views
+    // of a base view, mode (0 not dewarped, 3 plane view, else fish-eye; bit
+    // 0 = draw the outlines).
+    std::array<int32_t, kPanoViews> pictureWidth{};
+    std::array<int32_t, kPanoViews> pictureHeight{};
+    std::array<int32_t, kPanoViews> extraViews{};
+    std::array<int32_t, kPanoViews> viewMode{};
+    // The eight double tables, in wire and file order: rotation, pan, tilt,
+    // circle radius, plane distance, eye offset, circle centre x and y.
+    std::array<std::array<double, kPanoViews>, 8> params{};
+
+    CameraDisplay *display = nullptr;
+
+    // Drag helpers of the mouse editing.
+    double anchorImageX = 0.0;
+    double anchorImageY = 0.0;
+    double savedCentreX = 0.0;
+    double savedCentreY = 0.0;
+    double savedRadius = 0.0;
+    std::array<double, 5> savedView{};
+    double anchorAngle = 0.0;
+    double anchorZoom = 0.0;
+    double edgeDirectionX = 0.0;
+    double edgeDirectionY = 0.0;
+
+    RemapCache *remapCache = nullptr;
+};
+
+}  // namespace nw
