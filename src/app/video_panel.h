@@ -51,14 +51,15 @@ public:
     // The server and camera shown ("" no server); restoring connects nothing.
     void setServer(const std::string &name) { server_ = name; update(); }
     const std::string &server() const { return server_; }
-    void setCamera(int camera) { camera_ = camera; }
-    int camera() const { return camera_; }
+    void setCamera(int camera) { camera_.store(camera); }
+    int camera() const { return camera_.load(); }
 
     // The session's display, set while one is attached (null when idle).
     void attachDisplay(CameraDisplay *display);
     CameraDisplay *display() const { return display_.load(); }
     void ShowConnecting(bool on);
     bool connected() const { return connected_.load(); }
+    bool connecting() const { return connecting_.load(); }
     // The screen mode changed: the display's video output rebuilds its surfaces.
     void ScreenModeChanged();
 
@@ -91,7 +92,7 @@ private:
     std::string title_;
     std::string statusText_ = "Connecting...";
     std::string server_;
-    int camera_ = 0;
+    std::atomic<int> camera_{0};
     float scale_ = 0.5f;
     bool selected_ = false;
     int x_ = 0, y_ = 0;

@@ -321,6 +321,15 @@ void CViewerDlg::LoadVideoPanels() {
     }
 }
 
+void CViewerDlg::SaveVideoPanels() {
+    std::vector<VideoPanelRecord> records;
+    for (const CVideoPanel *p : panes_) {
+        if (p == nullptr) return;
+        records.push_back({p->server().empty() ? std::string(kNoServerName) : p->server(), p->scale(), p->camera()});
+    }
+    WriteVideoPanelsFile(records, kVideoPanelsFile);
+}
+
 void CViewerDlg::LoadLocalFileList() {
     int channel = 0;
     if (folders_.cdMode()) {
@@ -429,7 +438,7 @@ const QImage &CViewerDlg::idlePicture(bool selected) const {
 
 void CViewerDlg::paneClicked(int index) {
     if (index == currentDisplay_) return;
-    if (panes_[currentDisplay_] != nullptr) panes_[currentDisplay_]->setSelected(false);
+    if (panes_[currentDisplay_.load()] != nullptr) panes_[currentDisplay_.load()]->setSelected(false);
     panes_[index]->setSelected(true);
     UpdateControls(index);
 }
@@ -439,7 +448,7 @@ void CViewerDlg::LocalRecordingsChanged() {
     PostToGuiThread([self] {
         if (!self) return;
         self->LoadLocalFileList();
-        self->UpdateControls(self->currentDisplay_);
+        self->UpdateControls(self->currentDisplay_.load());
     });
 }
 

@@ -79,6 +79,10 @@ public:
     const SkinOptions &skinOptions() const { return options_; }
     const std::vector<DisplayMode> &displayModes() const { return modes_; }
     CVideoPanel *pane(int index) const { return panes_[index]; }
+    // The pane whose controls are shown; read from any thread.
+    int currentDisplay() const { return currentDisplay_.load(); }
+    // Writes every pane's server and camera to videoPanels.dat.
+    void SaveVideoPanels();
     PaneFlags &paneFlags() { return paneFlags_; }
     const KeyEventList &localRecordings() const { return localRecordings_; }
     ChannelRecorder *recorder(int channel) const { return recorders_[channel].get(); }
@@ -162,7 +166,7 @@ private:
     bool startupDone_ = false;
     ScreenInfo startScreen_;
     QRect startRect_;
-    int currentDisplay_ = 0;
+    std::atomic<int> currentDisplay_{0};
     std::array<uint8_t, kEnableFlagCount> enableFlags_{};
     bool minimised_ = false;
     bool autoplayAsked_ = false;

@@ -236,3 +236,45 @@ TEST_F(MainWindowTest, FolderModeReadsTheCopiedIndexAndOffersAutoplay) {
 
 }  // namespace
 }  // namespace nw
+
+#include "app/gui_session_window.h"
+#include "connection/camera_display.h"
+
+namespace nw {
+namespace {
+
+TEST_F(MainWindowTest, SessionCallsReachThePanesOnTheGuiThread) {
+    auto window = Start({1024, 768, 24});
+    ASSERT_TRUE(window->OnInitDialog());
+    CameraDisplay display;
+    window->pane(5)->attachDisplay(&display);
+    GuiSessionWindow calls(*window);
+    EXPECT_EQ(calls.currentDisplay(), nullptr);  // pane 0 is current and idle
+
+    std::thread session([&] {
+        calls.ShowConnecting(display, true);
+        calls.setPaneCamera(display, 9);
+        EXPECT_EQ(calls.paneCamera(display), 9);
+        EXPECT_FALSE(calls.paneHidden(display));
+    });
+    session.join();
+    EXPECT_FALSE(window->pane(5)->connecting());  // not before the GUI thread runs it
+    QApplication::processEvents();
+    EXPECT_TRUE(window->pane(5)->connecting());
+    const auto saved = ReadVideoPanelsFile();
+    ASSERT_EQ(saved.size(), 16u);
+    EXPECT_EQ(saved[5].camera, 9);
+    EXPECT_EQ(saved[5].serverName, "__NO_SERVER__");
+
+    std::thread ends([&] { calls.ShowConnecting(display, false); });
+    ends.join();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->pane(5)->connected());
+    window->pane(5)->attachDisplay(nullptr);
+    EXPECT_FALSE(window->pane(5)->connected());
+    EXPECT_EQ(calls.paneCamera(display), -1);  // no pane shows it any more
+    window->close();
+}
+
+}  // namespace
+}  // namespace nw
