@@ -3,6 +3,7 @@
 // there while the caller goes on.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace nw {
@@ -13,6 +14,11 @@ bool OnGuiThread();
 // already on the GUI thread). Never call it while holding a lock the GUI thread
 // may wait for: post instead.
 void RunOnGuiThreadAndWait(std::function<void()> call);
+
+// As above, giving up when the GUI thread has not started the call within the
+// timeout: the call is then dropped (it never runs) and false is returned. A
+// call that has started is always waited for.
+bool RunOnGuiThreadAndWait(std::function<void()> call, std::chrono::milliseconds timeout);
 
 // Queues the call for the GUI thread's event loop and returns at once.
 void PostToGuiThread(std::function<void()> call);

@@ -23,24 +23,15 @@ std::optional<QRegion> BitmapToRegion(const QImage &picture, ColourRef key, Colo
     };
 
     // Runs of kept pixels per row; equal runs on consecutive rows make one
-    // band, so the region comes out in Qt's canonical form.
-    QRegion result;
-    std::vector<QRect> batch;
-    constexpr size_t kBatch = 2000;
-    batch.reserve(100);
-    auto flush = [&] {
-        if (batch.empty()) return;
-        QRegion part;
-        part.setRects(batch.data(), static_cast<int>(batch.size()));
-        result = result.united(part);
-        batch.clear();
-    };
+    // band. The bands come out sorted and coalesced, which is Qt's own form of
+    // a region, so they make the region at once (no union of partial regions).
+    std::vector<QRect> rects;
+    rects.reserve(100);
     std::vector<std::pair<int, int>> band, runs;
     int bandTop = 0, bandHeight = 0;
     auto endBand = [&] {
         for (auto [x0, x1] : band) {
-            batch.emplace_back(xOffset + x0, yOffset + bandTop, x1 - x0, bandHeight);
-            if (batch.size() >= kBatch) flush();
+            rects.emplace_back(xOffset + x0, yOffset + bandTop, x1 - x0, bandHeight);
         }
         band.clear();
         bandHeight = 0;
@@ -70,7 +61,8 @@ std::optional<QRegion> BitmapToRegion(const QImage &picture, ColourRef key, Colo
         }
     }
     endBand();
-    flush();
+    QRegion result;
+    if (!rects.empty()) result.setRects(rects.data(), static_cast<int>(rects.size()));
     return result;
 }
 

@@ -26,7 +26,7 @@ std::optional<QRegion> BitmapToRegion(const QImage &picture, ColourRef key, Colo
 
 std::vector<QRect> RegionRects(const QRegion &region);
 
-// The shape the last region spec left, in the dialog's client coordinates, and
+// The shape the last shape token left, in the dialog's client coordinates, and
 // whether a control is still to take it. Used on the GUI thread only.
 struct PendingControlShape {
     QRegion region;

@@ -85,24 +85,24 @@ QRect CSkinDialog::WindowRect(const CSkinPanel &panel, const QRect &rect) const 
     return disabledType_ ? rect : rect.translated(panel.origin());
 }
 
-void CSkinDialog::ParseControlRegion(const RegionSpec &spec, const CSkinPanel &panel, const QRect &rect) {
+void CSkinDialog::ParseControlRegion(const ShapeToken &shape, const CSkinPanel &panel, const QRect &rect) {
     PendingControlShape &pending = PendingShape();
     QPoint offset = disabledType_ ? QPoint(0, 0) : panel.origin();
-    switch (spec.kind) {
-    case RegionSpec::Kind::None:
+    switch (shape.kind) {
+    case ShapeToken::Kind::None:
         pending.pending = false;
         return;
-    case RegionSpec::Kind::Colour: {
+    case ShapeToken::Kind::Colour: {
         const QImage &source = (disabledType_ || OnMain(panel)) ? controlsMask_ : panel.mask;
         std::optional<QRegion> region =
-            BitmapToRegion(source, spec.colour, 0, &rect, offset.x(), offset.y(), true);
+            BitmapToRegion(source, shape.colour, 0, &rect, offset.x(), offset.y(), true);
         pending.region = region ? *region : QRegion();
         pending.pending = true;
         return;
     }
-    case RegionSpec::Kind::Rects: {
+    case ShapeToken::Kind::Rects: {
         QRegion region;
-        for (const QRect &r : spec.rects) region = region.united(r.translated(offset));
+        for (const QRect &r : shape.rects) region = region.united(r.translated(offset));
         pending.region = region;
         pending.pending = true;
         return;
@@ -145,12 +145,10 @@ void CSkinDialog::LoadSkin() {
     secondState_ = LoadScreenPicture(screen.secondState);
     if (!IsNoPicture(screen.controlsMask)) LoadBitmapFile(PicturePath(screen.controlsMask), controlsMask_);
 
-    if (!IsNoPicture(screen.mask)) {
-        SetRegionFromBitmap(maskPicture);
-    } else {
-        windowShape_ = QRegion();
-        clearMask();
-    }
+    // A skin without a shape of its own leaves the window rectangular.
+    windowShape_ = QRegion();
+    clearMask();
+    if (!IsNoPicture(screen.mask)) SetRegionFromBitmap(maskPicture);
 
     nextControlId_ = 0;
     windowRegion_ = QRegion(0, 0, skinWidth_, skinHeight_);

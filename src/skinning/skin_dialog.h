@@ -3,7 +3,21 @@
 // shape, lets the user drag the window by its background and turns every
 // control event into one of its virtual operations, naming the control by its
 // skin name. A window derives from it, overrides the operations it needs and
-// finds its controls by name in OnSkinLoaded.
+// finds its controls by name in OnSkinLoaded:
+//
+//   class AboutWindow : public CSkinDialog {
+//       void OnSkinLoaded() override { version_ = FindText("LABEL_VERSION", true); }
+//       void OnButtonClicked(const std::string &name) override {
+//           if (name == "BUTTON_OK") hide();
+//       }
+//       CSkinDialogText *version_ = nullptr;
+//   };
+//   window.SetSkinFile("skin/about/skin.ini");
+//   window.OnInitDialog();  // loads the skin
+//   window.show();
+//
+// Controls are created, owned and deleted by the dialog; a reload replaces
+// them all, so pointers found in OnSkinLoaded are found again there.
 #pragma once
 
 #include <QImage>
@@ -163,8 +177,8 @@ protected:
 private:
     std::string PicturePath(const std::string &value) const;
     QImage LoadScreenPicture(const std::string &value);
-    // Resolves a region spec into the pending control shape.
-    void ParseControlRegion(const RegionSpec &spec, const CSkinPanel &panel, const QRect &rect);
+    // Resolves a shape token into the pending control shape.
+    void ParseControlRegion(const ShapeToken &shape, const CSkinPanel &panel, const QRect &rect);
     QRect WindowRect(const CSkinPanel &panel, const QRect &rect) const;
     bool OnMain(const CSkinPanel &panel) const;
     void CreatePanel(const std::string &line);

@@ -55,17 +55,17 @@ QRect ReadSkinRect(SkinLine &line) {
     return QRect(x, y, std::max(0, w), std::max(0, h));
 }
 
-RegionSpec ReadRegionSpec(SkinLine &line) {
-    RegionSpec spec;
+ShapeToken ReadShapeToken(SkinLine &line) {
+    ShapeToken shape;
     std::string token = line.NextToken();
     if (!token.empty() && token[0] == 'C') {
-        spec.kind = RegionSpec::Kind::Colour;
-        spec.colour = ParseSkinColour(std::string_view(token).substr(1));
-        return spec;
+        shape.kind = ShapeToken::Kind::Colour;
+        shape.colour = ParseSkinColour(std::string_view(token).substr(1));
+        return shape;
     }
     int count = ParseSkinNumber(token);
-    if (count <= 0) return spec;
-    spec.kind = RegionSpec::Kind::Rects;
+    if (count <= 0) return shape;
+    shape.kind = ShapeToken::Kind::Rects;
     std::string &rest = line.rest();
     for (int i = 0; i < count; ++i) {
         size_t open = rest.find('(');
@@ -73,10 +73,10 @@ RegionSpec ReadRegionSpec(SkinLine &line) {
         size_t close = rest.find("),", open + 1);
         if (close == std::string::npos) break;
         SkinLine inner(std::string_view(rest).substr(open + 1, close - open - 1));
-        spec.rects.push_back(ReadSkinRect(inner));
+        shape.rects.push_back(ReadSkinRect(inner));
         rest.erase(0, close + 2);
     }
-    return spec;
+    return shape;
 }
 
 SkinScreen ReadScreenSection(const IniReader &ini) {
@@ -108,7 +108,7 @@ PanelLine ReadPanelLine(const std::string &text) {
     PanelLine p;
     p.name = line.NextToken();
     p.rect = ReadSkinRect(line);
-    p.region = ReadRegionSpec(line);
+    p.region = ReadShapeToken(line);
     p.normal = line.NextToken();
     p.down = line.NextToken();
     p.over = line.NextToken();
@@ -125,7 +125,7 @@ ButtonLine ReadButtonLine(const std::string &text) {
     b.name = line.NextToken();
     b.panel = line.NextToken();
     b.rect = ReadSkinRect(line);
-    b.region = ReadRegionSpec(line);
+    b.region = ReadShapeToken(line);
     b.tooltip = line.NextToken();
     b.toggle = line.NextFlag('T');
     b.steady = line.NextFlag('T');
@@ -146,7 +146,7 @@ TextLine ReadTextLine(const std::string &text) {
     t.cellHeight = line.NextNumber();
     t.colour = line.NextColour();
     t.rect = ReadSkinRect(line);
-    t.region = ReadRegionSpec(line);
+    t.region = ReadShapeToken(line);
     t.text = line.NextToken();
     return t;
 }
@@ -159,7 +159,7 @@ TrackbarLine ReadTrackbarLine(const std::string &text) {
     t.thumb = line.NextToken();
     t.pressedThumb = line.NextToken();
     t.rect = ReadSkinRect(line);
-    t.region = ReadRegionSpec(line);
+    t.region = ReadShapeToken(line);
     t.horizontal = line.NextFlag('H');
     t.minimum = line.NextNumber();
     t.maximum = line.NextNumber();
@@ -174,7 +174,7 @@ ProgressLine ReadProgressLine(const std::string &text) {
     p.panel = line.NextToken();
     p.tooltip = line.NextToken();
     p.rect = ReadSkinRect(line);
-    p.region = ReadRegionSpec(line);
+    p.region = ReadShapeToken(line);
     p.vertical = line.NextFlag('H');
     p.maxValue = line.NextNumber();
     return p;
@@ -193,7 +193,7 @@ ListLine ReadListLine(const std::string &text) {
     l.selectedColour = line.NextColour();
     l.rect = ReadSkinRect(line);
     l.itemHeight = line.NextNumber();
-    l.region = ReadRegionSpec(line);
+    l.region = ReadShapeToken(line);
     l.tooltip = line.NextToken();
     l.overlay = line.NextToken();
     l.textIndent = line.NextNumber();
@@ -206,7 +206,7 @@ WheelLine ReadWheelLine(const std::string &text) {
     w.name = line.NextToken();
     w.panel = line.NextToken();
     w.rect = ReadSkinRect(line);
-    w.region = ReadRegionSpec(line);
+    w.region = ReadShapeToken(line);
     return w;
 }
 
@@ -216,7 +216,7 @@ KnobLine ReadKnobLine(const std::string &text) {
     k.name = line.NextToken();
     k.panel = line.NextToken();
     k.rect = ReadSkinRect(line);
-    k.region = ReadRegionSpec(line);
+    k.region = ReadShapeToken(line);
     k.picture = line.NextToken();
     k.frameCount = line.NextNumber();
     k.restFrame = line.NextNumber();
@@ -256,7 +256,7 @@ TimeLine ReadTimeLine(const std::string &text) {
     t.datePicker = line.NextFlag('T');
     for (int i = 0; i < 2; ++i) line.NextToken();
     t.rect = ReadSkinRect(line);
-    t.region = ReadRegionSpec(line);
+    t.region = ReadShapeToken(line);
     return t;
 }
 
@@ -266,7 +266,7 @@ RulerLine ReadRulerLine(const std::string &text) {
     r.name = line.NextToken();
     r.panel = line.NextToken();
     r.rect = ReadSkinRect(line);
-    r.region = ReadRegionSpec(line);
+    r.region = ReadShapeToken(line);
     r.folder = line.NextToken();
     r.bandLeft = line.NextNumber();
     r.bandWidth = line.NextNumber();
@@ -294,7 +294,7 @@ CalendarLine ReadCalendarLine(const std::string &text) {
     c.name = line.NextToken();
     c.panel = line.NextToken();
     c.rect = ReadSkinRect(line);
-    c.region = ReadRegionSpec(line);
+    c.region = ReadShapeToken(line);
     c.titleText = line.NextToken();
     line.NextToken();
     c.gridX = line.NextNumber();
@@ -336,7 +336,7 @@ EditLine ReadEditLine(const std::string &text) {
     e.colour = line.NextColour();
     e.rect = ReadSkinRect(line);
     line.NextToken();
-    e.region = ReadRegionSpec(line);
+    e.region = ReadShapeToken(line);
     e.leftMargin = line.NextNumber();
     std::string filter = line.NextToken();
     e.filter = SkinFlag(filter, 'T')   ? EditLine::Filter::DigitsOnly
@@ -353,7 +353,7 @@ IpLine ReadIpLine(const std::string &text) {
     i.name = line.NextToken();
     i.panel = line.NextToken();
     i.rect = ReadSkinRect(line);
-    i.region = ReadRegionSpec(line);
+    i.region = ReadShapeToken(line);
     return i;
 }
 

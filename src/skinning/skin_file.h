@@ -31,13 +31,13 @@ std::vector<std::string> ReadSectionLines(const IniReader &ini, const std::strin
 
 // "0": no shape; "C r:g:b": the pixels of that colour in a controls mask;
 // "n,(x,y,w,h),...": the union of n rectangles (panel coordinates).
-struct RegionSpec {
+struct ShapeToken {
     enum class Kind { None, Colour, Rects };
     Kind kind = Kind::None;
     ColourRef colour = 0;
     std::vector<QRect> rects;
 };
-RegionSpec ReadRegionSpec(SkinLine &line);
+ShapeToken ReadShapeToken(SkinLine &line);
 
 // x, y, w, h as left x, top y, right x + w, bottom y + h (negative sizes are 0).
 QRect ReadSkinRect(SkinLine &line);
@@ -62,14 +62,14 @@ VideoInfo ReadVideoInfo(const IniReader &ini);
 struct PanelLine {
     std::string name;
     QRect rect;  // window coordinates
-    RegionSpec region;
+    ShapeToken region;
     std::string normal, down, over, disabled, secondState, controlsMask;
     bool shown = false;
 };
 struct ButtonLine {
     std::string name, panel;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     std::string tooltip;
     bool toggle = false, steady = false, clickBlocked = false;
     std::string linkedPanel;
@@ -81,20 +81,20 @@ struct TextLine {
     int cellHeight = 0;
     ColourRef colour = 0;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     std::string text;
 };
 struct TrackbarLine {
     std::string name, panel, thumb, pressedThumb;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     bool horizontal = false;
     int minimum = 0, maximum = 0, position = 0;
 };
 struct ProgressLine {
     std::string name, panel, tooltip;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     bool vertical = false;
     int maxValue = 0;  // 0 keeps the bar's default
 };
@@ -105,19 +105,19 @@ struct ListLine {
     ColourRef colour = 0, selectedColour = 0;
     QRect rect;
     int itemHeight = 0;
-    RegionSpec region;
+    ShapeToken region;
     std::string tooltip, overlay;
     int textIndent = 0;
 };
 struct WheelLine {
     std::string name, panel;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
 };
 struct KnobLine {
     std::string name, panel;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     std::string picture;
     int frameCount = 0, restFrame = 0, centreX = 0, centreY = 0;
     double degreesPerFrame = 0;
@@ -132,12 +132,12 @@ struct TimeLine {
     std::string name, panel;
     bool datePicker = false;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
 };
 struct RulerLine {
     std::string name, panel;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     std::string folder;
     int bandLeft = 0, bandWidth = 0, barTop = 0, barHeight = 0, timeTop = 0, timeHeight = 0;
     int tickTop = 0, tickHeight = 0, tickBaseline = 0, markerRow = 0, statusRow = 0;
@@ -149,7 +149,7 @@ struct RulerLine {
 struct CalendarLine {
     std::string name, panel;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     std::string titleText;
     int gridX = 0, gridY = 0, cellWidth = 0, cellHeight = 0;
     std::string face;
@@ -169,7 +169,7 @@ struct EditLine {
     int cellHeight = 0;
     ColourRef colour = 0;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
     int leftMargin = 0;
     Filter filter = Filter::None;
     bool ipMode = false, password = false;
@@ -177,7 +177,7 @@ struct EditLine {
 struct IpLine {
     std::string name, panel;
     QRect rect;
-    RegionSpec region;
+    ShapeToken region;
 };
 struct ListBoxLine {
     std::string name, panel;

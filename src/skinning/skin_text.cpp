@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QTimerEvent>
 #include <climits>
 
@@ -17,8 +18,16 @@ CSkinTextButton::CSkinTextButton(CSkinDialog *dialog, QWidget *parent, const QRe
     Relayout();
 }
 
+QString SkinText(const std::string &bytes) {
+    // Skins written on Windows hold texts in an 8-bit code page.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (utf8.hasError()) text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return text;
+}
+
 void CSkinTextButton::SetText(const std::string &text) {
-    text_ = QString::fromStdString(text);
+    text_ = SkinText(text);
     setWindowTitle(text_);
     Relayout();
 }

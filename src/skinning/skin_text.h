@@ -12,6 +12,9 @@
 
 namespace nw {
 
+// A text of a skin file: UTF-8 when it is valid UTF-8, else Latin-1.
+QString SkinText(const std::string &bytes);
+
 class CSkinTextButton : public CSkinButton {
     Q_OBJECT
 public:

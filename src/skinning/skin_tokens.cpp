@@ -20,13 +20,15 @@ std::string TrimWhite(std::string_view s) {
 SkinLine::SkinLine(std::string_view line)
     : rest_(line.substr(0, std::min(line.size(), kMaxSkinLineLength))) {}
 
-std::string SkinLine::NextToken() {
-    size_t comma = rest_.find(',');
-    if (comma == std::string::npos) return rest_;
-    std::string token = rest_.substr(0, comma);
-    rest_ = TrimWhite(std::string_view(rest_).substr(comma + 1));
+std::string GetNextToken(std::string &rest) {
+    size_t comma = rest.find(',');
+    if (comma == std::string::npos) return rest;
+    std::string token = rest.substr(0, comma);
+    rest = TrimWhite(std::string_view(rest).substr(comma + 1));
     return token;
 }
+
+std::string SkinLine::NextToken() { return GetNextToken(rest_); }
 
 int SkinLine::NextNumber() { return ParseSkinNumber(NextToken()); }
 ColourRef SkinLine::NextColour() { return ParseSkinColour(NextToken()); }

@@ -36,6 +36,9 @@ private:
 
 std::string TrimWhite(std::string_view s);
 
+// Takes the next token off the rest of a line (the rules of SkinLine).
+std::string GetNextToken(std::string &rest);
+
 // Decimal integer read as the C library reads it: leading white space, an
 // optional sign, digits, stopping at the first other character. A text without
 // digits is 0; values beyond the int range are held at its ends.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBitmap>
 #include <QPainter>
 #include <filesystem>
 
@@ -57,6 +58,18 @@ TEST(BitmapToRegion, ManyRunsStayExactAcrossBatches) {
     EXPECT_EQ(r.rectCount(), 2500);
     EXPECT_TRUE(r.contains(QPoint(4998, 0)));
     EXPECT_FALSE(r.contains(QPoint(4999, 0)));
+
+    // A round shape: the same region Qt makes from the same pixels.
+    QImage round = Filled(300, 200, Qt::white);
+    {
+        QPainter p(&round);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRect(10, 10, 280, 180));
+    }
+    QRegion mine = *BitmapToRegion(round, MakeColourRef(255, 255, 255), 0, nullptr, 0, 0, false);
+    QRegion qt(QBitmap::fromImage(round.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
+    EXPECT_TRUE(mine.xored(qt).isEmpty());
+    EXPECT_EQ(mine, qt);
 }
 
 TEST(LoadPictureFile, MissingUndecodableAndFolderKeepThePicture) {

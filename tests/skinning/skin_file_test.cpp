@@ -43,29 +43,29 @@ TEST(SkinFile, ButtonLineCutShortRepeatsItsLastToken) {
     EXPECT_TRUE(b.secondStateFlag);
 }
 
-TEST(SkinFile, RegionSpecForms) {
+TEST(SkinFile, ShapeTokenForms) {
     SkinLine none("0,next");
-    EXPECT_EQ(ReadRegionSpec(none).kind, RegionSpec::Kind::None);
+    EXPECT_EQ(ReadShapeToken(none).kind, ShapeToken::Kind::None);
     EXPECT_EQ(none.NextToken(), "next");
 
     SkinLine colour("C1:2:300,next");
-    RegionSpec c = ReadRegionSpec(colour);
-    EXPECT_EQ(c.kind, RegionSpec::Kind::Colour);
+    ShapeToken c = ReadShapeToken(colour);
+    EXPECT_EQ(c.kind, ShapeToken::Kind::Colour);
     EXPECT_EQ(c.colour, MakeColourRef(1, 2, 44));
     EXPECT_EQ(colour.NextToken(), "next");
 
     SkinLine rects("2,(0,0,10,10),(10,0,5,5),Tip,F");
-    RegionSpec r = ReadRegionSpec(rects);
-    ASSERT_EQ(r.kind, RegionSpec::Kind::Rects);
+    ShapeToken r = ReadShapeToken(rects);
+    ASSERT_EQ(r.kind, ShapeToken::Kind::Rects);
     EXPECT_EQ(r.rects, (std::vector<QRect>{QRect(0, 0, 10, 10), QRect(10, 0, 5, 5)}));
     EXPECT_EQ(rects.NextToken(), "Tip");
 
     // More rectangles promised than given, an unclosed one, a negative count.
     SkinLine shortList("3,(1,1,2,2),(5,5,1,1)");
-    RegionSpec s = ReadRegionSpec(shortList);
+    ShapeToken s = ReadShapeToken(shortList);
     EXPECT_EQ(s.rects, (std::vector<QRect>{QRect(1, 1, 2, 2)}));
     SkinLine negative("-2,(1,1,2,2),");
-    EXPECT_EQ(ReadRegionSpec(negative).kind, RegionSpec::Kind::None);
+    EXPECT_EQ(ReadShapeToken(negative).kind, ShapeToken::Kind::None);
 }
 
 TEST(SkinFile, ItalicRulesDifferBySection) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <cstdlib>
 
 namespace nwtest {
 
@@ -14,8 +13,8 @@ void WritePicture(const std::filesystem::path &path, int w, int h, const QColor 
 
 void WriteTestSkin(const std::filesystem::path &dir) {
     std::filesystem::create_directories(dir);
-    const char *source = std::getenv("NW_SOURCE_DIR");
-    std::filesystem::path from = std::filesystem::path(source ? source : ".") / "tests/skinning/skin";
+    // The skin's texts lie beside this file.
+    std::filesystem::path from = std::filesystem::path(__FILE__).parent_path() / "skin";
     for (const char *name : {"skin.ini", "skin.ena"}) {
         std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     }
@@ -60,6 +59,12 @@ void Leave(QWidget &w) {
     QApplication::sendEvent(&w, &event);
 }
 
-QColor PixelAt(QWidget &window, QPoint p) { return window.grab().toImage().pixelColor(p); }
+QColor PixelAt(QWidget &window, QPoint p) {
+    // Rendered over cyan: what a window or control leaves unpainted stays cyan.
+    QImage image(window.size(), QImage::Format_RGB32);
+    image.fill(kUnpainted);
+    window.render(&image);
+    return image.pixelColor(p);
+}
 
 }  // namespace nwtest

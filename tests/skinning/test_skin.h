@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ inline const QColor kPanelDown(200, 0, 200);
 inline const QColor kPanelOver(0, 200, 200);
 inline const QColor kThumbWhite(255, 255, 255);
 inline const QColor kPressedThumb(255, 255, 0);
+inline const QColor kUnpainted(0, 255, 255);
 
 // Writes the test skin into dir (skin.ini, skin.ena and every picture).
 void WriteTestSkin(const std::filesystem::path &dir);
@@ -63,7 +65,8 @@ inline void Press(QWidget &w, QPoint pos) { Mouse(w, QEvent::MouseButtonPress, p
 inline void Release(QWidget &w, QPoint pos) { Mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
 void Leave(QWidget &w);
 
-// The colour at a point of the window as painted (controls included).
+// The colour at a point of the window as painted (controls included);
+// kUnpainted where nothing was drawn.
 QColor PixelAt(QWidget &window, QPoint p);
 
 }  // namespace nwtest
