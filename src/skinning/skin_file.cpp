@@ -103,6 +103,31 @@ VideoInfo ReadVideoInfo(const IniReader &ini) {
     return v;
 }
 
+namespace {
+// The name, panel, rectangle and shape tokens that open most control lines.
+template <typename Line>
+Line ReadPlacedControl(SkinLine &line) {
+    Line l;
+    l.name = line.NextToken();
+    l.panel = line.NextToken();
+    l.rect = ReadSkinRect(line);
+    l.region = ReadShapeToken(line);
+    return l;
+}
+
+// How a control reads its italic flag: on unless "F", or on only for "T".
+enum class Italic { UnlessF, OnlyIfT };
+
+// Face, bold and italic flags and cell height of a control's font.
+template <typename Line>
+void ReadFontTokens(SkinLine &line, Line &l, Italic italic) {
+    l.face = line.NextToken();
+    l.bold = line.NextFlag('T');
+    l.italic = italic == Italic::OnlyIfT ? line.NextFlag('T') : !line.NextFlag('F');
+    l.cellHeight = line.NextNumber();
+}
+}  // namespace
+
 PanelLine ReadPanelLine(const std::string &text) {
     SkinLine line(text);
     PanelLine p;
@@ -121,11 +146,7 @@ PanelLine ReadPanelLine(const std::string &text) {
 
 ButtonLine ReadButtonLine(const std::string &text) {
     SkinLine line(text);
-    ButtonLine b;
-    b.name = line.NextToken();
-    b.panel = line.NextToken();
-    b.rect = ReadSkinRect(line);
-    b.region = ReadShapeToken(line);
+    auto b = ReadPlacedControl<ButtonLine>(line);
     b.tooltip = line.NextToken();
     b.toggle = line.NextFlag('T');
     b.steady = line.NextFlag('T');
@@ -140,10 +161,7 @@ TextLine ReadTextLine(const std::string &text) {
     TextLine t;
     t.name = line.NextToken();
     t.panel = line.NextToken();
-    t.face = line.NextToken();
-    t.bold = line.NextFlag('T');
-    t.italic = line.NextFlag('T');
-    t.cellHeight = line.NextNumber();
+    ReadFontTokens(line, t, Italic::OnlyIfT);
     t.colour = line.NextColour();
     t.rect = ReadSkinRect(line);
     t.region = ReadShapeToken(line);
@@ -185,10 +203,7 @@ ListLine ReadListLine(const std::string &text) {
     ListLine l;
     l.name = line.NextToken();
     l.panel = line.NextToken();
-    l.face = line.NextToken();
-    l.bold = line.NextFlag('T');
-    l.italic = !line.NextFlag('F');
-    l.cellHeight = line.NextNumber();
+    ReadFontTokens(line, l, Italic::UnlessF);
     l.colour = line.NextColour();
     l.selectedColour = line.NextColour();
     l.rect = ReadSkinRect(line);
@@ -202,21 +217,12 @@ ListLine ReadListLine(const std::string &text) {
 
 WheelLine ReadWheelLine(const std::string &text) {
     SkinLine line(text);
-    WheelLine w;
-    w.name = line.NextToken();
-    w.panel = line.NextToken();
-    w.rect = ReadSkinRect(line);
-    w.region = ReadShapeToken(line);
-    return w;
+    return ReadPlacedControl<WheelLine>(line);
 }
 
 KnobLine ReadKnobLine(const std::string &text) {
     SkinLine line(text);
-    KnobLine k;
-    k.name = line.NextToken();
-    k.panel = line.NextToken();
-    k.rect = ReadSkinRect(line);
-    k.region = ReadShapeToken(line);
+    auto k = ReadPlacedControl<KnobLine>(line);
     k.picture = line.NextToken();
     k.frameCount = line.NextNumber();
     k.restFrame = line.NextNumber();
@@ -262,11 +268,7 @@ TimeLine ReadTimeLine(const std::string &text) {
 
 RulerLine ReadRulerLine(const std::string &text) {
     SkinLine line(text);
-    RulerLine r;
-    r.name = line.NextToken();
-    r.panel = line.NextToken();
-    r.rect = ReadSkinRect(line);
-    r.region = ReadShapeToken(line);
+    auto r = ReadPlacedControl<RulerLine>(line);
     r.folder = line.NextToken();
     r.bandLeft = line.NextNumber();
     r.bandWidth = line.NextNumber();
@@ -281,20 +283,13 @@ RulerLine ReadRulerLine(const std::string &text) {
     r.statusRow = line.NextNumber();
     line.NextToken();
     for (ColourRef &c : r.colours) c = line.NextColour();
-    r.face = line.NextToken();
-    r.bold = line.NextFlag('T');
-    r.italic = !line.NextFlag('F');
-    r.cellHeight = line.NextNumber();
+    ReadFontTokens(line, r, Italic::UnlessF);
     return r;
 }
 
 CalendarLine ReadCalendarLine(const std::string &text) {
     SkinLine line(text);
-    CalendarLine c;
-    c.name = line.NextToken();
-    c.panel = line.NextToken();
-    c.rect = ReadSkinRect(line);
-    c.region = ReadShapeToken(line);
+    auto c = ReadPlacedControl<CalendarLine>(line);
     c.titleText = line.NextToken();
     line.NextToken();
     c.gridX = line.NextNumber();
@@ -329,10 +324,7 @@ EditLine ReadEditLine(const std::string &text) {
     EditLine e;
     e.name = line.NextToken();
     e.panel = line.NextToken();
-    e.face = line.NextToken();
-    e.bold = line.NextFlag('T');
-    e.italic = !line.NextFlag('F');
-    e.cellHeight = line.NextNumber();
+    ReadFontTokens(line, e, Italic::UnlessF);
     e.colour = line.NextColour();
     e.rect = ReadSkinRect(line);
     line.NextToken();
@@ -349,12 +341,7 @@ EditLine ReadEditLine(const std::string &text) {
 
 IpLine ReadIpLine(const std::string &text) {
     SkinLine line(text);
-    IpLine i;
-    i.name = line.NextToken();
-    i.panel = line.NextToken();
-    i.rect = ReadSkinRect(line);
-    i.region = ReadShapeToken(line);
-    return i;
+    return ReadPlacedControl<IpLine>(line);
 }
 
 ListBoxLine ReadListBoxLine(const std::string &text) {

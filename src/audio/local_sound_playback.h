@@ -1,0 +1,48 @@
+// Playing the sound files of a local or CD recording in step with the video
+// a pane plays from the same recording set.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "audio/sound_file_reader.h"
+#include "audio/sound_mixer.h"
+
+namespace nw {
+
+// Time and sleeping for the local sound player (a fake in tests).
+class LocalSoundClock {
+public:
+    virtual ~LocalSoundClock() = default;
+    virtual Timeval Now() = 0;
+    virtual void SleepMs(int ms) = 0;
+};
+
+class SystemSoundClock : public LocalSoundClock {
+public:
+    Timeval Now() override;
+    void SleepMs(int ms) override;
+};
+
+// The pane's playback anchor: at wall-clock time `wall` its video showed movie
+// time `movie`. Read afresh for every frame, since the pane moves it when the
+// operator jumps or pauses.
+struct PlaybackAnchor {
+    Timeval wall;
+    Timeval movie;
+    bool paused = false;
+};
+using PlaybackAnchorSource = std::function<PlaybackAnchor()>;
+
+// The pane's session state value that ends the playing.
+constexpr int kSoundStateStop = 1;
+
+// Plays the channel's sound files into the mixer until state is kSoundStateStop:
+// the video clock is anchor.movie + (now - anchor.wall); the sound is moved to
+// the video clock when the two differ by a second or by more than 50 mixer
+// slots, and while no file covers the video clock the player looks again once
+// a second. Nothing is mixed while the anchor says paused.
+void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files, const PlaybackAnchorSource &anchor,
+                    const std::atomic<int> &state, LocalSoundClock &clock);
+
+}  // namespace nw

@@ -1,0 +1,107 @@
+#include "display/cpu_features.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#define NW_HAVE_CPUID 1
+#endif
+
+namespace nw {
+
+bool HardwareCpuid::available() const {
+#ifdef NW_HAVE_CPUID
+    // On 32-bit processors this also performs the flags-register test.
+    return __get_cpuid_max(0, nullptr) != 0;
+#else
+    return false;
+#endif
+}
+
+CpuidRegisters HardwareCpuid::query(uint32_t leaf) const {
+    CpuidRegisters r;
+#ifdef NW_HAVE_CPUID
+    __cpuid(leaf, r.eax, r.ebx, r.ecx, r.edx);
+#else
+    (void)leaf;
+#endif
+    return r;
+}
+
+namespace {
+
+inline bool bit(uint32_t v, int n) { return (v >> n) & 1u; }
+
+uint8_t standardFeatures(const CpuidSource &source) {
+    const uint32_t edx = source.query(1).edx;
+    if (!bit(edx, 23)) return 0;
+    uint8_t f = kCpuMmx;
+    if (bit(edx, 25)) f = kCpuMmx | kCpuMmxExt | kCpuSse;
+    if (bit(edx, 26)) f |= kCpuSse2;
+    return f;
+}
+
+bool hasExtendedLeaf(const CpuidSource &source) {
+    return source.query(0x80000000u).eax >= 0x80000001u;
+}
+
+} // namespace
+
+uint8_t DetectCpuFeatures(const CpuidSource &source) {
+    if (!source.available()) {
+        std::fputs("CPUID instruction not supported\n", stderr);
+        return 0;
+    }
+    const CpuidRegisters leaf0 = source.query(0);
+    char vendorText[12];
+    std::memcpy(vendorText, &leaf0.ebx, 4);
+    std::memcpy(vendorText + 4, &leaf0.edx, 4);
+    std::memcpy(vendorText + 8, &leaf0.ecx, 4);
+    const std::string vendor(vendorText, 12);
+
+    if (vendor == "GenuineIntel") {
+        std::fputs("Intel CPU detected\n", stderr);
+        return standardFeatures(source);
+    }
+    if (vendor == "AuthenticAMD") {
+        std::fputs("AMD CPU detected\n", stderr);
+        if (!hasExtendedLeaf(source)) return standardFeatures(source);
+        const uint32_t edx = source.query(0x80000001u).edx;
+        if (!bit(edx, 23)) return 0;
+        uint8_t f = kCpuMmx;
+        if (bit(edx, 31)) f |= kCpu3dNow;
+        if (bit(edx, 22)) f |= kCpuMmxExt;
+        return f;
+    }
+    if (vendor == "CentaurHauls") {
+        std::fputs("VIA CPU detected\n", stderr);
+        if (!hasExtendedLeaf(source)) return standardFeatures(source);
+        const uint32_t edx = source.query(0x80000001u).edx;
+        uint8_t f = 0;
+        if (bit(edx, 31)) f |= kCpu3dNow;
+        if (bit(edx, 23)) f |= kCpuMmx;
+        if (bit(edx, 24)) f |= kCpuMmxExt;
+        return f;
+    }
+    if (vendor == "CyrixInstead") {
+        if (leaf0.eax != 2) return standardFeatures(source);
+        const uint32_t eax = source.query(0x80000001u).eax;
+        if (!bit(eax, 23)) return 0;
+        return bit(eax, 24) ? (kCpuMmx | kCpuMmxExt) : kCpuMmx;
+    }
+    return 0;
+}
+
+uint8_t DetectCpuFeatures() { return DetectCpuFeatures(HardwareCpuid{}); }
+
+int HasMmx(const CpuidSource &source) {
+    const uint8_t flags = DetectCpuFeatures(source);
+    std::fprintf(stderr, "ffsupport %d\n", flags);
+    return flags & kCpuMmx;
+}
+
+int HasMmx() { return HasMmx(HardwareCpuid{}); }
+
+} // namespace nw

@@ -1,0 +1,82 @@
+#include "display/rtjpeg_delta.h"
+
+#include "display/rtjpeg_block_coding.h"
+#include "display/rtjpeg_block_order.h"
+#include "display/rtjpeg_dct.h"
+
+#include <cstdio>
+
+namespace nw {
+
+namespace {
+
+uint32_t get16(const uint8_t *p) { return p[0] | (uint32_t{p[1]} << 8); }
+
+} // namespace
+
+int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length,
+                           std::span<uint8_t> picture) {
+    if (length < static_cast<size_t>(kRTjpegHeaderBytes)) {
+        std::fprintf(stderr, "ERROR: decompress frame of %zu bytes\n", length);
+        return 0;
+    }
+    const int width = static_cast<int>(get16(frame + 6));
+    const int height = static_cast<int>(get16(frame + 8));
+    const bool resized = width != c.width || height != c.height;
+    if (resized)
+        std::fprintf(stderr, "decompress size is %dX%d, %d of %d\n", width, height,
+                     static_cast<int>(get16(frame + 10)), c.keyRate);
+    if (!RTjpegValidSize(width, height)) {
+        std::fprintf(stderr, "ERROR: decompress size %d %d\n", width, height);
+        return 0;
+    }
+    if (resized && RTjpegSetSize(c, width, height) != 0) return 0;
+    int quality = frame[12];
+    if (quality != c.quality) {
+        std::fprintf(stderr, "quality is %d\n", quality);
+        RTjpegSetQuality(c, quality);
+    }
+    const size_t lumaSize = static_cast<size_t>(width) * height;
+    if (picture.size() < lumaSize * 3 / 2) {
+        std::fprintf(stderr, "ERROR: decompress picture of %zu bytes for %dX%d\n", picture.size(),
+                     width, height);
+        return 0;
+    }
+
+    const int bitmapBytes = RTjpegBitmapBytes(width, height);
+    const uint8_t *bitmap = frame + kRTjpegHeaderBytes;
+    size_t pos = kRTjpegHeaderBytes + static_cast<size_t>(bitmapBytes);
+    if (pos > length) {
+        std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", height / 2, 0,
+                     static_cast<int>(pos), static_cast<int>(length));
+        return 0;
+    }
+
+    uint8_t *planes[3] = {picture.data(), picture.data() + lumaSize, picture.data() + lumaSize * 5 / 4};
+    const size_t pitches[3] = {static_cast<size_t>(width), static_cast<size_t>(width / 2),
+                               static_cast<size_t>(width / 2)};
+    int k = 0;
+    int toGo = height / 2;
+    for (int my = 0; my < height; my += 16, toGo -= 8) {
+        for (int mx = 0; mx < width; mx += 16) {
+            for (int b = 0; b < 6; ++b, ++k) {
+                if ((bitmap[k / 8] >> (k % 8)) & 1) continue;
+                const BlockPlace place = blockPlace(b, mx, my);
+                const int32_t *dequant =
+                    place.plane == 0 ? c.tables.lumaDequant.data() : c.tables.chromaDequant.data();
+                const int used = RTjpegStreamToBlock(c.block, frame + pos, length - pos, dequant);
+                if (used == 0) {
+                    std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n",
+                                 toGo, mx, static_cast<int>(pos), static_cast<int>(length));
+                    return 0;
+                }
+                pos += static_cast<size_t>(used);
+                const size_t pitch = pitches[place.plane];
+                RTjpegInverseDct(c.block, planes[place.plane] + place.y * pitch + place.x, pitch);
+            }
+        }
+    }
+    return 1;
+}
+
+} // namespace nw

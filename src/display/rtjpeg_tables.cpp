@@ -1,0 +1,99 @@
+#include "display/rtjpeg_tables.h"
+
+namespace nw {
+
+const std::array<uint8_t, 64> kRTjpegZigzag = {
+    0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40,
+    33, 26, 19, 12, 5,  6,  13, 20, 27, 34, 41, 48, 56, 49, 42, 35,
+    28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58, 51, 44, 37, 30,
+    23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
+
+const std::array<uint8_t, 64> kRTjpegLumaBase = {
+    16, 11, 10, 16, 24,  40,  51,  61,
+    12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,
+    14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,
+    24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101,
+    72, 92, 95, 98, 112, 100, 103, 99};
+
+const std::array<uint8_t, 64> kRTjpegChromaBase = {
+    17, 18, 24, 47, 99, 99, 99, 99,
+    18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99,
+    47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99};
+
+namespace {
+
+// The one-dimensional factors (frequency 0..7) in units of 2^-32. Each is a
+// single-precision value; the two-dimensional factor of (row, column) is their
+// single-precision product.
+constexpr std::array<uint64_t, 8> kAxisScale = {
+    4294967296u, 5957222912u, 5611718144u, 5050464768u,
+    4294967296u, 3374581504u, 2324432128u, 1184891264u};
+
+constexpr std::array<uint64_t, 64> buildAanScale() {
+    std::array<uint64_t, 64> t{};
+    constexpr float unit = 4294967296.0f;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const float fr = static_cast<float>(kAxisScale[r]) / unit;
+            const float fc = static_cast<float>(kAxisScale[c]) / unit;
+            const float product = fr * fc;
+            t[r * 8 + c] = static_cast<uint64_t>(product * unit);
+        }
+    return t;
+}
+
+} // namespace
+
+const std::array<uint64_t, 64> kRTjpegAanScale = buildAanScale();
+
+namespace {
+
+void buildOne(uint64_t q, const std::array<uint8_t, 64> &base, std::array<int32_t, 64> &quant,
+              std::array<int32_t, 64> &dequant) {
+    for (int i = 0; i < 64; ++i) {
+        uint64_t qv = (q / (static_cast<uint64_t>(base[i]) << 16)) >> 3;
+        if (qv < 1) qv = 1;
+        const uint64_t dq = 65536 / (qv * 8);
+        qv = (65536 / dq) >> 3;
+        quant[i] = static_cast<int32_t>(qv);
+        dequant[i] = static_cast<int32_t>(dq);
+    }
+}
+
+int32_t limit8(const std::array<int32_t, 64> &dequant) {
+    int32_t k = 0;
+    while (k < 63 && dequant[kRTjpegZigzag[k + 1]] <= 8) ++k;
+    return k;
+}
+
+void foldScale(std::array<int32_t, 64> &quant, std::array<int32_t, 64> &dequant) {
+    for (int i = 0; i < 64; ++i) {
+        quant[i] = static_cast<int32_t>((static_cast<uint64_t>(quant[i]) << 32) / kRTjpegAanScale[i]);
+        dequant[i] = static_cast<int32_t>(
+            (static_cast<int64_t>(dequant[i]) * static_cast<int64_t>(kRTjpegAanScale[i])) >> 32);
+    }
+}
+
+} // namespace
+
+RTjpegQuantTables RTjpegBuildTables(int quality) {
+    RTjpegQuantTables t;
+    const uint64_t q = static_cast<uint64_t>(quality) << 25;
+    buildOne(q, kRTjpegLumaBase, t.lumaQuant, t.lumaDequant);
+    buildOne(q, kRTjpegChromaBase, t.chromaQuant, t.chromaDequant);
+    t.lumaLimit8 = limit8(t.lumaDequant);
+    t.chromaLimit8 = limit8(t.chromaDequant);
+    foldScale(t.lumaQuant, t.lumaDequant);
+    foldScale(t.chromaQuant, t.chromaDequant);
+    return t;
+}
+
+} // namespace nw
