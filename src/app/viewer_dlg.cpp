@@ -1,6 +1,9 @@
 #include "app/viewer_dlg.h"
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -78,6 +81,25 @@ public:
 private:
     QPointer<QWidget> owner_;
 };
+
+// The program's icon: the eye mark of the title bar.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(58, 160, 255));
+        p.drawEllipse(QRectF(1, size * 0.2, size - 2, size * 0.6));
+        p.setBrush(QColor(22, 24, 29));
+        p.drawEllipse(QPointF(size / 2.0, size / 2.0), size * 0.18, size * 0.18);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 Timeval Now() {
     Timeval tv;
@@ -204,6 +226,7 @@ bool CViewerDlg::InitDisplayAndSkin() {
         SetFullScreen(true, mode.width, mode.height, mode.bitsPerPixel);
     }
     const std::string folder = SkinFolder();
+    setWindowIcon(ProgramIcon());
     for (int i = 0; i < 6; ++i) LoadPictureFile(folder + kInstructionPictures[i], instructionPictures_[i]);
 
     SetSkinFile(chosen.skinPath);
@@ -546,6 +569,14 @@ void CViewerDlg::changeEvent(QEvent *event) {
         }
     }
     CSkinDialog::changeEvent(event);
+}
+
+void CViewerDlg::mousePressEvent(QMouseEvent *event) {
+    if (fullScreen_.active() && isVisible()) {
+        event->accept();
+        return;
+    }
+    CSkinDialog::mousePressEvent(event);
 }
 
 void CViewerDlg::closeEvent(QCloseEvent *event) {

@@ -117,6 +117,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // In full screen the window cannot be dragged away.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     // FullScreenWindow
