@@ -37,7 +37,10 @@ public:
     virtual void PlayChannel(int pane, int channel) = 0;
 };
 
+class SoundBackend;
+
 struct MainWindowServices {
+    SoundBackend *soundBackend = nullptr;       // none: ALSA (the "null" device without a card)
     DisplayModeDriver *displayModes = nullptr;  // none: the X server's
     std::optional<ScreenInfo> screen;           // none: the primary screen
     ServerDirectory *servers = nullptr;         // none: an empty list

@@ -17,6 +17,7 @@
 #include "connection/time_values.h"
 #include "connection/diagnostics.h"
 #include "connection/version_number.h"
+#include "app/main_window_sound.h"
 #include "recordings/channel_recorder.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ini_reader.h"
@@ -131,11 +132,13 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
         ownPrompt_ = std::make_unique<QtYesNo>(this);
         services_.prompt = ownPrompt_.get();
     }
+    sound_ = std::make_unique<MainWindowSound>(services_.soundBackend, version_, programClosing_);
     setAttribute(Qt::WA_QuitOnClose);
 }
 
 CViewerDlg::~CViewerDlg() {
     StopAutoplay();
+    sound_.reset();
     // The panes are children of this window; forget them before Qt deletes them.
     panes_.fill(nullptr);
 }

@@ -34,6 +34,7 @@
 namespace nw {
 
 class ChannelRecorder;
+class MainWindowSound;
 class CSkinDialogButton;
 class CSkinDialogSlider;
 class CSkinDialogText;
@@ -90,6 +91,8 @@ public:
     int serverComboSelection() const { return serverSelection_; }
     const std::array<uint8_t, kEnableFlagCount> &enableFlags() const { return enableFlags_; }
     SplashScreen &splash() { return splash_; }
+    // The sound recorder, speaker mixer and sound device.
+    const MainWindowSound &sound() const { return *sound_; }
 
     // Bound controls by name (null when the skin lacks the control).
     CSkinDialogButton *boundButton(const std::string &name) const;
@@ -173,6 +176,8 @@ private:
     bool minimised_ = false;
     bool autoplayAsked_ = false;
     bool closing_ = false;
+
+    std::unique_ptr<MainWindowSound> sound_;
 
     SystemLocalCalendar calendar_;
     std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/video_panels_file.h"
+#include "app/main_window_sound.h"
+#include "audio/fake_sound_backend.h"
 #include "app/viewer_dlg.h"
 #include "display/surface.h"
 #include "skinning/recording_message_boxes.h"
@@ -53,6 +55,7 @@ protected:
         services.screen = screen;
         services.servers = &servers_;
         services.suspendScreenSaver = false;
+        services.soundBackend = &sound_;
         auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
         window->splash().setEnabled(false);
         return window;
@@ -63,6 +66,7 @@ protected:
     std::atomic<bool> closing_{false};
     NoModes modes_;
     Servers servers_;
+    FakeSoundBackend sound_;
     RecordingMessageBoxes boxes_;
 };
 
@@ -85,6 +89,10 @@ TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
         EXPECT_EQ(window->chosenSkin(), c.skin);
         EXPECT_EQ(window->skinSize(), c.size);
         EXPECT_TRUE(window->startupDone());
+        // The sound objects exist from the construction on, both streams open.
+        EXPECT_NE(window->sound().recorder(), nullptr);
+        EXPECT_NE(window->sound().speaker(), nullptr);
+        EXPECT_NE(window->sound().device(), nullptr);
         for (int i = 0; i < kPaneCount; ++i) {
             ASSERT_NE(window->pane(i), nullptr);
             EXPECT_EQ(window->pane(i)->size(), c.firstPane.size()) << i;
@@ -209,6 +217,7 @@ TEST_F(MainWindowTest, FolderModeReadsTheCopiedIndexAndOffersAutoplay) {
     services.screen = ScreenInfo{1024, 768, 24};
     services.servers = &servers_;
     services.suspendScreenSaver = false;
+    services.soundBackend = &sound_;
     services.prompt = &prompt;
     services.playback = &playback;
     services.autoplaySpacingMs = 0;
