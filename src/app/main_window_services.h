@@ -37,6 +37,14 @@ public:
     virtual void PlayChannel(int pane, int channel) = 0;
 };
 
+// Stops a pane's display session (the display lifecycle); the session clears
+// the pane's session-active flag when it has ended.
+class PaneSessionControl {
+public:
+    virtual ~PaneSessionControl() = default;
+    virtual void StopDisplay(int pane) = 0;
+};
+
 class SoundBackend;
 
 struct MainWindowServices {
@@ -46,6 +54,7 @@ struct MainWindowServices {
     ServerDirectory *servers = nullptr;         // none: an empty list
     YesNoPrompt *prompt = nullptr;              // none: a message box
     LocalPlayback *playback = nullptr;          // none: autoplay plays nothing
+    PaneSessionControl *sessions = nullptr;     // none: a stopped pane only lets its display go
     bool suspendScreenSaver = true;
     int autoplaySpacingMs = 2000;
 };

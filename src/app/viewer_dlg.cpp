@@ -612,7 +612,10 @@ bool CViewerDlg::paneSessionActive(int pane) { return paneFlags_.sessionActive[p
 void CViewerDlg::stopPaneDisplay(int pane) {
     // The display's stop comes with the display lifecycle; the pane lets go.
     // The session clears the pane's active flag when it has ended.
-    if (panes_[pane] != nullptr) panes_[pane]->attachDisplay(nullptr);
+    if (services_.sessions != nullptr)
+        services_.sessions->StopDisplay(pane);
+    else if (panes_[pane] != nullptr)
+        panes_[pane]->attachDisplay(nullptr);
 }
 
 void CViewerDlg::sleepMs(int milliseconds) {

@@ -287,3 +287,40 @@ TEST_F(MainWindowTest, SessionCallsReachThePanesOnTheGuiThread) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+// Sessions that end as soon as they are stopped.
+class FakeSessions : public PaneSessionControl {
+public:
+    void StopDisplay(int pane) override {
+        stopped.push_back(pane);
+        flags->sessionActive[pane].store(0);
+    }
+    PaneFlags *flags = nullptr;
+    std::vector<int> stopped;
+};
+
+TEST_F(MainWindowTest, ClosingStopsEveryActiveSession) {
+    FakeSessions sessions;
+    MainWindowServices services;
+    services.displayModes = &modes_;
+    services.screen = ScreenInfo{1024, 768, 24};
+    services.servers = &servers_;
+    services.suspendScreenSaver = false;
+    services.soundBackend = &sound_;
+    services.sessions = &sessions;
+    CViewerDlg window(folders_, closing_, services);
+    window.splash().setEnabled(false);
+    ASSERT_TRUE(window.OnInitDialog());
+    sessions.flags = &window.paneFlags();
+    window.paneFlags().sessionActive[2].store(1);
+    window.paneFlags().sessionActive[9].store(1);
+    window.close();
+    EXPECT_TRUE(closing_.load());
+    EXPECT_EQ(sessions.stopped, (std::vector<int>{2, 9}));
+}
+
+}  // namespace
+}  // namespace nw

@@ -123,7 +123,21 @@ void DrawLook(QPainter &p, const std::string &section, const std::string &line, 
         const auto b = nw::ReadButtonLine(line);
         DrawButtonFace(p, r, look, ButtonCaption(b.name, b.tooltip));
     } else if (section == "TEXTINFO") {
-        if (isLabelField) DrawField(p, r, Look::Normal);
+        const auto text = nw::ReadTextLine(line);
+        if (text.name == "LABEL_CONNECTION") {
+            // A light field: the connection state is written in dark red,
+            // orange or green.
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            p.fillPath(path, QColor(196, 202, 210));
+            p.setPen(QColor(70, 76, 86));
+            p.drawPath(path);
+            p.restore();
+        } else if (isLabelField) {
+            DrawField(p, r, Look::Normal);
+        }
     } else if (section == "TRACKBARINFO") {
         p.setPen(QPen(QColor(16, 18, 22), 3));
         p.drawLine(r.left() + 4, r.center().y(), r.right() - 4, r.center().y());
