@@ -207,7 +207,11 @@ std::string CViewerDlg::SkinFolder() const {
 bool CViewerDlg::InitDisplayAndSkin() {
     startRect_ = geometry();
     startScreen_ = CurrentScreen();
-    fullScreen_.saveStartMode({startScreen_.width, startScreen_.height, startScreen_.bitsPerPixel, 0});
+    // The mode to return to; the driver's own record keeps the refresh rate.
+    DisplayMode startMode = modeDriver_->current();
+    if (startMode.width != startScreen_.width || startMode.height != startScreen_.height)
+        startMode = {startScreen_.width, startScreen_.height, startScreen_.bitsPerPixel, 0};
+    fullScreen_.saveStartMode(startMode);
 
     const SkinOptionsRead read = ReadSkinOptions("skinOptions.txt");
     if (!read.ok) {

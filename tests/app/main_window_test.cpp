@@ -324,3 +324,57 @@ TEST_F(MainWindowTest, ClosingStopsEveryActiveSession) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+// A screen of 1280 x 1024 that also offers 1024 x 768.
+class SwitchingModes : public DisplayModeDriver {
+public:
+    bool enumerate(int number, DisplayMode &out) override {
+        const DisplayMode modes[] = {{640, 480, 24, 60}, {800, 600, 24, 60}, {1024, 768, 24, 60}, {1280, 1024, 24, 60}};
+        if (number < 0 || number >= 4) return false;
+        out = modes[number];
+        return true;
+    }
+    DisplayMode current() override { return now; }
+    bool test(const DisplayMode &m) override { return m.width == 1024 || m.width == 1280; }
+    bool set(const DisplayMode &m) override {
+        sets.push_back(m);
+        now = m;
+        return true;
+    }
+    DisplayMode now{1280, 1024, 24, 60};
+    std::vector<DisplayMode> sets;
+};
+
+TEST_F(MainWindowTest, FullScreenSkinSwitchesTheModeAndClosingRestoresIt) {
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: no\n"
+                           "SKIN=skin/main1024/skin.ini FULLSCREEN=yes WIDTH=1024 HEIGHT=768\n");
+    SwitchingModes modes;
+    MainWindowServices services;
+    services.displayModes = &modes;
+    services.screen = ScreenInfo{1280, 1024, 24};
+    services.servers = &servers_;
+    services.suspendScreenSaver = false;
+    services.soundBackend = &sound_;
+    CViewerDlg window(folders_, closing_, services);
+    window.splash().setEnabled(false);
+    ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_TRUE(boxes_.boxes().empty());
+    EXPECT_EQ(window.chosenSkin(), 0);
+    EXPECT_EQ(window.fullScreenSkin(), 0);
+    EXPECT_TRUE(window.fullScreen());
+    ASSERT_EQ(modes.sets.size(), 1u);
+    EXPECT_EQ(modes.sets[0].width, 1024);
+    EXPECT_TRUE(window.boundButton("BUTTON_MAXIMIZE")->IsChecked());
+
+    window.close();
+    EXPECT_FALSE(window.fullScreen());
+    ASSERT_EQ(modes.sets.size(), 2u);
+    EXPECT_EQ(modes.sets[1], (DisplayMode{1280, 1024, 24, 60}));
+}
+
+}  // namespace
+}  // namespace nw
