@@ -43,9 +43,15 @@ public:
     }
     ~XrandrDisplayModes() override { XCloseDisplay(display_); }
 
+    // Mode 0 is the present mode; the screen's sizes and rates follow from 1,
+    // so a table read from number 1 holds every one of them.
     bool enumerate(int number, DisplayMode &out) override {
-        if (number < 0 || number >= static_cast<int>(modes_.size())) return false;
-        out = modes_[number].mode;
+        if (number == 0) {
+            out = current();
+            return true;
+        }
+        if (number < 1 || number > static_cast<int>(modes_.size())) return false;
+        out = modes_[number - 1].mode;
         return true;
     }
 
