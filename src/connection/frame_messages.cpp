@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -411,8 +412,18 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         window_.MessageBox(text, "Message From Server", MessageIcon::None);
     }
     if (Bit(options, 10)) {
-        TimedLock images(d_.imageMutex);
-        if (!ReceiveMotionBlobs(s, slot.blobs, slot.blobCount)) return messageError();
+        // The blobs are always read; they are stored under the image lock, and
+        // a frame whose lock wait runs out keeps none.
+        std::array<MotionBlob, kMaxBlobsPerFrame> blobs = slot.blobs;
+        int count = 0;
+        if (!ReceiveMotionBlobs(s, blobs, count)) return messageError();
+        if (d_.imageMutex == nullptr || LockOrReport(*d_.imageMutex, "image mutex failure in acquire lock", 10)) {
+            slot.blobs = blobs;
+            slot.blobCount = count;
+            if (d_.imageMutex != nullptr) UnlockOrReport(*d_.imageMutex, "image mutex unlock failure", 10);
+        } else {
+            slot.blobCount = 0;
+        }
     } else {
         slot.blobCount = 0;
     }

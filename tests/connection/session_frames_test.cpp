@@ -226,6 +226,25 @@ TEST(SessionFrames, AGapOfSixSecondsEmptiesTheRingAndFiveDoNot) {
     }
 }
 
+TEST(SessionFrames, AFullRingShowsTheOldestFrameFirst) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    for (int i = 0; i < 102; ++i) {
+        FakeFrame f;
+        f.picture = Bytes{static_cast<uint8_t>(i)};
+        nwtest::SendFrame(script, f, nwtest::ContextOf(p));
+    }
+    nwtest::SessionHarness h;
+    LaggingSound sound;
+    h.sound = &sound;
+    auto d = nwtest::MakeDisplay();
+    d->seekState = 1;
+    EXPECT_EQ(h.run(*d, script, p.clientVersion).result, kSessionNormalEnd);
+    ASSERT_EQ(h.frames.shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(h.frames.shown[i].data, Bytes{static_cast<uint8_t>(i)});
+    EXPECT_EQ(d->frameCount, 99);
+}
+
 TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     DvrProfile p = Modern();
     nwtest::FrameContext ctx = nwtest::ContextOf(p);
@@ -237,11 +256,15 @@ TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     negativeText.payloads[2] = Bytes{0xF0};  // a negative length is an empty text
     FakeFrame oldBits;
     oldBits.options = 0x1FE000u;  // bits 13..20 carry nothing on this server
+    FakeFrame longText;
+    longText.options = 1u << 9;
+    longText.payloads[9] = nwtest::TextZ(std::string(250, 'm'));  // longer than its 200-byte field
     FakeFrame last;
     last.picture = Picture(100, 5);
-    for (FakeFrame *f : {&negativeText, &oldBits, &last}) f->jpegQual = 70;
+    for (FakeFrame *f : {&negativeText, &oldBits, &longText, &last}) f->jpegQual = 70;
     Script script = nwtest::HandshakeScript(p);
-    for (const FakeFrame *f : {&zeroNibble, &negativeText, &oldBits, &last}) nwtest::SendFrame(script, *f, ctx);
+    for (const FakeFrame *f : {&zeroNibble, &negativeText, &oldBits, &longText, &last})
+        nwtest::SendFrame(script, *f, ctx);
     nwtest::SessionHarness h;
     auto d = nwtest::MakeDisplay();
     nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
@@ -251,9 +274,34 @@ TEST(SessionFrames, MalformedFieldsAreHandledSoundly) {
     EXPECT_EQ(d->vDivisor, 2);
     EXPECT_EQ(d->vqual, 0x22);
     EXPECT_EQ(d->jpegQual, 70);
-    ASSERT_EQ(h.frames.shown.size(), 4u);
-    EXPECT_EQ(h.frames.shown[3].data, last.picture);
+    EXPECT_TRUE(HasBox(h, std::string(199, 'm'), "Message From Server"));
+    ASSERT_EQ(h.frames.shown.size(), 5u);
+    EXPECT_EQ(h.frames.shown[4].data, last.picture);
     nwtest::ReleaseSessionParts(*d);
+}
+
+TEST(SessionFrames, AChangeListForAnotherCameraEndsTheSession) {
+    struct Case {
+        uint8_t camera;
+        std::string box;
+    };
+    for (const Case &c : {Case{2, "Unexpected channel number while receive file names"},
+                          Case{21, "GetKeyEventsChange error"}}) {
+        DvrProfile p = Modern();
+        FakeFrame f;
+        f.optionFiles = 1u << 0;
+        f.fileBlocks = {nwtest::KeyEventChangeBlock(c.camera, 0.0f, {})};
+        Script script = nwtest::HandshakeScript(p);
+        script.send(nwtest::EncodeFrame(f, nwtest::ContextOf(p)));
+        nwtest::SessionHarness h;
+        auto d = nwtest::MakeDisplay();
+        d->keyEventsComplete[0] = 1;  // camera 0's list is held whole: changes come as a change list
+        nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+        EXPECT_EQ(run.result, kSessionNormalEnd);
+        EXPECT_TRUE(HasBox(h, c.box, "ERROR")) << c.box;
+        EXPECT_TRUE(h.frames.shown.empty());
+        EXPECT_EQ(run.log.segment("after script"), Cat({Bytes{'x'}, LE64(0.0)}));
+    }
 }
 
 TEST(SessionFrames, OldServersCarryKeyEventsAndSchedulesInTheOptionBits) {
@@ -331,6 +379,17 @@ TEST(SessionFrames, PosLinesStayInsideTheirBlock) {
     EXPECT_EQ(e->posOverlayLines.count, 0);
     EXPECT_EQ(e->posOverlayLines.head, nullptr);
     nwtest::ReleaseSessionParts(*e);
+}
+
+TEST(SessionFrames, FramesArePacedByTheSmallestInterval) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    for (int i = 0; i < 3; ++i) nwtest::SendFrame(script, FakeFrame{}, nwtest::ContextOf(p));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    d->minFrameInterval = 100.0f;
+    EXPECT_EQ(h.run(*d, script, p.clientVersion).result, kSessionNormalEnd);
+    EXPECT_EQ(h.clock.slept, 200);  // no wait before the first frame's request
 }
 
 TEST(SessionFrames, TransferRateNeedsTimeBetweenFrames) {

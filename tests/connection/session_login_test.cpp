@@ -273,7 +273,36 @@ TEST(SessionFaults, AShutdownDuringTheHandshakeEndsItWhateverTheCameraCount) {
     watcher.join();
     EXPECT_NE(run.result, kSessionNormalEnd);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(h.window.boxes.size(), 1u);  // the one schedule that could not be received
+    ASSERT_EQ(h.window.boxes.size(), 1u);  // the one schedule that could not be received
+    EXPECT_EQ(h.window.boxes[0].text, "Network Error: receiving record schedule");
+    EXPECT_EQ(h.window.boxes[0].caption, "ERROR");
+    EXPECT_EQ(h.window.count("StopDisplay"), 1);
+    EXPECT_EQ(d->socket.load(), kNoSocket);
+}
+
+TEST(SessionFaults, AConnectionKindThatCannotBeSentGivesMinusSix) {
+    std::atomic<int> clientSocket{-1};
+    Script script;
+    script.expect("camera", 1)
+        .send(nwtest::LE32(4005012))
+        .send(nwtest::LE32(3))
+        .expect("client version", 4)
+        .call([&](nwtest::Peer &) {
+            // The client can still receive the count but no longer send.
+            for (int i = 0; i < 2000 && clientSocket.load() < 0; ++i) ::usleep(1000);
+            ::shutdown(clientSocket.load(), SHUT_WR);
+            return true;
+        })
+        .send(nwtest::LE32(2));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    std::thread watcher([&] {
+        for (int i = 0; i < 5000 && d->socket.load() == kNoSocket; ++i) ::usleep(500);
+        clientSocket = d->socket.load();
+    });
+    nwtest::SessionRun run = h.run(*d, script, 4005012);
+    watcher.join();
+    EXPECT_EQ(run.result, kSessionKindNotSent);
     EXPECT_EQ(d->socket.load(), kNoSocket);
 }
 

@@ -307,7 +307,7 @@ void FakeDvr::acceptLoop() {
     int index = 0;
     while (!stopping_.load()) {
         pollfd pfd{listenFd_, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) <= 0) continue;
+        if (::poll(&pfd, 1, 10) <= 0) continue;
         int fd = ::accept(listenFd_, nullptr, nullptr);
         if (fd < 0) continue;
         auto c = std::make_unique<Connection>();

@@ -5,7 +5,13 @@
 //
 // Extending it: a later protocol (commands, playback, audio, POS) adds steps
 // with Script::send / expect / expectBytes / call, or builds whole step
-// sequences in a helper like AppendHandshake (dvr_profile.h).
+// sequences in a helper like HandshakeScript (dvr_profile.h). For example,
+// a command test appends to the handshake
+//     script.send(EncodeFrame(frame, ctx)).expect("seek", 17).expectBytes("ack", {'c'});
+// and checks log.segment("seek") afterwards; a step that must react to what
+// the client sent reads it itself in a call step (Peer::receive). Several
+// connections (video, audio, POS) get their own scripts from the factory by
+// connection index.
 #pragma once
 
 #include <atomic>
