@@ -110,8 +110,11 @@ public:
     virtual void showMessage(const std::string &text) = 0;
 };
 
+// The display's own RTjpeg decoder (rtjpeg_display_decoder.h).
+RtjpegFrameDecoder &displayRtjpegDecoder();
+
 struct PipelineHooks {
-    RtjpegFrameDecoder *rtjpeg = nullptr;
+    RtjpegFrameDecoder *rtjpeg = &displayRtjpegDecoder();
     PictureDewarper *dewarp = nullptr;
     LocalRecordingSink *recorder = nullptr;
     AviFrameSink *avi = nullptr;

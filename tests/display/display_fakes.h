@@ -12,6 +12,7 @@
 
 #include "connection/camera_display.h"
 #include "display/memory_presenter.h"
+#include "display/rtjpeg_context.h"
 #include "display/video_output.h"
 
 namespace nwtest {
@@ -69,7 +70,10 @@ struct TestDisplay {
         EXPECT_EQ(nw::vo_Create(*d, setup), 1);
         d->videoOutput->tiles.resize(1);
     }
-    ~TestDisplay() { nw::vo_Free(*d); }
+    ~TestDisplay() {
+        nw::vo_Free(*d);
+        nw::RTjpegClose(d->rtjpegContext);
+    }
     nw::VideoOutput &vo() { return *d->videoOutput; }
 };
 

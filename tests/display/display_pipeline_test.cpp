@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/rtjpeg_delta.h"
 #include "display_fakes.h"
 
 namespace nw {
@@ -238,6 +239,33 @@ TEST(DisplayPipeline, RtjpegFramesThroughTheDecoderSeam) {
     testing::internal::CaptureStderr();
     showNextFrame(*td.d);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("error decoding jpeg\n"), std::string::npos);
+}
+
+// A complete RTjpeg frame of mid grey goes through the display's own decoder.
+TEST(DisplayPipeline, RtjpegFrameThroughTheDisplayDecoder) {
+    auto enc = RTjpegInit();
+    int quality = 128, keyRate = 50, lumaThr = 0, chromaThr = 0;
+    RTjpegSetQuality(*enc, quality);
+    RTjpegSetFormat(*enc, 0);
+    ASSERT_EQ(RTjpegSetSize(*enc, 32, 16), 0);
+    RTjpegSetIntra(*enc, keyRate, lumaThr, chromaThr);
+    RTjpegReset(*enc);
+    std::vector<uint8_t> yuv(32 * 16 * 3 / 2, 128);
+    RTjpegBlockStore store;
+    ASSERT_EQ(RTjpegCompressYUV420(*enc, yuv.data(), yuv.data() + 512, yuv.data() + 640, store), 0);
+    std::vector<uint8_t> frame;
+    int length = RTjpegMakeDeltaFrame(*enc, frame, store);
+    ASSERT_GT(length, 0);
+    RTjpegClose(enc);
+
+    nwtest::TestDisplay td(32, 16, PixelFormat::xrgb32());
+    td.d->codec = 1;
+    pushFrame(*td.d, std::string(frame.begin(), frame.begin() + length));
+    showNextFrame(*td.d);
+    EXPECT_EQ(td.presenter.presentCount(), 2);
+    EXPECT_EQ(td.vo().pipeline.pictureWidth, 32);
+    expectColour(td.presenter, 31, 15, 130, 130, 130, "rtjpeg grey");
+    EXPECT_EQ(td.d->yuvWidth, 32);
 }
 
 TEST(DisplayPipeline, PreDecodedSlotSkipsDecodingButIsShown) {
