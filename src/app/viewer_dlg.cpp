@@ -383,6 +383,7 @@ void CViewerDlg::FillServerCombo() {
 }
 
 void CViewerDlg::UpdateControls(int display) {
+    if (display < 0 || display >= kPaneCount) return;
     if (!startupDone_ || programClosing_.load() || refreshing()) return;
     SetRefreshing(true);
     currentDisplay_ = display;
