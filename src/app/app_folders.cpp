@@ -37,6 +37,7 @@ namespace {
 bool BringOver(const fs::path &source, const fs::path &destination) {
     std::error_code ec;
     if (fs::is_regular_file(source, ec)) {
+        fs::create_directories(destination.parent_path(), ec);
         // A read-only earlier copy must not stop the new one.
         if (fs::exists(destination, ec)) {
             fs::permissions(destination, fs::perms::owner_write, fs::perm_options::add, ec);
@@ -58,8 +59,6 @@ AppFolders PrepareCdMode(const std::string &argument, const std::string &startFo
 
     const fs::path source(folder);
     const fs::path copies = fs::path(startFolder) / kCdIndexFolder;
-    std::error_code ec;
-    fs::create_directories(copies, ec);
 
     BringOver(source / "minuteswest", copies / "minuteswest");
     bool anyIndex = false;

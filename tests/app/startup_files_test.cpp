@@ -89,6 +89,11 @@ TEST(CdModeTest, FolderWithoutIndexesFallsBackToLocal) {
     EXPECT_EQ(folders.soundFolder, "sound");
     EXPECT_EQ(folders.indexPath("timeLabels0.dat"), "timeLabels0.dat");
     ExpectStartIndexesUntouched(dir.path());
+    EXPECT_TRUE(fs::exists(dir.path() / kCdIndexFolder / "minuteswest"));
+
+    const AppFolders missing = PrepareCdMode((dir.path() / "no such folder").string(), dir.path().string());
+    EXPECT_EQ(missing.playbackSource, "__local__");
+    ExpectStartIndexesUntouched(dir.path());
 }
 
 TEST(VersionTest, FileGivesVersionAndTitle) {
