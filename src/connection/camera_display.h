@@ -178,7 +178,7 @@ struct CameraDisplay {
     int savedTotal = 0;
     int saveProgress = 0;
     std::atomic<int> seekState{2};
-    AviWriter *aviWriter = nullptr;
+    std::atomic<AviWriter *> aviWriter{nullptr};  // set by the export dialog, read per frame
     uint8_t jpegQual = 0;
     uint8_t vqual = 17;  // vDivisor * 16 + hDivisor
     int hDivisor = 1;
