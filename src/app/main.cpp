@@ -1,12 +1,14 @@
 // Nightwarden: the desktop client of networked security-camera recorders.
 #include <QApplication>
-#include <QLabel>
+#include <string>
+#include <vector>
+
+#include "app/viewer_app.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QLabel window("Nightwarden");
-    window.setWindowTitle("Nightwarden");
-    window.resize(640, 480);
-    window.show();
-    return app.exec();
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    nw::CViewerApp viewer;
+    return viewer.Run(app, arguments);
 }

@@ -104,26 +104,4 @@ std::string SoundFilePath(const std::string &base, int channel, int32_t number) 
     return SoundFolderPath(base, channel) + "/" + name;
 }
 
-std::optional<std::vector<uint8_t>> ReadSoundWholeFile(const std::string &path) {
-    FileHandle f(std::fopen(path.c_str(), "rb"));
-    if (!f) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f.get())) > 0) bytes.insert(bytes.end(), block, block + n);
-    if (std::ferror(f.get())) return std::nullopt;
-    return bytes;
-}
-
-bool ReplaceSoundFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::string temp = path + ".tmp";
-    {
-        FileHandle f(std::fopen(temp.c_str(), "wb"));
-        if (!f) return false;
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
-        if (std::fflush(f.get()) != 0) return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
 }  // namespace nw

@@ -7,6 +7,9 @@
 // end 0 while the file is open.
 #pragma once
 
+#include "recordings/stdio_file.h"
+#include "recordings/whole_file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -71,14 +74,6 @@ inline Timeval FromMicros(int64_t us) {
     return {static_cast<int32_t>(s), static_cast<int32_t>(r)};
 }
 
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> ReadSoundWholeFile(const std::string &path);
-// Writes the bytes to a temporary file beside path and renames it over path.
-bool ReplaceSoundFile(const std::string &path, const std::vector<uint8_t> &bytes);
+using FileHandle = FilePtr;
 
 }  // namespace nw

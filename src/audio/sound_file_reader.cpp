@@ -14,11 +14,6 @@ bool ReadAt(std::FILE *f, int64_t offset, uint8_t *out, size_t n) {
     return std::fread(out, 1, n, f) == n;
 }
 
-int64_t FileSize(std::FILE *f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    return std::ftell(f);
-}
-
 int32_t NumberOfPath(const std::string &path) {
     size_t slash = path.find_last_of('/');
     return std::atoi(path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
@@ -181,7 +176,7 @@ int32_t SoundIndexZoneShift(int standardMinutesWest, bool daylightSaving, int re
 }
 
 SoundReaderPtr FindSoundFileAt(Timeval t, int channel, const SoundFileSet &set) {
-    auto bytes = ReadSoundWholeFile(set.indexStem + std::to_string(channel));
+    auto bytes = ReadWholeFile(set.indexStem + std::to_string(channel));
     std::vector<SoundEventRecord> records = bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
     // The index is shifted into this machine's zone only for a CD set; an open
     // record's end of 0 stays 0.

@@ -221,7 +221,7 @@ void SoundRecorder::SoundRecorderSafetyCheck() {
     // An empty or missing folder says nothing about the index: it stays.
     if (names.empty()) return;
 
-    auto bytes = ReadSoundWholeFile(indexPath());
+    auto bytes = ReadWholeFile(indexPath());
     std::vector<SoundEventRecord> records = bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
     std::vector<SoundEventRecord> kept;
     bool changed = false;
@@ -259,7 +259,7 @@ void SoundRecorder::SoundRecorderSafetyCheck() {
     }
     if (changed || records.size() != names.size()) {
         std::fprintf(stderr, "write key events\n");
-        ReplaceSoundFile(indexPath(), SerializeSoundEvents(kept));
+        ReplaceFileContents(indexPath(), SerializeSoundEvents(kept));
     }
 }
 

@@ -56,7 +56,7 @@ void WriteFile(int number, int64_t start, int frames) {
     auto end = SerializeSoundMark('e', 'e', FromMicros(start + frames * kFrameUs));
     out.insert(out.end(), end.begin(), end.end());
     fs::create_directories("sound0");
-    ReplaceSoundFile(SoundFilePath("sound", 0, number), out);
+    ReplaceFileContents(SoundFilePath("sound", 0, number), out);
 }
 
 void WriteIndex(const std::vector<std::pair<int64_t, int>> &files) {
@@ -64,7 +64,7 @@ void WriteIndex(const std::vector<std::pair<int64_t, int>> &files) {
     for (size_t i = 0; i < files.size(); ++i)
         records.push_back({1, static_cast<int32_t>(i), FromMicros(files[i].first),
                            FromMicros(files[i].first + files[i].second * kFrameUs)});
-    ReplaceSoundFile("soundEvent0", SerializeSoundEvents(records));
+    ReplaceFileContents("soundEvent0", SerializeSoundEvents(records));
 }
 
 TEST(LocalSoundPlayback, FollowsTheVideoClockAcrossAJump) {

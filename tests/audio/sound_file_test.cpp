@@ -155,7 +155,7 @@ TEST(SoundRecorder, ContinuousRecordingWritesTheFileLayoutAndIndex) {
         ASSERT_TRUE(ParseSoundMark(p + bytes.size() - 10, 'e', 'e', t));
         EXPECT_EQ(t, At(kT0));  // the clock never moved
 
-        auto index = ParseSoundEvents(*ReadSoundWholeFile("soundEvent0"));
+        auto index = ParseSoundEvents(*ReadWholeFile("soundEvent0"));
         ASSERT_EQ(index.size(), 1u);
         EXPECT_EQ(index[0].type, 1);
         EXPECT_EQ(index[0].number, 0);
@@ -176,7 +176,7 @@ TEST(SoundRecorder, AFullFileIsFollowedByTheNextNumberWhereItEnded) {
     for (int k = 0; k < 60; ++k) recorder->Record(Buffer(0).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));
     EXPECT_TRUE(recorder->fileOpen());
     recorder.reset();
-    auto index = ParseSoundEvents(*ReadSoundWholeFile("soundEvent0"));
+    auto index = ParseSoundEvents(*ReadWholeFile("soundEvent0"));
     ASSERT_GE(index.size(), 2u);
     for (size_t i = 0; i + 1 < index.size(); ++i) {
         EXPECT_EQ(index[i + 1].number, index[i].number + 1);
@@ -344,7 +344,7 @@ TEST(SoundRecorder, StartupCheckDropsBadFilesAndKeepsTheIndexOfAnEmptyFolder) {
     // Without files the index is left alone, whatever it lists.
     Write("soundEvent0", SerializeSoundEvents(index));
     CreateSoundRecorder(0, Options(clock));
-    EXPECT_EQ(ParseSoundEvents(*ReadSoundWholeFile("soundEvent0")).size(), 3u);
+    EXPECT_EQ(ParseSoundEvents(*ReadWholeFile("soundEvent0")).size(), 3u);
 
     Write("sound0/00000000", MakeSoundFile(10, 10, {kT0}, true, kT0 + 10 * kFrameUs));
     Write("sound0/00000001", MakeSoundFile(20, 10, EvenGroups(2, 10, kT0 + 100 * kFrameUs), false, 0));
@@ -358,7 +358,7 @@ TEST(SoundRecorder, StartupCheckDropsBadFilesAndKeepsTheIndexOfAnEmptyFolder) {
     EXPECT_FALSE(fs::exists("sound0/00000002"));  // starts before the previous end
     EXPECT_FALSE(fs::exists("sound0/00000003"));
     EXPECT_EQ(recorder->nextFileNumber(), 4);
-    auto kept = ParseSoundEvents(*ReadSoundWholeFile("soundEvent0"));
+    auto kept = ParseSoundEvents(*ReadWholeFile("soundEvent0"));
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0], index[0]);
     EXPECT_EQ(kept[1].number, 1);

@@ -1,0 +1,66 @@
+#include "app/gui_session_window.h"
+
+#include <QPointer>
+
+#include "app/viewer_dlg.h"
+#include "skinning/gui_thread.h"
+#include "skinning/message_boxes.h"
+
+namespace nw {
+
+int GuiSessionWindow::PaneOf(const CameraDisplay &display) const {
+    for (int i = 0; i < kPaneCount; ++i) {
+        const CVideoPanel *p = window_.pane(i);
+        if (p != nullptr && p->display() == &display) return i;
+    }
+    return -1;
+}
+
+CameraDisplay *GuiSessionWindow::currentDisplay() {
+    const CVideoPanel *p = window_.pane(window_.currentDisplay());
+    return p != nullptr ? p->display() : nullptr;
+}
+
+void GuiSessionWindow::ShowConnecting(CameraDisplay &display, bool on) {
+    const int index = PaneOf(display);
+    if (index < 0) return;
+    QPointer<CVideoPanel> pane(window_.pane(index));
+    PostToGuiThread([pane, on] {
+        if (pane) pane->ShowConnecting(on);
+    });
+}
+
+void GuiSessionWindow::UpdateControls(CameraDisplay &display) {
+    const int index = PaneOf(display);
+    if (index < 0) return;
+    QPointer<CViewerDlg> window(&window_);
+    PostToGuiThread([window, index] {
+        if (window) window->UpdateControls(index);
+    });
+}
+
+void GuiSessionWindow::MessageBox(const std::string &text, const std::string &caption, MessageIcon) {
+    PostToGuiThread([text, caption] { Messages().ShowMessage(text, caption); });
+}
+
+int GuiSessionWindow::paneCamera(const CameraDisplay &display) {
+    const int index = PaneOf(display);
+    return index < 0 ? -1 : window_.pane(index)->camera();
+}
+
+void GuiSessionWindow::setPaneCamera(CameraDisplay &display, int camera) {
+    const int index = PaneOf(display);
+    if (index < 0) return;
+    window_.pane(index)->setCamera(camera);
+    QPointer<CViewerDlg> window(&window_);
+    PostToGuiThread([window] {
+        if (window) window->SaveVideoPanels();
+    });
+}
+
+bool GuiSessionWindow::paneHidden(const CameraDisplay &display) {
+    const int index = PaneOf(display);
+    return index >= 0 && window_.paneFlags().hidden[index].load() != 0;
+}
+
+}  // namespace nw

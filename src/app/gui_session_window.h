@@ -1,0 +1,30 @@
+// The main window and panes as a display's session sees them: calls come on
+// the session's thread and reach the widgets on the GUI thread.
+#pragma once
+
+#include "connection/session_interfaces.h"
+
+namespace nw {
+
+class CViewerDlg;
+
+class GuiSessionWindow : public SessionWindow {
+public:
+    explicit GuiSessionWindow(CViewerDlg &window) : window_(window) {}
+
+    CameraDisplay *currentDisplay() override;
+    void ShowConnecting(CameraDisplay &display, bool on) override;
+    void UpdateControls(CameraDisplay &display) override;
+    void MessageBox(const std::string &text, const std::string &caption, MessageIcon icon) override;
+    int paneCamera(const CameraDisplay &display) override;
+    void setPaneCamera(CameraDisplay &display, int camera) override;
+    bool paneHidden(const CameraDisplay &display) override;
+
+private:
+    // The pane showing the display, -1 none.
+    int PaneOf(const CameraDisplay &display) const;
+
+    CViewerDlg &window_;
+};
+
+}  // namespace nw

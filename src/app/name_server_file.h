@@ -1,0 +1,26 @@
+// NameServer.dat: the addresses of the two name-lookup servers, one a line.
+#pragma once
+
+#include <string>
+
+namespace nw {
+
+constexpr char kNameServerFile[] = "NameServer.dat";
+
+struct NameServers {
+    std::string first = "0.0.0.0";
+    std::string second = "0.0.0.0";
+    bool firstValid = false;
+    bool secondValid = false;
+};
+
+// True when the text reads as a dotted IPv4 address that is not 0.0.0.0.
+bool IsUsableLookupAddress(const std::string &address);
+
+// Reads the file into the settings. Both addresses first become "0.0.0.0";
+// an absent file leaves the valid flags as they were; a file of one line gives
+// the second the default address and leaves its flag as it was.
+void ReadNameServerFile(NameServers &servers, const std::string &defaultSecond = "0.0.0.0",
+                        const std::string &path = kNameServerFile);
+
+}  // namespace nw

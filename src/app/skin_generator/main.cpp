@@ -1,0 +1,56 @@
+// Builds the program's default skin: copies the skin's text files from the
+// source folder into the run folder and draws every picture they name.
+//   nightwarden-skin-generator <source folder> <run folder>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+
+#include "app/skin_options.h"
+#include "shared_pictures.h"
+#include "skin_pictures.h"
+
+namespace {
+
+bool CopyFile(const QString &from, const QString &to) {
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "skin generator: cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        return false;
+    }
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <source folder> <run folder>\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const QString run = QString::fromLocal8Bit(argv[2]);
+
+    bool ok = CopyFile(source + "/skinOptions.txt", run + "/skinOptions.txt");
+    const nw::SkinOptionsRead options = nw::ReadSkinOptions((source + "/skinOptions.txt").toStdString());
+    if (!options.ok) {
+        std::fprintf(stderr, "skin generator: %s\n", options.message.c_str());
+        return 1;
+    }
+    for (const nw::SkinOption &entry : options.options.entries) {
+        const QString ini = QString::fromStdString(entry.skinPath);
+        const QString folder = QFileInfo(ini).path();
+        ok &= CopyFile(source + "/" + ini, run + "/" + ini);
+        ok &= CopyFile(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
+        ok &= nwskin::DrawSkinPictures((run + "/" + ini).toStdString(), entry.width, entry.height);
+    }
+    ok &= nwskin::DrawSharedPictures((run + "/skin").toStdString(), run.toStdString());
+    return ok ? 0 : 1;
+}

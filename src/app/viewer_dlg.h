@@ -1,0 +1,221 @@
+// The program's main window: a skinned window holding the sixteen video
+// panes. Its start-up chooses the skin and screen mode for the screen, loads
+// the skin, binds the controls by name, makes the panes and restores what
+// each showed, and loads the local recording list.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_folders.h"
+#include "app/full_screen.h"
+#include "app/main_window_logic.h"
+#include "app/main_window_services.h"
+#include "app/pane_layout.h"
+#include "app/pane_table.h"
+#include "app/screen_saver.h"
+#include "app/shutdown.h"
+#include "app/skin_options.h"
+#include "app/splash_window.h"
+#include "app/video_panel.h"
+#include "recordings/key_events.h"
+#include "recordings/local_calendar.h"
+#include "recordings/recordings_observer.h"
+#include "skinning/skin_dialog.h"
+
+namespace nw {
+
+class ChannelRecorder;
+class MainWindowSound;
+class CSkinDialogButton;
+class CSkinDialogSlider;
+class CSkinDialogText;
+class CSkinDialogProgress;
+
+constexpr int kEnableFlagCount = 71;
+constexpr int kTimeOffsetTableEntries = 10000;
+
+class CViewerDlg : public CSkinDialog,
+                   public PaneHost,
+                   public RecordingsObserver,
+                   private FullScreenWindow,
+                   private ShutdownTarget {
+    Q_OBJECT
+public:
+    CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, MainWindowServices services = {});
+    ~CViewerDlg() override;
+
+    // The whole dialog initialisation: title, server list, splash, skin and
+    // panes, local recordings. False when the start-up ended early (the
+    // message has been shown and the end of the program asked for).
+    bool OnInitDialog() override;
+    bool InitDisplayAndSkin();
+    void OnSkinLoaded() override;
+
+    void SetFullScreen(bool enter, int width, int height, int bitsPerPixel);
+    void ToggleFullScreen(bool enter);
+    void LoadLocalFileList();
+    void FillServerCombo();
+    // Reported turns of the frame jog knob.
+    void OnFrameJog(int turns);
+    // Brings the enable trees and the connection label in line with a pane.
+    void UpdateControls(int display);
+
+    // The shutdown (the close request and the exit button).
+    void CloseProgram();
+
+    uint32_t clientVersion() const { return version_; }
+    bool startupDone() const { return startupDone_; }
+    bool fullScreen() const { return fullScreen_.active(); }
+    int chosenSkin() const { return choice_.chosenSkin; }
+    int fullScreenSkin() const { return choice_.fullScreenSkin; }
+    const SkinOptions &skinOptions() const { return options_; }
+    const std::vector<DisplayMode> &displayModes() const { return modes_; }
+    CVideoPanel *pane(int index) const { return panes_[index]; }
+    // The pane whose controls are shown; read from any thread.
+    int currentDisplay() const { return currentDisplay_.load(); }
+    // Writes every pane's server and camera to videoPanels.dat.
+    void SaveVideoPanels();
+    PaneFlags &paneFlags() { return paneFlags_; }
+    const KeyEventList &localRecordings() const { return localRecordings_; }
+    ChannelRecorder *recorder(int channel) const { return recorders_[channel].get(); }
+    const std::vector<std::string> &serverComboLines() const { return serverLines_; }
+    int serverComboSelection() const { return serverSelection_; }
+    const std::array<uint8_t, kEnableFlagCount> &enableFlags() const { return enableFlags_; }
+    SplashScreen &splash() { return splash_; }
+    // The sound recorder, speaker mixer and sound device.
+    const MainWindowSound &sound() const { return *sound_; }
+
+    // Bound controls by name (null when the skin lacks the control).
+    CSkinDialogButton *boundButton(const std::string &name) const;
+    CSkinDialogSlider *boundSlider(const std::string &name) const;
+    CSkinDialogText *boundText(const std::string &name) const;
+    CSkinDialogProgress *boundProgress(const std::string &name) const;
+
+    // PaneHost
+    const PaneLayouts &paneLayouts() const override { return layouts_; }
+    const QImage &idlePicture(bool selected) const override;
+    bool refreshingControls() const override { return refreshing(); }
+    void paneClicked(int index) override;
+
+    // RecordingsObserver: called on the recording thread.
+    void LocalRecordingsChanged() override;
+
+    void OnButtonClicked(const std::string &name) override;
+    void OnSkinPaint(QPainter &painter) override;
+
+signals:
+    void fastForwardRequested();
+    void rewindRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // In full screen the window cannot be dragged away.
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // FullScreenWindow
+    void place(int x, int y, int width, int height) override;
+    void screenSize(int &width, int &height) override;
+    void setMinimizeEnabled(bool enabled) override;
+    void setMaximizeChecked(bool checked) override;
+    // ShutdownTarget
+    void setProgramClosing() override;
+    void hangUpDialUp() override {}
+    bool inFullScreen() override { return fullScreen_.active(); }
+    void leaveFullScreen() override { ToggleFullScreen(false); }
+    bool stopRecorders() override;
+    void reloadLocalFileList() override { LoadLocalFileList(); }
+    int paneCount() override { return kPaneCount; }
+    bool paneSessionActive(int pane) override;
+    void stopPaneDisplay(int pane) override;
+    void closeAviWriters() override {}
+    void sleepMs(int milliseconds) override;
+
+    static DisplayModeDriver *ChooseDriver(DisplayModeDriver *given, std::unique_ptr<DisplayModeDriver> &own);
+    // Ends the program with the size message unless the picture is exactly
+    // the video area's size.
+    bool CheckImageSize(const std::string &path, const QImage &image);
+    void CreateServerList();
+    void ClearBindings();
+    void CreatePanes();
+    void LoadVideoPanels();
+    void CreateRecorders();
+    void AskForAutoplay();
+    void StartAutoplay();
+    void StopAutoplay();
+    void RebuildHiddenFlags();
+    ScreenInfo CurrentScreen() const;
+    std::string SkinFolder() const;
+
+    AppFolders &folders_;
+    std::atomic<bool> &programClosing_;
+    MainWindowServices services_;
+    std::unique_ptr<DisplayModeDriver> ownModes_;
+    DisplayModeDriver *modeDriver_ = nullptr;
+    std::unique_ptr<ScreenSaverBlock> screenSaver_;
+    std::unique_ptr<YesNoPrompt> ownPrompt_;
+    std::unique_ptr<ServerDirectory> ownServers_;
+
+    uint32_t version_ = 0;
+    bool startupDone_ = false;
+    ScreenInfo startScreen_;
+    QRect startRect_;
+    std::atomic<int> currentDisplay_{0};
+    std::array<uint8_t, kEnableFlagCount> enableFlags_{};
+    bool minimised_ = false;
+    bool autoplayAsked_ = false;
+    bool closing_ = false;
+
+    std::unique_ptr<MainWindowSound> sound_;
+
+    SystemLocalCalendar calendar_;
+    std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;
+    ChannelRecorder *currentRecorder_ = nullptr;
+    KeyEventList localRecordings_;
+    std::mutex localRecordingsLock_;
+
+    std::vector<DisplayMode> modes_;
+    SkinOptions options_;
+    SkinChoice choice_;
+    FullScreenSwitch fullScreen_;
+
+    int openFilePanBottom_ = -1;
+    int openRecPanBottom_ = -1;
+    QColor borderColour_{160, 160, 160};
+    QImage over_;
+    std::array<QImage, 6> instructionPictures_;
+    QImage vendorMain_, vendorOver_;
+    bool vendorLogos_ = false;
+
+    std::map<std::string, CSkinDialogButton *> buttons_;
+    std::map<std::string, CSkinDialogSlider *> sliders_;
+    std::map<std::string, CSkinDialogText *> texts_;
+    std::map<std::string, CSkinDialogProgress *> progresses_;
+
+    PaneLayouts layouts_{};
+    PaneFlags paneFlags_;
+    std::array<CVideoPanel *, kPaneCount> panes_{};
+
+    std::vector<std::string> serverLines_;
+    int serverSelection_ = -1;
+    FrameJog frameJog_;
+    SplashScreen splash_;
+
+    std::thread autoplay_;
+    std::mutex autoplayLock_;
+    std::condition_variable autoplayWake_;
+    bool autoplayStop_ = false;
+};
+
+}  // namespace nw
