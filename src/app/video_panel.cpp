@@ -8,6 +8,7 @@
 
 #include "connection/camera_display.h"
 #include "display/surface.h"
+#include "display/surface_readback.h"
 #include "display/video_output.h"
 #include "skinning/colour_ref.h"
 #include "skinning/gui_thread.h"
@@ -22,16 +23,6 @@ constexpr ColourRef kSelectedFrame = 0x009696;
 
 QColor ToQColor(ColourRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// A colour channel widened to 8 bits, its top bits repeated into the low ones.
-uint8_t Channel(uint32_t value, uint32_t mask) {
-    if (mask == 0) return 0;
-    const int bits = std::popcount(mask);
-    const uint32_t v = (value & mask) >> std::countr_zero(mask);
-    if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
-    uint32_t out = v << (8 - bits);
-    if (2 * bits >= 8) out |= v >> (2 * bits - 8);
-    return static_cast<uint8_t>(out);
-}
 
 }  // namespace
 
@@ -102,18 +93,10 @@ void CVideoPanel::setMotionBlobs(const MotionBlob *blobs, int count) {
 }
 
 PresentResult CVideoPanel::present(const Surface &back, const Rect &source, const Rect &dest) {
-    if (source.left < 0 || source.top < 0 || source.right > back.width() || source.bottom > back.height() ||
-        source.width() <= 0 || source.height() <= 0)
-        return PresentResult::Failed;
+    if (!RectInsideSurface(back, source)) return PresentResult::Failed;
     QImage image(source.width(), source.height(), QImage::Format_RGB32);
-    const PixelFormat &f = back.format();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const uint32_t v = back.pixelValue(source.left + x, source.top + y);
-            row[x] = qRgb(Channel(v, f.redMask), Channel(v, f.greenMask), Channel(v, f.blueMask));
-        }
-    }
+    ReadSurfaceRgb32(back, source, reinterpret_cast<uint32_t *>(image.bits()),
+                     static_cast<size_t>(image.bytesPerLine()) / 4);
     {
         std::lock_guard<std::mutex> hold(pictureLock_);
         picture_ = std::move(image);

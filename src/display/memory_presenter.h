@@ -27,6 +27,7 @@ private:
     int width_ = 0, height_ = 0, count_ = 0;
     Rect dest_;
     std::vector<uint8_t> rgb_;
+    std::vector<uint32_t> argb_;  // reused between frames
 };
 
 }  // namespace nw
