@@ -1,6 +1,5 @@
 // The audio mode of the dvr-probe tool against the fake DVR.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "audio/sound_frame_ring.h"
 #include "fake_dvr/audio_server.h"
 #include "support/scratch_dir.h"
+#include "support/test_helpers.h"
 
 namespace nw {
 namespace {
@@ -25,21 +25,8 @@ struct ProbeRun {
 
 ProbeRun RunProbe(const std::string &arguments) {
     ProbeRun r;
-    std::string dir;
-    if (const char *env = std::getenv("NW_BINARY_DIR")) dir = env;
-    if (dir.empty()) {
-        std::error_code ec;
-        dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().string();
-    }
-    const std::string probe = dir + "/tools/dvr-probe/dvr-probe";
-    if (!std::filesystem::exists(probe)) return r;
-    std::FILE *p = ::popen((probe + " " + arguments + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
-    const int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string probe = nwtest::DvrProbePath();
+    if (!probe.empty()) r.exitCode = nwtest::RunCommand(probe + " " + arguments, r.output);
     return r;
 }
 

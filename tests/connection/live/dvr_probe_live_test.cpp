@@ -2,7 +2,6 @@
 // of what the pane shows, the commands as exact packets, the snapshot file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <turbojpeg.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,50 +9,14 @@
 #include "fake_dvr/dvr_profile.h"
 #include "platform/byte_io.h"
 #include "support/scratch_dir.h"
+#include "support/test_helpers.h"
 
 namespace nw {
 namespace {
 
 using nwtest::Bytes;
 
-Bytes halvesJpeg(int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t *p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            p[0] = x < w / 2 ? 230 : 10;
-            p[1] = 20;
-            p[2] = x < w / 2 ? 10 : 230;
-        }
-    tjhandle t = tjInitCompress();
-    unsigned char *buf = nullptr;
-    unsigned long size = 0;
-    EXPECT_EQ(tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &buf, &size, TJSAMP_444, 95, 0), 0);
-    Bytes out(buf, buf + size);
-    tjFree(buf);
-    tjDestroy(t);
-    return out;
-}
-
-Bytes packet(char code, double argument, Bytes payload = {}) {
-    ByteWriter w;
-    w.u8(static_cast<uint8_t>(code));
-    w.f64(argument);
-    w.bytes(payload.data(), payload.size());
-    return w.take();
-}
-
 std::string probePath() { return NW_DVR_PROBE; }
-
-int run(const std::string &command, std::string &output) {
-    std::FILE *p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(DvrProbeLive, FramesOutSnapshotAndCommands) {
     const std::string probe = probePath();
@@ -63,12 +26,12 @@ TEST(DvrProbeLive, FramesOutSnapshotAndCommands) {
     profile.loginAnswer = 'g';
     profile.stateByte = 0x02;
     const nwtest::FrameContext fc = nwtest::ContextOf(profile);
-    const Bytes picture = halvesJpeg(64, 48);
+    const Bytes picture = nwtest::HalvesJpeg(64, 48);
     nwtest::FakeFrame f;
     f.picture = picture;
 
     Bytes commands;
-    for (const Bytes &b : {packet('S', 2.0), packet('C', 9.0, {0x42, 75}),
+    for (const Bytes &b : {nwtest::PacketBytes('S', 2.0), nwtest::PacketBytes('C', 9.0, {0x42, 75}),
                            Bytes{'Z', 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}})
         commands.insert(commands.end(), b.begin(), b.end());
     nwtest::Script script = nwtest::HandshakeScript(profile);
@@ -80,7 +43,7 @@ TEST(DvrProbeLive, FramesOutSnapshotAndCommands) {
     nwtest::FakeDvr dvr(script);
 
     std::string output;
-    const int code = run(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+    const int code = nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
                              " --camera 0 --user admin --password secret --frames 2"
                              " --client-version 4.5.12 --frames-out frames --snapshot shot.jpg"
                              " --command 'S 2' --command 'C 9 2 4 75' --command 'Z 1 2 3'",

@@ -2,7 +2,6 @@
 // playback of the folder it recorded into.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 #include "display/rtjpeg_delta.h"
 #include "fake_dvr/dvr_profile.h"
 #include "support/scratch_dir.h"
+#include "support/test_helpers.h"
 
 namespace nw {
 namespace {
@@ -22,31 +22,7 @@ namespace {
 using nwtest::Bytes;
 
 Bytes solidJpeg(uint8_t r, uint8_t g, uint8_t b) {
-    const int w = 48, h = 32;
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = r;
-        rgb[i + 1] = g;
-        rgb[i + 2] = b;
-    }
-    tjhandle t = tjInitCompress();
-    unsigned char *buf = nullptr;
-    unsigned long size = 0;
-    EXPECT_EQ(tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &buf, &size, TJSAMP_444, 90, 0), 0);
-    Bytes out(buf, buf + size);
-    tjFree(buf);
-    tjDestroy(t);
-    return out;
-}
-
-int run(const std::string &command, std::string &output) {
-    std::FILE *p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return nwtest::JpegOfRgb(nwtest::SolidRgb(48, 32, r, g, b), 48, 32, 90);
 }
 
 // The lines of the prefix followed by a number.
@@ -80,7 +56,7 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
     nwtest::FakeDvr dvr(script);
 
     std::string output;
-    int code = run(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+    int code = nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
                        " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
                        " --record",
                    output);
@@ -97,7 +73,7 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
 
     // Played back as a recording set: the first frame holds the movie's start.
     output.clear();
-    code = run(probe + " --play . --step --frames-out shown", output);
+    code = nwtest::RunCommand(probe + " --play . --step --frames-out shown", output);
     EXPECT_EQ(code, 0) << output;
     const auto frames = linesStarting(output, "frame ");
     ASSERT_EQ(frames.size(), 5u) << output;
@@ -108,7 +84,7 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
     EXPECT_TRUE(std::filesystem::exists("shown/frame-000005.ppm"));
     // Backwards from the end.
     output.clear();
-    code = run(probe + " --play . --step --speed -1", output);
+    code = nwtest::RunCommand(probe + " --play . --step --speed -1", output);
     EXPECT_EQ(code, 0) << output;
     const auto back = linesStarting(output, "frame ");
     ASSERT_EQ(back.size(), 5u) << output;
@@ -116,13 +92,13 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
     EXPECT_NE(back[4].find(" size " + std::to_string(pictures[1].size())), std::string::npos) << back[4];
     // At eight times the speed frames are left out, in order.
     output.clear();
-    code = run(probe + " --play . --speed 8", output);
+    code = nwtest::RunCommand(probe + " --play . --speed 8", output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_GE(linesStarting(output, "frame ").size(), 1u) << output;
     // An empty folder has nothing to play.
     std::filesystem::create_directory("empty");
     output.clear();
-    EXPECT_EQ(run(probe + " --play empty", output), 1) << output;
+    EXPECT_EQ(nwtest::RunCommand(probe + " --play empty", output), 1) << output;
 }
 
 
@@ -169,7 +145,7 @@ TEST(DvrProbeRecording, RtjpegStreamIsRecordedAsDeltasThatPlayBackToTheSamePictu
     nwtest::FakeDvr dvr(script);
 
     std::string output;
-    int code = run(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+    int code = nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
                        " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
                        " --record --frames-out live",
                    output);
@@ -183,7 +159,7 @@ TEST(DvrProbeRecording, RtjpegStreamIsRecordedAsDeltasThatPlayBackToTheSamePictu
     EXPECT_EQ(seek.substr(0, 4), std::string("\x94\x1c\x3d\x00", 4));
 
     output.clear();
-    code = run(probe + " --play . --step --frames-out shown", output);
+    code = nwtest::RunCommand(probe + " --play . --step --frames-out shown", output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_EQ(linesStarting(output, "frame ").size(), 5u) << output;
     // The last picture played back is the last one shown live, but for the

@@ -2,7 +2,6 @@
 // decoded frames composed into the back surface, the user's commands as
 // exact packets, a snapshot, and an orderly stop that frees the display once.
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <chrono>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "fake_dvr/dvr_profile.h"
 #include "platform/byte_io.h"
 #include "support/scratch_dir.h"
+#include "support/test_helpers.h"
 
 namespace nw {
 namespace {
@@ -52,34 +52,6 @@ public:
     std::atomic<int> frees{0};
 };
 
-// A picture whose left half is red and right half blue.
-Bytes halvesJpeg(int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t *p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            p[0] = x < w / 2 ? 230 : 10;
-            p[1] = 20;
-            p[2] = x < w / 2 ? 10 : 230;
-        }
-    tjhandle t = tjInitCompress();
-    unsigned char *buf = nullptr;
-    unsigned long size = 0;
-    EXPECT_EQ(tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &buf, &size, TJSAMP_444, 95, 0), 0);
-    Bytes out(buf, buf + size);
-    tjFree(buf);
-    tjDestroy(t);
-    return out;
-}
-
-Bytes packet(char code, double argument, Bytes payload = {}) {
-    ByteWriter w;
-    w.u8(static_cast<uint8_t>(code));
-    w.f64(argument);
-    w.bytes(payload.data(), payload.size());
-    return w.take();
-}
-
 void near(const uint8_t *p, int r, int g, int b) {
     EXPECT_NEAR(p[0], r, 12);
     EXPECT_NEAR(p[1], g, 12);
@@ -91,7 +63,7 @@ TEST(LiveSession, FromConnectToAnOrderlyStop) {
     nwtest::DvrProfile profile;
     profile.loginAnswer = 'g';
     profile.stateByte = 0x02;  // red first, no position reports
-    const Bytes picture = halvesJpeg(64, 48);
+    const Bytes picture = nwtest::HalvesJpeg(64, 48);
     nwtest::Script script = nwtest::HandshakeScript(profile);
     const nwtest::FrameContext fc = nwtest::ContextOf(profile);
     for (int i = 0; i < 2; ++i) {
@@ -178,9 +150,9 @@ TEST(LiveSession, FromConnectToAnOrderlyStop) {
     ASSERT_TRUE(dvr.waitFinished(0, 5000));
     const nwtest::ConnectionLog log = dvr.log(0);
     Bytes expected;
-    for (const Bytes &b : {packet('C', 9.0, {0x42, 75}), packet('C', 10.0, {1}), packet('S', 2.0),
+    for (const Bytes &b : {nwtest::PacketBytes('C', 9.0, {0x42, 75}), nwtest::PacketBytes('C', 10.0, {1}), nwtest::PacketBytes('S', 2.0),
                            Bytes{'Z', 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0, 0},
-                           packet('x', 0.0)})
+                           nwtest::PacketBytes('x', 0.0)})
         expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_EQ(log.segment("after the frames"), expected);
     EXPECT_TRUE(log.clientClosed);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_helpers.h"
+
 #include "connection/display_commands.h"
 #include "fake_display_host.h"
 #include "frame_files.h"
@@ -11,14 +13,6 @@ namespace nwprobe {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes packet(char code, double argument, Bytes payload = {}) {
-    nw::ByteWriter w;
-    w.u8(static_cast<uint8_t>(code));
-    w.f64(argument);
-    w.bytes(payload.data(), payload.size());
-    return w.take();
-}
 
 TEST(ProbeOptions, TakesItsOwnOptionsOnly) {
     const char *args[] = {"dvr-probe", "--snapshot", "s.jpg", "--command", "S 2",
@@ -74,11 +68,11 @@ TEST(ProbeOptions, CommandsGoOutThroughTheDisplayOperations) {
         const char *text;
         Bytes bytes;
     } cases[] = {
-        {"S 2", packet('S', 2.0)},
-        {"C 9 2 4 75", packet('C', 9.0, {0x42, 75})},
-        {"C 10 3", packet('C', 10.0, {3})},
-        {"C 101", packet('C', 101.0)},
-        {"a 2", packet('a', 2.0)},
+        {"S 2", nwtest::PacketBytes('S', 2.0)},
+        {"C 9 2 4 75", nwtest::PacketBytes('C', 9.0, {0x42, 75})},
+        {"C 10 3", nwtest::PacketBytes('C', 10.0, {3})},
+        {"C 101", nwtest::PacketBytes('C', 101.0)},
+        {"a 2", nwtest::PacketBytes('a', 2.0)},
         {"Z 4 5 6", Bytes{'Z', 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0}},
     };
     for (const Case &c : cases) {
