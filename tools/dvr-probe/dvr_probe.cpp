@@ -98,7 +98,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: dvr-probe --host H --port P --camera N --user U --password W [--frames K] "
                  "[--client-version X.Y.Z] [--record] [live options]\n"
-                 "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n%s",
+                 "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n"
+                 "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
+                 "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n%s",
                  nwprobe::LiveOptionsUsage().c_str());
     return 2;
 }
