@@ -91,6 +91,11 @@ void DetachFromMaster(CameraDisplay &d) {
     d.commandMutex = std::make_shared<CTimedMutex>();
 }
 
+SocketHandle TakeSessionSocket(CameraDisplay &d) {
+    TimedLock lock(d.imageMutex);
+    return d.socket.exchange(kNoSocket);
+}
+
 void DropBufferedFrames(CameraDisplay &d) {
     int index = d.readIndex;
     for (int n = 0; n < d.frameCount && n < kFrameSlots; ++n) {

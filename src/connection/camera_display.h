@@ -305,6 +305,13 @@ void DetachFromMaster(CameraDisplay &d);
 // currentImage; the ring is then empty.
 void DropBufferedFrames(CameraDisplay &d);
 
+// Takes the session socket out of the record (kNoSocket when it has none) so
+// that its owner can close it. The exchange is made under the image lock,
+// under which the stop worker reads the socket it shuts down: once this
+// returns, no other thread can shut down the descriptor, even after the
+// system hands its number to a new socket.
+SocketHandle TakeSessionSocket(CameraDisplay &d);
+
 // The slot the next received frame goes into, its old bytes freed; null when
 // the ring already holds 100 frames (one must be shown first).
 FrameSlot *BeginFrameWrite(CameraDisplay &d);

@@ -135,10 +135,10 @@ int SessionRunner::frameLoop() {
             TimedLock lock(d_.commandMutex.get());
             nw::sendAction(d_, 'x', 0.0);
         }
-        SocketHandle s = d_.socket.exchange(kNoSocket);
+        const SocketHandle s = TakeSessionSocket(d_);
         if (s != kNoSocket) debugNote(CloseSocketGracefully(s) ? "Connection is down." : "Network shutdown error");
     } else {
-        SocketHandle s = d_.socket.exchange(kNoSocket);
+        const SocketHandle s = TakeSessionSocket(d_);
         if (s != kNoSocket) ::close(s);
     }
     return kSessionNormalEnd;

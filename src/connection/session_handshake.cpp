@@ -106,7 +106,7 @@ bool SessionRunner::sendAction(char code, double argument) {
 }
 
 void SessionRunner::closeSocket() {
-    SocketHandle s = d_.socket.exchange(kNoSocket);
+    const SocketHandle s = TakeSessionSocket(d_);
     if (s != kNoSocket) CloseSocketGracefully(s);
 }
 
