@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/settings_file.h"
+
 namespace nw {
 
 constexpr int kDialUpPort = 5005;
@@ -17,6 +19,6 @@ struct DialUpSettings {
 
 // Lines "dialUpAddress=...", "dialUpUser=...", "dialUpPassword=..." of the
 // settings file replace the defaults; a missing file or line keeps them.
-DialUpSettings LoadDialUpSettings(const std::string &settingsPath = "settings.txt");
+DialUpSettings LoadDialUpSettings(const std::string &settingsPath = kSettingsFileName);
 
 }  // namespace nw
