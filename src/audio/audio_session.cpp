@@ -271,8 +271,8 @@ void CAudioSessionThread::PlayLocal() {
     AudioHost &host = manager_.host();
     if (!manager_.Register(*session_, AudioSessionManager::Role::Listen)) return;
     SoundMixer *mixer = host.speakerMixer();
-    SystemSoundClock systemClock;
-    LocalSoundClock *clock = host.localSoundClock();
+    SystemPlaybackClock systemClock;
+    PlaybackClock *clock = host.localSoundClock();
     if (mixer != nullptr && anchor_) {
         PlayLocalSound(*mixer, host.GetSelectedAudioSource(), localFiles_, anchor_, session_->state,
                        clock != nullptr ? *clock : systemClock);

@@ -49,7 +49,7 @@ public:
     virtual int GetSelectedAudioSource() { return -1; }
     virtual SoundFileSet localSoundFiles(const CameraDisplay &) { return {}; }
     virtual PlaybackAnchorSource playbackAnchor(CameraDisplay &) { return {}; }
-    virtual LocalSoundClock *localSoundClock() { return nullptr; }
+    virtual PlaybackClock *localSoundClock() { return nullptr; }
     // The speaker's playing times (for the audio position of the video session).
     virtual CSoundDevice::PlayingTimes playingTimes() { return {}; }
     // Where a listen session's frames go: by default the speaker mixer, or

@@ -24,7 +24,7 @@ Timeval AudioSoundSync::audioPosition(const CameraDisplay &) {
         now = clock_();
     else
         getTimeOfDay(now);
-    return FromMicros(ToMicros(t.playingTime) + (ToMicros(now) - ToMicros(t.playingSince)));
+    return FromMicroseconds(ToMicroseconds(t.playingTime) + (ToMicroseconds(now) - ToMicroseconds(t.playingSince)));
 }
 
 double AudioSoundSync::listenSpeed(const CameraDisplay &d) {

@@ -7,22 +7,9 @@
 
 #include "audio/sound_file_reader.h"
 #include "audio/sound_mixer.h"
+#include "recordings/playback_clock.h"
 
 namespace nw {
-
-// Time and sleeping for the local sound player (a fake in tests).
-class LocalSoundClock {
-public:
-    virtual ~LocalSoundClock() = default;
-    virtual Timeval Now() = 0;
-    virtual void SleepMs(int ms) = 0;
-};
-
-class SystemSoundClock : public LocalSoundClock {
-public:
-    Timeval Now() override;
-    void SleepMs(int ms) override;
-};
 
 // The pane's playback anchor: at wall-clock time `wall` its video showed movie
 // time `movie`. Read afresh for every frame, since the pane moves it when the
@@ -43,6 +30,6 @@ constexpr int kSoundStateStop = 1;
 // slots, and while no file covers the video clock the player looks again once
 // a second. Nothing is mixed while the anchor says paused.
 void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files, const PlaybackAnchorSource &anchor,
-                    const std::atomic<int> &state, LocalSoundClock &clock);
+                    const std::atomic<int> &state, PlaybackClock &clock);
 
 }  // namespace nw

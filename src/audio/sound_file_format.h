@@ -66,13 +66,6 @@ int FindSoundEvent(const std::vector<SoundEventRecord> &records, int32_t number)
 std::string SoundFolderPath(const std::string &base, int channel);
 std::string SoundFilePath(const std::string &base, int channel, int32_t number);
 
-// Microseconds since 1970, in 64 bits.
-inline int64_t ToMicros(Timeval t) { return static_cast<int64_t>(t.seconds) * 1000000 + t.microseconds; }
-inline Timeval FromMicros(int64_t us) {
-    int64_t s = us / 1000000, r = us % 1000000;
-    if (r < 0) r += 1000000, --s;
-    return {static_cast<int32_t>(s), static_cast<int32_t>(r)};
-}
 
 using FileHandle = FilePtr;
 

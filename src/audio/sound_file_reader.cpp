@@ -24,7 +24,7 @@ std::string FolderOfPath(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-Timeval Shift(Timeval t, int64_t us) { return us ? FromMicros(ToMicros(t) + us) : t; }
+Timeval Shift(Timeval t, int64_t us) { return us ? FromMicroseconds(ToMicroseconds(t) + us) : t; }
 
 }  // namespace
 
@@ -123,12 +123,12 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
     const int64_t frameBytes = reader->ring->frameBytes();
     const int64_t d = reader->frameDurationUs();
     const int64_t groups = (reader->endPosition - kSoundHeaderBytes) / group + 1;
-    const int64_t target = ToMicros(t);
+    const int64_t target = ToMicroseconds(t);
 
     // Interpolation between two bounds; every step narrows [lowGroup,
     // highGroup) by at least one group, so the search always ends.
     int64_t lowGroup = 0, highGroup = groups;
-    int64_t lowTime = ToMicros(reader->start), highTime = ToMicros(reader->end);
+    int64_t lowTime = ToMicroseconds(reader->start), highTime = ToMicroseconds(reader->end);
     std::FILE *f = reader->file.get();
     while (lowGroup < highGroup) {
         int64_t v = lowGroup;
@@ -145,11 +145,11 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
             std::fprintf(stderr, "Unexpected data in sound file\n");
             break;
         }
-        int64_t groupTime = ToMicros(groupMark) + reader->offsetMicros;
-        int64_t nextTime = ToMicros(reader->end);
+        int64_t groupTime = ToMicroseconds(groupMark) + reader->offsetMicros;
+        int64_t nextTime = ToMicroseconds(reader->end);
         if (at + group < reader->endPosition + kSoundMarkBytes && ReadAt(f, at + group, mark, sizeof mark) &&
             ParseSoundMark(mark, '\n', 'z', nextMark))
-            nextTime = ToMicros(nextMark) + reader->offsetMicros;
+            nextTime = ToMicroseconds(nextMark) + reader->offsetMicros;
 
         if (target < groupTime) {
             highGroup = v;
@@ -161,7 +161,7 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
             int64_t index = d > 0 ? (target - groupTime) / d : 0;
             if (index >= frames) index = frames - 1;
             reader->frameInGroup = static_cast<int32_t>(index);
-            reader->syncTime = FromMicros(groupTime);
+            reader->syncTime = FromMicroseconds(groupTime);
             std::fseek(f, static_cast<long>(index == 0 ? at : at + kSoundMarkBytes + index * frameBytes), SEEK_SET);
             return reader;
         }
@@ -212,7 +212,7 @@ SoundReaderPtr ReadSoundFrame(SoundReaderPtr reader, uint8_t *frame) {
         if (ok) ok = std::fread(frame, 1, frameBytes, f) == static_cast<size_t>(frameBytes);
         if (ok) {
             const int64_t sinceSync = static_cast<int64_t>(reader->frameInGroup) * reader->frameDurationUs();
-            reader->frameTime = FromMicros(ToMicros(reader->syncTime) + sinceSync);
+            reader->frameTime = FromMicroseconds(ToMicroseconds(reader->syncTime) + sinceSync);
             reader->frameInGroup = (reader->frameInGroup + 1) % reader->framesPerSync;
             PushSoundFrame(*reader->ring, frame);
             return reader;
@@ -226,7 +226,7 @@ SoundReaderPtr ReadSoundFrame(SoundReaderPtr reader, uint8_t *frame) {
         const int64_t offsetSeconds = reader->offsetMicros / 1000000;
         reader.reset();
         SoundReaderPtr following = OpenSoundFile(next, offsetSeconds);
-        if (!following || ToMicros(following->start) >= ToMicros(lastFrame) + kNextFileGapUs) return nullptr;
+        if (!following || ToMicroseconds(following->start) >= ToMicroseconds(lastFrame) + kNextFileGapUs) return nullptr;
         following->frameTime = lastFrame;
         reader = std::move(following);
     }

@@ -47,18 +47,18 @@ std::span<const uint8_t> SoundRecorder::Record(const uint8_t *samples, int bytes
             haveE = true;
             if (!file_) {
                 e = t;
-                motionStart_ = FromMicros(ToMicros(t) - int64_t{settings_.motionBuffer} * 1000000);
+                motionStart_ = FromMicroseconds(ToMicroseconds(t) - int64_t{settings_.motionBuffer} * 1000000);
             } else {
                 e = lastWritten_;
                 motionStart_ = t;
             }
             motionStartSet_ = true;
         }
-        wanted = motionStartSet_ && ToMicros(t) <= ToMicros(motionStart_) + int64_t{settings_.motionBuffer} * 1000000;
+        wanted = motionStartSet_ && ToMicroseconds(t) <= ToMicroseconds(motionStart_) + int64_t{settings_.motionBuffer} * 1000000;
     }
 
     if (file_) {
-        bool gapPassed = !motionStartSet_ || ToMicros(motionStart_) < ToMicros(t) - int64_t{gap_} * 1000000;
+        bool gapPassed = !motionStartSet_ || ToMicroseconds(motionStart_) < ToMicroseconds(t) - int64_t{gap_} * 1000000;
         if ((!wanted && gapPassed) || bytesWritten_ >= maxFileBytes_) {
             CloseSoundFile(t);
             motionStartSet_ = false;

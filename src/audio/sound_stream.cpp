@@ -167,7 +167,7 @@ int ReceiveSoundFrame(AudioSocket &s, SoundFileReader &receiver, uint8_t *frame,
     }
     if (!ReceiveAll(s, frame, receiver.ring->frameBytes())) return kSoundReceiveError;
     const int64_t sinceSync = static_cast<int64_t>(receiver.frameInGroup) * receiver.frameDurationUs();
-    receiver.frameTime = FromMicros(ToMicros(receiver.syncTime) + sinceSync);
+    receiver.frameTime = FromMicroseconds(ToMicroseconds(receiver.syncTime) + sinceSync);
     receiver.frameInGroup = (receiver.frameInGroup + 1) % receiver.framesPerSync;
     --credit;
     return 1;
@@ -185,7 +185,7 @@ void MixerListenOutput::StreamStarts() {
 void MixerListenOutput::Play(const int16_t *samples, int count, Timeval time) {
     const int64_t d = mixer_.rate() >= 160 ? 1000000 / (mixer_.rate() / 160) : 20000;
     for (int i = 0; i + kMixerFrameSamples <= count; i += kMixerFrameSamples)
-        MixSoundFrame(mixer_, samples + i, writer_, FromMicros(ToMicros(time) + (i / kMixerFrameSamples) * d),
+        MixSoundFrame(mixer_, samples + i, writer_, FromMicroseconds(ToMicroseconds(time) + (i / kMixerFrameSamples) * d),
                       stop_);
 }
 

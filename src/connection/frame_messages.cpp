@@ -28,18 +28,6 @@ constexpr int kServerTextWidth = 200;
 
 bool Bit(uint32_t word, int bit) { return (word >> bit) & 1u; }
 
-int64_t Micros(Timeval t) { return static_cast<int64_t>(t.seconds) * 1000000 + t.microseconds; }
-
-Timeval FromMicros(int64_t us) {
-    int64_t s = us / 1000000;
-    int64_t r = us % 1000000;
-    if (r < 0) {
-        r += 1000000;
-        --s;
-    }
-    return {static_cast<int32_t>(s), static_cast<int32_t>(r)};
-}
-
 void FreePosList(PosLineList &list) {
     PosLine *line = list.head;
     while (line != nullptr) {
@@ -554,7 +542,7 @@ void SessionRunner::updateTransferRate(int bytes) {
     const int oldest = (d_.rateIndex + 10 - d_.rateCount) % 10;
     int64_t sum = 0;
     for (int i = 0; i < d_.rateCount; ++i) sum += d_.rateSizes[(oldest + i) % 10];
-    const int64_t span = Micros(d_.rateTimes[newest]) - Micros(d_.rateTimes[oldest]);
+    const int64_t span = ToMicroseconds(d_.rateTimes[newest]) - ToMicroseconds(d_.rateTimes[oldest]);
     if (span <= 0) return;  // no time between the stamps: no figure
     if (isCurrent()) window_.ShowTransferRate(d_, sum * 1000 / span);
 }
@@ -569,11 +557,11 @@ void SessionRunner::pacedDisplayStep() {
             if (d_.frameCount >= before) break;
         }
         const Timeval now = clock_.now();
-        const int64_t elapsed = Micros(now) - Micros(d_.playClockWall);
+        const int64_t elapsed = ToMicroseconds(now) - ToMicroseconds(d_.playClockWall);
         if (elapsed > 10000000) {
             d_.playClockWall = now;
             d_.playClockMedia =
-                FromMicros(Micros(d_.playClockMedia) + static_cast<int64_t>(elapsed * d_.playSpeed.load()));
+                FromMicroseconds(ToMicroseconds(d_.playClockMedia) + static_cast<int64_t>(elapsed * d_.playSpeed.load()));
         }
         break;
     }

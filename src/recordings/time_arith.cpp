@@ -14,24 +14,6 @@ bool TimeIsEqual(const Timeval &a, const Timeval &b) {
     return a.seconds == b.seconds && a.microseconds == b.microseconds;
 }
 
-int64_t ToMicroseconds(const Timeval &t) {
-    return static_cast<int64_t>(t.seconds) * kMicrosPerSecond + t.microseconds;
-}
-
-Timeval FromMicroseconds(int64_t us) {
-    int64_t s = us / kMicrosPerSecond;
-    int64_t m = us % kMicrosPerSecond;
-    if (m < 0) {
-        m += kMicrosPerSecond;
-        --s;
-    }
-    constexpr int64_t lo = std::numeric_limits<int32_t>::min();
-    constexpr int64_t hi = std::numeric_limits<int32_t>::max();
-    if (s < lo) s = lo;
-    if (s > hi) s = hi;
-    return Timeval{static_cast<int32_t>(s), static_cast<int32_t>(m)};
-}
-
 int64_t DiffMicroseconds64(const Timeval &a, const Timeval &b) {
     return ToMicroseconds(a) - ToMicroseconds(b);
 }

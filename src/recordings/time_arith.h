@@ -20,11 +20,6 @@ int64_t DiffMicroseconds64(const Timeval &a, const Timeval &b);
 // a - b in microseconds as int32, saturated at the int32 limits.
 int32_t DiffMicroseconds(const Timeval &a, const Timeval &b);
 
-// Total microseconds of a time and back; the seconds of the result saturate
-// at the int32 limits, the microseconds are normalised into 0..999,999.
-int64_t ToMicroseconds(const Timeval &t);
-Timeval FromMicroseconds(int64_t us);
-
 // out = a + n microseconds (n may be negative), normalised.
 void AddMicroseconds(Timeval &out, const Timeval &a, int64_t n);
 // out = a - offset when subtract, else a + offset, normalised.

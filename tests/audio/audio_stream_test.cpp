@@ -128,7 +128,7 @@ TEST(SoundStream, FramesAreDatedFromTheirSyncMarksAndCreditsFollowTheRule) {
     EXPECT_EQ(grants->front(), 0);
     ASSERT_EQ(f.sound->played(), 25);
     for (int k = 0; k < 25; ++k)
-        EXPECT_EQ(ToMicros(f.sound->times[k]), 1700000000LL * 1000000 + k * 20000) << k;
+        EXPECT_EQ(ToMicroseconds(f.sound->times[k]), 1700000000LL * 1000000 + k * 20000) << k;
     EXPECT_EQ(f.sound->streams, 1);
     // The samples are what the program's own decoder makes of the frames.
     auto ring = CreateSoundFrameRing(0);

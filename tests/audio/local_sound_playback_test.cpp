@@ -17,11 +17,11 @@ using std::chrono::steady_clock;
 constexpr int64_t kFrameUs = 20000;
 const int64_t kT0 = int64_t{1700000000} * 1000000;
 
-struct FakeClock : LocalSoundClock {
+struct FakeClock : PlaybackClock {
     std::atomic<int64_t> us{kT0 + 86400LL * 1000000};  // the wall clock, a day after the recording
-    Timeval Now() override { return FromMicros(us.load()); }
-    void SleepMs(int ms) override {
-        us += int64_t{ms} * 1000;
+    Timeval Now() override { return FromMicroseconds(us.load()); }
+    void SleepMicroseconds(int64_t n) override {
+        us += n;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 };
@@ -44,16 +44,16 @@ struct Anchor {
 // A closed GSM sound file of `frames` frames from start, numbered number.
 void WriteFile(int number, int64_t start, int frames) {
     SoundFileHeader h;
-    h.start = FromMicros(start);
+    h.start = FromMicroseconds(start);
     std::vector<uint8_t> out = SerializeSoundFileHeader(h);
     for (int k = 0; k < frames; ++k) {
         if (k % 10 == 0) {
-            auto mark = SerializeSoundMark('\n', 'z', FromMicros(start + k * kFrameUs));
+            auto mark = SerializeSoundMark('\n', 'z', FromMicroseconds(start + k * kFrameUs));
             out.insert(out.end(), mark.begin(), mark.end());
         }
         out.insert(out.end(), 33, 0);
     }
-    auto end = SerializeSoundMark('e', 'e', FromMicros(start + frames * kFrameUs));
+    auto end = SerializeSoundMark('e', 'e', FromMicroseconds(start + frames * kFrameUs));
     out.insert(out.end(), end.begin(), end.end());
     fs::create_directories("sound0");
     ReplaceFileContents(SoundFilePath("sound", 0, number), out);
@@ -62,8 +62,8 @@ void WriteFile(int number, int64_t start, int frames) {
 void WriteIndex(const std::vector<std::pair<int64_t, int>> &files) {
     std::vector<SoundEventRecord> records;
     for (size_t i = 0; i < files.size(); ++i)
-        records.push_back({1, static_cast<int32_t>(i), FromMicros(files[i].first),
-                           FromMicros(files[i].first + files[i].second * kFrameUs)});
+        records.push_back({1, static_cast<int32_t>(i), FromMicroseconds(files[i].first),
+                           FromMicroseconds(files[i].first + files[i].second * kFrameUs)});
     ReplaceFileContents("soundEvent0", SerializeSoundEvents(records));
 }
 
@@ -76,7 +76,7 @@ TEST(LocalSoundPlayback, FollowsTheVideoClockAcrossAJump) {
 
     FakeClock clock;
     Anchor anchor;
-    anchor.Set(clock.Now(), FromMicros(kT0 + 1000000));
+    anchor.Set(clock.Now(), FromMicroseconds(kT0 + 1000000));
     auto mixer = CreateSoundMixer("speaker", 16, 1, 8000);
     mixer->readerRunning = true;  // this test plays the speaker's part
     std::atomic<int> state{0};
@@ -96,25 +96,25 @@ TEST(LocalSoundPlayback, FollowsTheVideoClockAcrossAJump) {
     };
     Timeval t;
     ASSERT_TRUE(play(t));
-    EXPECT_EQ(ToMicros(t), kT0 + 1000000);
+    EXPECT_EQ(ToMicroseconds(t), kT0 + 1000000);
     for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(play(t));
-        EXPECT_EQ(ToMicros(t), kT0 + 1000000 + (i + 1) * kFrameUs);
+        EXPECT_EQ(ToMicroseconds(t), kT0 + 1000000 + (i + 1) * kFrameUs);
     }
 
     // The video jumps ten minutes ahead; the sound follows after what is buffered.
     const int64_t jumpedTo = later + 2000000;
-    anchor.Set(clock.Now(), FromMicros(jumpedTo));
+    anchor.Set(clock.Now(), FromMicroseconds(jumpedTo));
     bool followed = false;
     for (int i = 0; i < 300 && !followed; ++i) {
         ASSERT_TRUE(play(t));
-        followed = ToMicros(t) >= jumpedTo;
+        followed = ToMicroseconds(t) >= jumpedTo;
     }
     EXPECT_TRUE(followed);
     // Once there, sound and video stay within a second of each other.
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(play(t));
-    const int64_t video = jumpedTo + (ToMicros(clock.Now()) - ToMicros(anchor.Source()().wall));
-    EXPECT_LT(std::llabs(ToMicros(t) - video), 1000000);
+    const int64_t video = jumpedTo + (ToMicroseconds(clock.Now()) - ToMicroseconds(anchor.Source()().wall));
+    EXPECT_LT(std::llabs(ToMicroseconds(t) - video), 1000000);
 
     state = kSoundStateStop;
     auto before = steady_clock::now();
@@ -126,7 +126,7 @@ TEST(LocalSoundPlayback, WithoutAFileItLooksAgainEachSecondAndStillStopsAtOnce) 
     nwtest::ScratchDir dir;
     FakeClock clock;
     Anchor anchor;
-    anchor.Set(clock.Now(), FromMicros(kT0));
+    anchor.Set(clock.Now(), FromMicroseconds(kT0));
     auto mixer = CreateSoundMixer("speaker", 16, 1, 8000);  // nothing drains it
     std::atomic<int> state{0};
     std::thread player([&] { PlayLocalSound(*mixer, 0, SoundFileSet{}, anchor.Source(), state, clock); });

@@ -20,7 +20,7 @@ using nwtest::WriteFileBytes;
 
 constexpr int64_t kFrameUs = 20000;
 
-Timeval At(int64_t us) { return FromMicros(us); }
+Timeval At(int64_t us) { return FromMicroseconds(us); }
 const int64_t kT0 = int64_t{1700000000} * 1000000;
 
 // A sound file made by hand: groups of n frames of F bytes (frame k filled
