@@ -12,14 +12,7 @@ bool ReceiveMotionBlobs(SocketHandle s, std::array<MotionBlob, kMaxBlobsPerFrame
     int kept = 0;
     for (int32_t i = 0; i < n; ++i) {
         MotionBlob b;
-        b.pixelCount = r.i32();
-        b.sumX = r.i32();
-        b.sumY = r.i32();
-        b.left = r.u8();
-        b.top = r.u8();
-        b.right = r.u8();
-        b.bottom = r.u8();
-        if (!r.ok()) {
+        if (!ReadMotionBlobBody(r, b)) {
             blobCount = kept;
             return false;
         }

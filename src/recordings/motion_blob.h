@@ -34,10 +34,11 @@ inline void WriteMotionBlob(ByteWriter &w, const MotionBlob &b) {
     w.u8(b.bottom);
 }
 
-// Reads one blob; false when fewer than 20 bytes remain.
-inline bool ReadMotionBlob(ByteReader &r, MotionBlob &b) {
-    if (r.remaining() < static_cast<size_t>(kMotionBlobFileSize)) return false;
-    b.reserved = r.i32();
+// The 16-byte session-wire form: the file form without the reserved field,
+// which is left as it is. False when the bytes ran out. Reader is a
+// ByteReader or any reader with the same i32/u8/ok operations.
+template <class Reader>
+bool ReadMotionBlobBody(Reader &r, MotionBlob &b) {
     b.pixelCount = r.i32();
     b.sumX = r.i32();
     b.sumY = r.i32();
@@ -46,6 +47,13 @@ inline bool ReadMotionBlob(ByteReader &r, MotionBlob &b) {
     b.right = r.u8();
     b.bottom = r.u8();
     return r.ok();
+}
+
+// Reads one blob; false when fewer than 20 bytes remain.
+inline bool ReadMotionBlob(ByteReader &r, MotionBlob &b) {
+    if (r.remaining() < static_cast<size_t>(kMotionBlobFileSize)) return false;
+    b.reserved = r.i32();
+    return ReadMotionBlobBody(r, b);
 }
 
 }  // namespace nw
