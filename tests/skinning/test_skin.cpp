@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <cstdlib>
 
 namespace nwtest {
 
@@ -13,8 +14,12 @@ void WritePicture(const std::filesystem::path &path, int w, int h, const QColor 
 
 void WriteTestSkin(const std::filesystem::path &dir) {
     std::filesystem::create_directories(dir);
-    // The skin's texts lie beside this file.
-    std::filesystem::path from = std::filesystem::path(__FILE__).parent_path() / "skin";
+    // The skin's texts lie beside this file in the source tree (whose place the
+    // test environment gives; a compiler cache may shorten __FILE__).
+    const char *source = std::getenv("NW_SOURCE_DIR");
+    std::filesystem::path from = source != nullptr
+                                     ? std::filesystem::path(source) / "tests/skinning/skin"
+                                     : std::filesystem::path(__FILE__).parent_path() / "skin";
     for (const char *name : {"skin.ini", "skin.ena"}) {
         std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     }
