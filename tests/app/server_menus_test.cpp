@@ -30,7 +30,7 @@ TEST(ServerMenus, ServerItemsKeepTheirWholeNameAndIds) {
     ASSERT_TRUE(menus.AddServer("yard"));
     ASSERT_EQ(menus.serverItems().size(), 3u);
     EXPECT_EQ(menus.serverItems()[0].id, 2001);
-    EXPECT_EQ(menus.serverItems()[1].text, "a name of twenty-o");
+    EXPECT_EQ(menus.serverItems()[1].text, "a name of twenty-on");
     EXPECT_EQ(menus.ServerForCommand(2002), "a name of twenty-one!");
     EXPECT_EQ(ServerMenuText("twenty characters!!!"), "twenty characters!!!");
 
