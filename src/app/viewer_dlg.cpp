@@ -244,11 +244,9 @@ bool CViewerDlg::InitDisplayAndSkin() {
         Messages().EndProgram(kFatalExitStatus);
         return false;
     }
-    {
-        IniReader ini(chosen.skinPath);
-        const SkinScreen screen = ReadScreenSection(ini);
-        if (!IsNoPicture(screen.over)) LoadPictureFile(folder + screen.over, over_);
-    }
+    // The skin's Over picture is the selected idle pane's look; the skin
+    // load has read it (and reported it when missing).
+    over_ = overPicture();
     // Installed vendor pictures replace the skin's idle video area; each must
     // be exactly the video area's size.
     const std::string logoMain = std::string(kVendorLogoFolder) + "main.jpg";

@@ -161,6 +161,43 @@ TEST_F(MainWindowTest, RestoresPanesWithoutConnectingAndPresentsPictures) {
     window->close();
 }
 
+TEST_F(MainWindowTest, BackslashSkinPathsAndAMissingOverPicture) {
+    // skinOptions.txt written with backslashes opens the same skin.
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=skin\\main1024\\skin.ini FULLSCREEN=no "
+                           "WIDTH=1024 HEIGHT=768\n");
+    {
+        auto window = Start({1024, 768, 24});
+        ASSERT_TRUE(window->OnInitDialog());
+        EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+        EXPECT_NE(window->boundButton("BUTTON_CONNECT"), nullptr);
+        window->close();
+    }
+
+    // A copy of the skin whose Over picture is missing: one message, and the
+    // selected pane shows the Main picture.
+    const fs::path skin = fs::read_symlink(dir_.path() / "skin") / "main1024";
+    const fs::path copy = dir_.path() / "broken" / "main1024";
+    fs::create_directories(copy);
+    for (const auto &entry : fs::directory_iterator(skin))
+        if (entry.path().filename() != "skin.ini") fs::create_symlink(entry.path(), copy / entry.path().filename());
+    std::string ini = nwtest::ReadFileBytes((skin / "skin.ini").string());
+    const size_t at = ini.find("Over=over.jpg");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 13, "Over=gone.jpg");
+    nwtest::WriteFileBytes((copy / "skin.ini").string(), ini);
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=broken/main1024/skin.ini FULLSCREEN=no "
+                           "WIDTH=1024 HEIGHT=768\n");
+    boxes_.clear();
+    auto window = Start({1024, 768, 24});
+    ASSERT_TRUE(window->OnInitDialog());
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_NE(boxes_.boxes()[0].text.find("gone.jpg"), std::string::npos) << boxes_.boxes()[0].text;
+    EXPECT_EQ(window->idlePicture(true).cacheKey(), window->mainPicture().cacheKey());
+    window->close();
+}
+
 TEST_F(MainWindowTest, MissingSkinsEndTheStart) {
     nwtest::WriteFileBytes("skinOptions.txt",
                            "DEFAULT TO CURRENT SCREEN RESOLUTION: no\nSKIN=skin/main1920/skin.ini FULLSCREEN=yes "
