@@ -89,10 +89,13 @@ TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
         EXPECT_EQ(window->chosenSkin(), c.skin);
         EXPECT_EQ(window->skinSize(), c.size);
         EXPECT_TRUE(window->startupDone());
-        // The sound objects exist from the construction on, both streams open.
+        // The sound objects exist from the construction on; the device opens
+        // nothing until talking or listening begins.
         EXPECT_NE(window->sound().recorder(), nullptr);
         EXPECT_NE(window->sound().speaker(), nullptr);
         EXPECT_NE(window->sound().device(), nullptr);
+        EXPECT_FALSE(window->sound().capturing());
+        EXPECT_FALSE(window->sound().playing());
         for (int i = 0; i < kPaneCount; ++i) {
             ASSERT_NE(window->pane(i), nullptr);
             EXPECT_EQ(window->pane(i)->size(), c.firstPane.size()) << i;
