@@ -15,60 +15,12 @@
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
 #include "support/scratch_dir.h"
+#include "app/main_window_fixture.h"
 
 namespace nw {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoModes : public DisplayModeDriver {
-public:
-    bool enumerate(int, DisplayMode &) override { return false; }
-    DisplayMode current() override { return {}; }
-    bool test(const DisplayMode &) override { return false; }
-    bool set(const DisplayMode &) override { return false; }
-};
-
-class Servers : public ServerDirectory {
-public:
-    std::vector<std::string> names() override { return {"gate", "yard"}; }
-};
-
-// A start folder holding the default skin the build drew.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The build's run folder: beside the tests' folder of the build.
-        const char *binary = std::getenv("NW_BINARY_DIR");
-        const fs::path build = binary != nullptr ? fs::path(binary)
-                                                 : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path run = build / "run";
-        ASSERT_TRUE(fs::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
-        fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
-        fs::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
-        folders_.startFolder = dir_.path().string();
-    }
-
-    std::unique_ptr<CViewerDlg> Start(ScreenInfo screen) {
-        MainWindowServices services;
-        services.displayModes = &modes_;
-        services.screen = screen;
-        services.servers = &servers_;
-        services.suspendScreenSaver = false;
-        services.soundBackend = &sound_;
-        auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
-        window->splash().setEnabled(false);
-        return window;
-    }
-
-    nwtest::ScratchDir dir_;
-    AppFolders folders_;
-    std::atomic<bool> closing_{false};
-    NoModes modes_;
-    Servers servers_;
-    FakeSoundBackend sound_;
-    RecordingMessageBoxes boxes_;
-};
 
 TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
     struct Case {
