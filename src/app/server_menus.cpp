@@ -24,18 +24,8 @@ ServerMenus::ServerMenus() {
                 {"Pos Search", kFirstOptionsMenuId + 2, {}}};
 }
 
-int ServerMenus::TakeServerId() {
-    for (int id = kFirstServerMenuId; id <= kLastServerMenuId; ++id) {
-        if (usedServerIds_.count(id) == 0) {
-            usedServerIds_.insert(id);
-            return id;
-        }
-    }
-    return -1;
-}
-
 bool ServerMenus::AddServer(const std::string &name) {
-    const int id = TakeServerId();
+    const int id = serverIds_.Take();
     if (id < 0) return false;
     servers_.push_back({ServerMenuText(name), id, name});
     return true;
@@ -45,7 +35,7 @@ bool ServerMenus::RenameServer(const std::string &oldName, const std::string &ne
     const auto it = std::find_if(servers_.begin(), servers_.end(),
                                  [&](const ServerMenuItem &item) { return item.server == oldName; });
     if (it == servers_.end()) return false;
-    usedServerIds_.erase(it->id);
+    serverIds_.Give(it->id);
     servers_.erase(it);
     AddServer(newName);
     return true;
@@ -55,13 +45,13 @@ void ServerMenus::RemoveServer(const std::string &name) {
     const auto it = std::find_if(servers_.begin(), servers_.end(),
                                  [&](const ServerMenuItem &item) { return item.server == name; });
     if (it == servers_.end()) return;
-    usedServerIds_.erase(it->id);
+    serverIds_.Give(it->id);
     servers_.erase(it);
 }
 
 void ServerMenus::RemoveAllServers() {
+    for (const ServerMenuItem &item : servers_) serverIds_.Give(item.id);
     servers_.clear();
-    usedServerIds_.clear();
 }
 
 std::optional<std::string> ServerMenus::ServerForCommand(int id) const {

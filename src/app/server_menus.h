@@ -11,9 +11,10 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "skinning/title_menu.h"
 
 namespace nw {
 
@@ -74,10 +75,8 @@ public:
     static int FindItemById(const std::vector<ServerMenuItem> &items, int id);
 
 private:
-    int TakeServerId();
-
     std::vector<ServerMenuItem> servers_;
-    std::set<int> usedServerIds_;
+    MenuIdPool serverIds_{kFirstServerMenuId, kLastServerMenuId - kFirstServerMenuId + 1};
     std::vector<ServerMenuItem> options_;
 };
 

@@ -4,7 +4,6 @@
 // main_window_commands; this file finds the display and the controls.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
+#include "skinning/title_menu.h"
 
 namespace nw {
 
@@ -540,14 +540,12 @@ void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
         const CameraDisplay *d = panes_[paneIndex]->display();
         menus_.SetPosItems(d != nullptr ? d->numPos : 0);
     }
-    QMenu menu(this);
-    QAction *title = menu.addAction(QString::fromUtf8(connected ? kOptionsMenuTitle : kConnectMenuTitle));
-    title->setEnabled(false);
+    CTitleMenu menu(this);
+    menu.AddTitle(connected ? kOptionsMenuTitle : kConnectMenuTitle);
+    menu.SetTitleColours(MakeColourRef(255, 0, 0), MakeColourRef(187, 0, 0));
     for (const ServerMenuItem &item : connected ? menus_.optionsItems() : menus_.serverItems())
-        menu.addAction(QString::fromStdString(item.text))->setData(item.id);
-    QAction *chosen = menu.exec(globalPos);
-    if (chosen == nullptr || chosen == title) return;
-    const int id = chosen->data().toInt();
+        menu.AppendItem(item.id, item.text);
+    const int id = menu.Track(globalPos);
     switch (RouteMenuCommand(id)) {
         case MenuCommandKind::Server: OnServerMenu(id); break;
         case MenuCommandKind::Options: OnDisplayMenu(id); break;
