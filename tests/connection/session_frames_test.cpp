@@ -195,6 +195,28 @@ TEST(SessionFrames, PictureSizeLimits) {
     }
 }
 
+TEST(SessionFrames, AFrameWithoutPictureIsNotAClosedConnection) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    FakeFrame first, empty, last;
+    first.picture = Picture(300, 1);
+    empty.nbytesGiven = true;
+    empty.nbytes = 0;
+    empty.picture = {};
+    last.picture = Picture(200, 2);
+    for (const FakeFrame *f : {&first, &empty, &last}) nwtest::SendFrame(script, *f, nwtest::ContextOf(p));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+    EXPECT_EQ(run.result, kSessionNormalEnd);
+    EXPECT_TRUE(run.log.failures.empty()) << run.log.failures.front();
+    EXPECT_TRUE(run.log.scriptDone);
+    ASSERT_EQ(h.frames.shown.size(), 2u);
+    EXPECT_EQ(h.frames.shown[0].data, first.picture);
+    EXPECT_EQ(h.frames.shown[1].data, last.picture);
+    nwtest::ReleaseSessionParts(*d);
+}
+
 // A listen session whose sound is behind the pictures: frames stay in the ring.
 class LaggingSound : public SoundSync {
 public:
