@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "connection/server_list.h"
+
 namespace nw {
 namespace {
 
@@ -16,8 +18,6 @@ MenuCommandKind RouteMenuCommand(int id) {
     return MenuCommandKind::None;
 }
 
-std::string ServerMenuText(const std::string &name) { return name.size() > 20 ? name.substr(0, 19) : name; }
-
 ServerMenus::ServerMenus() {
     options_ = {{"Disconnect", kFirstOptionsMenuId, {}},
                 {"Reset Window", kFirstOptionsMenuId + 1, {}},
@@ -27,7 +27,7 @@ ServerMenus::ServerMenus() {
 bool ServerMenus::AddServer(const std::string &name) {
     const int id = serverIds_.Take();
     if (id < 0) return false;
-    servers_.push_back({ServerMenuText(name), id, name});
+    servers_.push_back({ServerMenuName(name), id, name});
     return true;
 }
 

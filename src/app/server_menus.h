@@ -36,10 +36,6 @@ struct ServerMenuItem {
 enum class MenuCommandKind { None, Server, Options };
 MenuCommandKind RouteMenuCommand(int id);
 
-// The text a server has in the menu: names longer than 20 characters are
-// cut to their first 19.
-std::string ServerMenuText(const std::string &name);
-
 // What a "Server Options" item asks for.
 struct OptionsCommand {
     enum class Kind { None, Disconnect, ResetWindow, PosSearch, ShowPos, StopPos } kind = Kind::None;

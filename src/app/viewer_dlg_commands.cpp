@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/main_window_display_host.h"
+#include "app/main_window_status_line.h"
 #include "app/main_window_sound.h"
 #include "app/viewer_dlg.h"
 #include "app/wire_command_sender.h"
@@ -28,10 +28,12 @@
 namespace nw {
 
 void CViewerDlg::SetUpCommands() {
-    displayHost_ = std::make_unique<MainWindowDisplayHost>(*this);
-    context_.host = displayHost_.get();
-    context_.clientVersion = version_;
-    wireSender_ = std::make_unique<WireCommandSender>([this] { return context_; });
+    wireSender_ = std::make_unique<WireCommandSender>([this] {
+        if (const DisplayContext *context = displayContext()) return *context;
+        DisplayContext none;
+        none.clientVersion = version_;
+        return none;
+    });
     sender_ = wireSender_.get();
     statusLine_ = std::make_unique<MainWindowStatusLine>(*this);
     notices_ = std::make_unique<StatusNotices>(*statusLine_, programClosing_);
@@ -46,12 +48,6 @@ void CViewerDlg::SetUpCommands() {
 void CViewerDlg::EndCommands() {
     if (qApp != nullptr) qApp->removeEventFilter(this);
     notices_.reset();
-}
-
-DisplayHost &CViewerDlg::displayHost() { return *displayHost_; }
-
-void CViewerDlg::SetPaneConnections(PaneConnections *connections) {
-    connections_ = connections != nullptr ? connections : &noConnections_;
 }
 
 void CViewerDlg::ShowStatusNotice(const std::string &text, int milliseconds) {
@@ -157,49 +153,41 @@ void CViewerDlg::SetPlaybackFps(float fps) {
     SetLabel("LABEL_FPS", nw::SetPlaybackFps(*d, fps));
 }
 
-namespace {
-
+// One of the five dewarp view values: its slider (and the slider's offset
+// from the value), where the pane's server entry keeps it and its send.
 struct ViewSetter {
     const char *slider;
     int sliderOffset;
-    ServerView stored;
+    double CServerEntry::*stored;
     void (CommandSender::*send)(int, double);
 };
 
-}  // namespace
-
-static void SetView(CViewerDlg &w, int display, double value, bool moveSlider, const ViewSetter &setter,
-                    CommandSender &sender, PaneConnections &connections) {
-    w.SwitchCurrentDisplay(w.currentDisplay(), display);
-    if (display < 0 || display >= kPaneCount || w.pane(display) == nullptr) return;
+void CViewerDlg::SetView(int display, double value, bool moveSlider, const ViewSetter &setter) {
+    SwitchCurrentDisplay(currentDisplay_.load(), display);
+    if (display < 0 || display >= kPaneCount || panes_[display] == nullptr) return;
     if (moveSlider) {
-        if (CSkinDialogSlider *s = w.boundSlider(setter.slider))
+        if (CSkinDialogSlider *s = boundSlider(setter.slider))
             s->setValue(static_cast<int>(std::clamp(value + setter.sliderOffset, -100000.0, 100000.0)));
     }
-    const CVideoPanel *p = w.pane(display);
-    if (!p->server().empty()) connections.StoreServerView(p->server(), setter.stored, value);
-    if (const CameraDisplay *d = p->display()) (sender.*setter.send)(d->displayId, value);
+    const CVideoPanel *p = panes_[display];
+    if (const ServerEntryPtr &entry = p->serverEntry()) (*entry).*setter.stored = value;
+    if (const CameraDisplay *d = p->display()) (sender_->*setter.send)(d->displayId, value);
 }
 
 void CViewerDlg::SetZoomView(int display, double value, bool moveSlider) {
-    SetView(*this, display, value, moveSlider, {"SLIDER_ZOOM2", 0, ServerView::Zoom, &CommandSender::setZoomTo},
-            *sender_, *connections_);
+    SetView(display, value, moveSlider, {"SLIDER_ZOOM2", 0, &CServerEntry::zoom, &CommandSender::setZoomTo});
 }
 void CViewerDlg::SetPanView(int display, double value, bool moveSlider) {
-    SetView(*this, display, value, moveSlider, {"SLIDER_BOX2", 0, ServerView::Pan, &CommandSender::setPhi}, *sender_,
-            *connections_);
+    SetView(display, value, moveSlider, {"SLIDER_BOX2", 0, &CServerEntry::pan, &CommandSender::setPhi});
 }
 void CViewerDlg::SetTiltView(int display, double value, bool moveSlider) {
-    SetView(*this, display, value, moveSlider, {"SLIDER_ROT2", 0, ServerView::Tilt, &CommandSender::setTheta},
-            *sender_, *connections_);
+    SetView(display, value, moveSlider, {"SLIDER_ROT2", 0, &CServerEntry::tilt, &CommandSender::setTheta});
 }
 void CViewerDlg::SetRotationView(int display, double value, bool moveSlider) {
-    SetView(*this, display, value, moveSlider,
-            {"SLIDER_ROT2", 179, ServerView::Rotation, &CommandSender::setRotation}, *sender_, *connections_);
+    SetView(display, value, moveSlider, {"SLIDER_ROT2", 179, &CServerEntry::rotation, &CommandSender::setRotation});
 }
 void CViewerDlg::SetBoxView(int display, double value, bool moveSlider) {
-    SetView(*this, display, value, moveSlider, {"SLIDER_BOX2", 0, ServerView::BoxSize, &CommandSender::setBoxSize},
-            *sender_, *connections_);
+    SetView(display, value, moveSlider, {"SLIDER_BOX2", 0, &CServerEntry::boxSize, &CommandSender::setBoxSize});
 }
 
 void CViewerDlg::SelectChannel(int camera) {
@@ -250,7 +238,7 @@ void CViewerDlg::OnRulerTimeSelected(const std::string &name, int seconds, int m
         sender_->seekToTime(*d, seconds, microseconds);
         return;
     }
-    connections_->PlayLocalRecording(current, 1.0f, seconds, microseconds);
+    if (serverList_) serverList_->PlayLocalRecording(current, 1.0f, seconds, microseconds);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,7 +301,7 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
 
     if (name == "BUTTON_1X" || name == "BUTTON_4X" || name == "BUTTON_16X") {
         const float scale = name == "BUTTON_1X" ? 0.5f : name == "BUTTON_4X" ? 1.0f : 2.0f;
-        connections_->SetPaneScale(current, scale);
+        setPaneScale(current, scale);
         SetButtonChecked("BUTTON_1X", scale == 0.5f);
         SetButtonChecked("BUTTON_4X", scale == 1.0f);
         SetButtonChecked("BUTTON_16X", scale == 2.0f);
@@ -335,16 +323,17 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
             if (CSkinDialogButton *b = boundButton("BUTTON_REM_RECORD")) b->SetSecondState(false);
         }
     } else if (name == "BUTTON_SNAPSHOT") {
-        if (pane != nullptr && pane->display() != nullptr) takeSnapshot(pane->display(), context_);
+        if (pane != nullptr && pane->display() != nullptr && displayContext() != nullptr)
+            takeSnapshot(pane->display(), *displayContext());
     } else if (name == "BUTTON_DISCONNECT") {
-        connections_->CloseDisplay(current);
+        CloseDisplay(current);
     } else if (name == "BUTTON_CONNECT") {
-        connections_->ConnectSelectedServer();
+        ConnectSelectedServer();
     } else if (name == "BUTTON_TOGG_CONNECT") {
         if (paneFlags_.sessionActive[current].load() != 0)
-            connections_->CloseDisplay(current);
+            CloseDisplay(current);
         else
-            connections_->ConnectSelectedServer();
+            ConnectSelectedServer();
     } else if (name == "BUTTON_LIVE") {
         SetButtonChecked("BUTTON_LIVE", true);
         SetButtonChecked("BUTTON_MODE_PLAYBACK", false);
@@ -364,8 +353,6 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
     } else if (name == "BUTTON_CHAN1" || name == "BUTTON_CHAN2" || name == "BUTTON_CHAN3" ||
                name == "BUTTON_CHAN4" || name == "BUTTON_CHAN_SWITCH") {
         OnCameraCommand(name);
-    } else if (name == "BUTTON_EDIT_SERVER") {
-        connections_->EditServer(boundButton("BUTTON_EDIT_SERVER") != nullptr ? serverSelection_ : -1);
     } else if (name == "BUTTON_SET_MARKER") {
         SetMarkerMode(ButtonChecked("BUTTON_SET_MARKER"));
     } else if (name == "BUTTON_ON_MARKER" || name == "BUTTON_OFF_MARKER") {
@@ -399,10 +386,9 @@ void CViewerDlg::OnTrackbarChanged(const std::string &name, int, int position) {
     CameraDisplay *d = CurrentConnected();
     const CVideoPanel *pane = panes_[currentDisplay_.load()];
     if (d == nullptr || pane == nullptr) return;
-    const std::optional<RefreshServerEntry> entry =
-        pane->server().empty() ? std::nullopt : connections_->ServerEntry(pane->server());
-    if (entry && entry->multiView) return;
-    const bool fishEye = entry && entry->fishEye;
+    const ServerEntryPtr &entry = pane->serverEntry();
+    if (entry && entry->multiView != 0) return;
+    const bool fishEye = entry && entry->fisheyeFlag != 0;
     const int current = currentDisplay_.load();
     if (name == "SLIDER_ZOOM2") {
         SetZoomView(current, position, false);
@@ -475,7 +461,7 @@ void CViewerDlg::OnListSelChange(const std::string &name) {
         pane->setCamera(0);
         const std::string server =
             selected > 0 && selected < static_cast<int>(serverLines_.size()) ? serverLines_[selected] : std::string();
-        connections_->SetPaneServer(current, server);
+        setPaneServer(current, serverList_ && !server.empty() ? serverList_->FindServer(server) : nullptr);
         UpdateControls(current);
     } else if (name == "LIST_CHANNEL") {
         if (selected >= 0) SelectChannel(selected);
@@ -499,7 +485,7 @@ void CViewerDlg::RenameServerInMenus(const std::string &oldName, const std::stri
 
 void CViewerDlg::OnServerMenu(int id) {
     if (const std::optional<std::string> server = menus_.ServerForCommand(id))
-        connections_->ConnectDisplayByName(*server, currentDisplay_.load(), 1.0f);
+        if (serverList_) serverList_->ConnectDisplayByName(*server, currentDisplay_.load(), 1.0f);
 }
 
 void CViewerDlg::OnDisplayMenu(int id) {
@@ -509,7 +495,7 @@ void CViewerDlg::OnDisplayMenu(int id) {
     const OptionsCommand command = menus_.DecodeOptionsCommand(id, d != nullptr ? d->numPos : 0);
     switch (command.kind) {
         case OptionsCommand::Kind::Disconnect:
-            connections_->DisconnectDisplay(current);
+            DisconnectDisplay(current);
             break;
         case OptionsCommand::Kind::ResetWindow:
             if (CameraDisplay *shown = CurrentConnected()) {

@@ -21,9 +21,17 @@ RefreshInput CViewerDlg::RefreshInputFor(int display) const {
         in.paneConnected = p->connected();
         in.display = p->display();
         in.paneScale = p->scale();
-        if (!p->server().empty()) {
-            in.server = connections_->ServerEntry(p->server());
-            if (!in.server) in.server = RefreshServerEntry{p->server()};
+        if (const ServerEntryPtr &e = p->serverEntry()) {
+            RefreshServerEntry entry;
+            entry.name = e->name;
+            entry.fishEye = e->fisheyeFlag != 0;
+            entry.multiView = e->multiView != 0;
+            entry.zoom = e->zoom;
+            entry.pan = e->pan;
+            entry.tilt = e->tilt;
+            entry.rotation = e->rotation;
+            entry.boxSize = e->boxSize;
+            in.server = entry;
         }
     }
     if (in.display != nullptr) {

@@ -18,20 +18,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class RecordingConnections : public PaneConnections {
-public:
-    void ConnectSelectedServer() override { calls.push_back("connect selected"); }
-    void ConnectDisplayByName(const std::string &server, int pane, float scale) override {
-        calls.push_back("connect " + server + " " + std::to_string(pane) + " " + std::to_string(scale));
-    }
-    void CloseDisplay(int pane) override { calls.push_back("close " + std::to_string(pane)); }
-    void DisconnectDisplay(int pane) override { calls.push_back("disconnect " + std::to_string(pane)); }
-    void SetPaneScale(int pane, float scale) override {
-        calls.push_back("scale " + std::to_string(pane) + " " + std::to_string(scale));
-    }
-    Lines calls;
-};
-
 // The window with a connected pane 0 whose display is a plain record.
 class MainWindowControlsTest : public MainWindowTest {
 protected:
@@ -40,10 +26,9 @@ protected:
         window_ = Start({1024, 768, 24});
         ASSERT_TRUE(window_->OnInitDialog());
         window_->SetCommandSender(&send_);
-        window_->SetPaneConnections(&connections_);
         display_.serverVersion = 4008000;
         display_.numCams = 4;
-        window_->pane(0)->setServer("gate");
+        window_->pane(0)->SetServer(window_->serverList().FindServer("gate"));
     }
     void TearDown() override {
         if (window_ != nullptr) {
@@ -60,7 +45,6 @@ protected:
 
     std::unique_ptr<CViewerDlg> window_;
     RecordingSender send_;
-    RecordingConnections connections_;
     CameraDisplay display_;
 };
 
@@ -133,20 +117,39 @@ TEST_F(MainWindowControlsTest, ButtonsSlidersAndBarsActOnTheCurrentDisplay) {
     EXPECT_EQ(send_.sent, (Lines{"local on", "local off"}));
 
     window_->OnButtonClicked("BUTTON_16X");
-    window_->OnButtonClicked("BUTTON_DISCONNECT");
-    window_->OnButtonClicked("BUTTON_CONNECT");
-    EXPECT_EQ(connections_.calls, (Lines{"scale 0 2.000000", "close 0", "connect selected"}));
+    EXPECT_EQ(window_->pane(0)->scale(), 2.0f);
     EXPECT_TRUE(window_->boundButton("BUTTON_16X")->IsChecked());
     EXPECT_FALSE(window_->boundButton("BUTTON_1X")->IsChecked());
+    window_->OnButtonClicked("BUTTON_1X");
+    EXPECT_EQ(window_->pane(0)->scale(), 0.5f);
+
+    // The dewarp sliders keep their values in the pane's server entry.
+    send_.sent.clear();
+    window_->OnTrackbarChanged("SLIDER_ZOOM2", CSkinDialog::kEndTrack, 150);
+    window_->OnTrackbarChanged("SLIDER_BOX2", CSkinDialog::kEndTrack, 30);
+    window_->OnTrackbarChanged("SLIDER_ROT2", CSkinDialog::kEndTrack, -20);
+    const ServerEntryPtr gate = window_->serverList().FindServer("gate");
+    EXPECT_EQ(gate->zoom, 150.0);
+    EXPECT_EQ(gate->pan, 30.0);
+    EXPECT_EQ(gate->tilt, -20.0);
+    EXPECT_EQ(send_.sent, (Lines{"zoomTo 150", "phi 30", "theta -20"}));
+    gate->fisheyeFlag = 1;
+    window_->OnTrackbarChanged("SLIDER_ROT2", CSkinDialog::kEndTrack, 200);
+    window_->OnTrackbarChanged("SLIDER_BOX2", CSkinDialog::kEndTrack, 90);
+    EXPECT_EQ(gate->rotation, 21.0);
+    EXPECT_EQ(gate->boxSize, 90.0);
+    gate->multiView = 1;  // a multi-view entry takes nothing from the sliders
+    window_->OnTrackbarChanged("SLIDER_ZOOM2", CSkinDialog::kEndTrack, 99);
+    EXPECT_EQ(gate->zoom, 150.0);
 }
 
-TEST_F(MainWindowControlsTest, ServerMenusConnectAndSetThePosText) {
-    window_->AddServerToMenus("gate");
-    window_->AddServerToMenus("a server name of 24 chars");
+TEST_F(MainWindowControlsTest, ServerMenusHoldTheServersAndSetThePosText) {
+    // The servers read from servers.dat are in the menu.
     ASSERT_EQ(window_->serverMenus().serverItems().size(), 2u);
-    window_->OnServerMenu(2002);
-    window_->OnServerMenu(2100);  // no such item
-    EXPECT_EQ(connections_.calls, (Lines{"connect a server name of 24 chars 0 1.000000"}));
+    EXPECT_EQ(window_->serverMenus().ServerForCommand(2001), "gate");
+    EXPECT_EQ(window_->serverMenus().ServerForCommand(2002), "yard");
+    window_->OnServerMenu(2100);  // no such item: nothing happens
+    EXPECT_FALSE(window_->pane(0)->connecting());
 
     Connect();
     display_.numPos = 2;
@@ -159,9 +162,7 @@ TEST_F(MainWindowControlsTest, ServerMenusConnectAndSetThePosText) {
     window_->OnDisplayMenu(2501);
     EXPECT_EQ(display_.boxSize, 28.0);
     EXPECT_EQ(window_->boundProgress("PROGRESS_ZOOM")->value(), 0);
-    window_->OnDisplayMenu(2500);
     EXPECT_EQ(send_.sent, (Lines{"C 100", "magnify"}));
-    EXPECT_EQ(connections_.calls.back(), "disconnect 0");
 }
 
 TEST_F(MainWindowControlsTest, KeysTimerAndStatusLine) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/viewer_dlg.h"
+#include "connection/server_list.h"
 #include "audio/fake_sound_backend.h"
 #include "skinning/recording_message_boxes.h"
 #include "support/scratch_dir.h"
@@ -25,10 +26,18 @@ public:
     bool set(const DisplayMode &) override { return false; }
 };
 
-class Servers : public ServerDirectory {
-public:
-    std::vector<std::string> names() override { return {"gate", "yard"}; }
-};
+// servers.dat with the servers "gate" and "yard".
+inline void WriteTwoServers() {
+    std::vector<ServerEntryPtr> entries;
+    for (const char *name : {"gate", "yard"}) {
+        auto e = std::make_shared<CServerEntry>();
+        e->name = name;
+        e->address = "127.0.0.1";
+        entries.push_back(e);
+    }
+    const auto bytes = SerializeServerFile(entries, [] { return 0; });
+    nwtest::WriteFileBytes("servers.dat", std::string(bytes.begin(), bytes.end()));
+}
 
 // A start folder holding the default skin the build drew.
 class MainWindowTest : public ::testing::Test {
@@ -43,13 +52,13 @@ protected:
         std::filesystem::create_directory_symlink(run / "skin", dir_.path() / "skin");
         std::filesystem::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
         folders_.startFolder = dir_.path().string();
+        WriteTwoServers();
     }
 
     std::unique_ptr<CViewerDlg> Start(ScreenInfo screen) {
         MainWindowServices services;
         services.displayModes = &modes_;
         services.screen = screen;
-        services.servers = &servers_;
         services.suspendScreenSaver = false;
         services.soundBackend = &sound_;
         auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
@@ -61,7 +70,6 @@ protected:
     AppFolders folders_;
     std::atomic<bool> closing_{false};
     NoModes modes_;
-    Servers servers_;
     FakeSoundBackend sound_;
     RecordingMessageBoxes boxes_;
 };

@@ -185,7 +185,7 @@ public:
     std::vector<std::string> asked;
 };
 
-class RecordingPlayback : public LocalPlayback {
+class RecordingPlayback : public ChannelAutoplay {
 public:
     void PlayChannel(int pane, int channel) override { played.push_back({pane, channel}); }
     std::vector<std::pair<int, int>> played;
@@ -207,7 +207,6 @@ TEST_F(MainWindowTest, FolderModeReadsTheCopiedIndexAndOffersAutoplay) {
     MainWindowServices services;
     services.displayModes = &modes_;
     services.screen = ScreenInfo{1024, 768, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     services.prompt = &prompt;
@@ -299,7 +298,6 @@ TEST_F(MainWindowTest, ClosingStopsEveryActiveSession) {
     MainWindowServices services;
     services.displayModes = &modes_;
     services.screen = ScreenInfo{1024, 768, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     services.sessions = &sessions;
@@ -348,7 +346,6 @@ TEST_F(MainWindowTest, FullScreenSkinSwitchesTheModeAndClosingRestoresIt) {
     MainWindowServices services;
     services.displayModes = &modes;
     services.screen = ScreenInfo{1280, 1024, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     CViewerDlg window(folders_, closing_, services);

@@ -32,7 +32,6 @@ TEST(ServerMenus, ServerItemsKeepTheirWholeNameAndIds) {
     EXPECT_EQ(menus.serverItems()[0].id, 2001);
     EXPECT_EQ(menus.serverItems()[1].text, "a name of twenty-on");
     EXPECT_EQ(menus.ServerForCommand(2002), "a name of twenty-one!");
-    EXPECT_EQ(ServerMenuText("twenty characters!!!"), "twenty characters!!!");
 
     // A rename moves the server to the end.
     ASSERT_TRUE(menus.RenameServer("gate", "front gate"));
