@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "connection/motion_blob.h"
+#include "connection/record_schedule_entry.h"
+#include "connection/recorded_file_entry.h"
 #include "connection/socket_helpers.h"
 #include "connection/timed_mutex.h"
 #include "connection/timeval.h"
 #include "connection/user_record.h"
-#include "recordings/motion_blob.h"
-#include "recordings/record_schedule_entry.h"
-#include "recordings/recorded_file_entry.h"
 
 namespace nw {
 

@@ -7,6 +7,7 @@
 #include "connection/diagnostics.h"
 #include "connection/version_number.h"
 #include "platform/byte_io.h"
+#include "platform/time_zone.h"
 
 namespace nw {
 namespace {
@@ -57,7 +58,7 @@ bool usesDialupQuality(const CameraDisplay &d, uint32_t clientVersion) {
 void waitCommandLock(CameraDisplay &d) { TimedLock lock(d.commandMutex.get()); }
 
 int32_t DisplayCommands::serverTimeOffset(const CameraDisplay &d) const {
-    return (d.serverMinutesWest - context_.clientMinutesWest) * 60;
+    return ZoneDifferenceSeconds(d.serverMinutesWest, context_.clientMinutesWest);
 }
 
 void DisplayCommands::resyncAudio(CameraDisplay &d) const {

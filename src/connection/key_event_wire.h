@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "connection/recorded_file_entry.h"
 #include "connection/socket_helpers.h"
 #include "connection/timeval.h"
-#include "recordings/recorded_file_entry.h"
 
 namespace nw {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "connection/motion_blob.h"
 #include "connection/socket_helpers.h"
-#include "recordings/motion_blob.h"
 
 namespace nw {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "connection/record_schedule_entry.h"
 #include "connection/socket_helpers.h"
-#include "recordings/record_schedule_entry.h"
 
 namespace nw {
 

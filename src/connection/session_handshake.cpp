@@ -15,6 +15,7 @@
 #include "connection/session_runner.h"
 #include "connection/user_records.h"
 #include "platform/byte_io.h"
+#include "platform/time_zone.h"
 
 namespace nw {
 
@@ -57,7 +58,7 @@ SessionRunner::SessionRunner(CameraDisplay &d, const SessionEnvironment &env)
 void SessionRunner::attach(SocketHandle s) {
     d_.socket = s;
     S_ = d_.serverVersion;
-    zoneShift_ = (env_.clientMinutesWest - d_.serverMinutesWest) * 60;
+    zoneShift_ = ZoneDifferenceSeconds(env_.clientMinutesWest, d_.serverMinutesWest);
     announcedCams_ = d_.numCams;
     startMicros_ = clock_.monotonicMicros();
 }
@@ -199,9 +200,10 @@ int SessionRunner::handshake(uint8_t displayMode) {
     if (BothAtLeast(S_, C_, 4005012)) {
         int32_t zone = 480;
         if (!receiveI32(zone, "Network receive error timezone")) return failResult_;
-        d_.serverMinutesWest = zone;
+        // A value no zone can have leaves the default in place.
+        d_.serverMinutesWest = ZoneMinutesOr(zone, d_.serverMinutesWest);
     }
-    zoneShift_ = (env_.clientMinutesWest - d_.serverMinutesWest) * 60;
+    zoneShift_ = ZoneDifferenceSeconds(env_.clientMinutesWest, d_.serverMinutesWest);
     d_.serverTime.seconds = ShiftSeconds(d_.serverTime.seconds, zoneShift_);
     d_.captureTime = d_.serverTime;
     log("numAudio %d, time %d %d\n", d_.numAudioSources, d_.serverTime.seconds, d_.serverTime.microseconds);

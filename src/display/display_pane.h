@@ -2,7 +2,7 @@
 // implements it; calls come from the display's session thread.
 #pragma once
 
-#include "recordings/motion_blob.h"
+#include "connection/motion_blob.h"
 
 namespace nw {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "recordings/motion_blob.h"
+#include "connection/motion_blob.h"
 
 namespace nw {
 

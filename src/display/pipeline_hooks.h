@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "connection/motion_blob.h"
 #include "connection/timeval.h"
-#include "recordings/motion_blob.h"
 
 namespace nw {
 

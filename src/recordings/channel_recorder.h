@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "connection/motion_blob.h"
 #include "connection/timeval.h"
 #include "recordings/key_events.h"
 #include "recordings/local_calendar.h"
-#include "recordings/motion_blob.h"
 #include "recordings/record_schedule.h"
 #include "recordings/recordings_observer.h"
 #include "recordings/stdio_file.h"

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "connection/motion_blob.h"
 #include "platform/byte_io.h"
-#include "recordings/motion_blob.h"
 
 namespace nw {
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/byte_io.h"
+#include "platform/time_zone.h"
 #include "recordings/stdio_file.h"
 #include "recordings/time_arith.h"
 #include "recordings/whole_file.h"
@@ -175,9 +176,7 @@ KeyEventList LoadKeyEvents(KeyEventState *rec, int channel, int32_t shiftSeconds
 
 int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForce,
                                  int recordingMinutesWest) {
-    int64_t minutes = static_cast<int64_t>(localMinutesWest) - (daylightSavingInForce ? 60 : 0) -
-                      recordingMinutesWest;
-    return static_cast<int32_t>(minutes * 60);
+    return ZoneDifferenceSeconds(localMinutesWest, recordingMinutesWest, daylightSavingInForce);
 }
 
 bool AppendKeyEvent(KeyEventState &rec, const Timeval &t, uint8_t action, const Timeval &now,

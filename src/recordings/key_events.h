@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "connection/recorded_file_entry.h"
 #include "connection/timeval.h"
 #include "recordings/movie_trailer.h"
-#include "recordings/recorded_file_entry.h"
 #include "recordings/recordings_observer.h"
 
 namespace nw {

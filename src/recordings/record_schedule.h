@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "connection/record_schedule_entry.h"
 #include "platform/byte_io.h"
-#include "recordings/record_schedule_entry.h"
 #include "recordings/recordings_observer.h"
 
 namespace nw {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/byte_io.h"
+#include "platform/time_zone.h"
 #include "recordings/whole_file.h"
 
 namespace nw {
@@ -57,7 +58,7 @@ int ReadMinutesWest(const std::string &stem, bool daylightSavingInForce) {
     char *end = nullptr;
     errno = 0;
     long v = std::strtol(p, &end, 10);
-    if (end != p && errno == 0 && v >= INT32_MIN && v <= INT32_MAX) minutes = static_cast<int>(v);
+    if (end != p && errno == 0) minutes = ZoneMinutesOr(v, minutes);
     return minutes;
 }
 

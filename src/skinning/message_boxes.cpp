@@ -38,4 +38,9 @@ MessageBoxes &Messages() {
 
 void SetMessageBoxes(MessageBoxes *boxes) { current.store(boxes); }
 
+const std::string &ApplicationTitle() {
+    static const std::string title = "Nightwarden";
+    return title;
+}
+
 }  // namespace nw

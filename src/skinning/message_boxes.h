@@ -30,6 +30,10 @@ public:
 MessageBoxes &Messages();
 void SetMessageBoxes(MessageBoxes *boxes);  // null restores the Qt one
 
+// The caption of the program's own message boxes: its title, not the file
+// name of the executable.
+const std::string &ApplicationTitle();
+
 // Status with which the program ends after a fatal skin fault.
 inline constexpr int kFatalExitStatus = 1;
 

@@ -84,6 +84,8 @@ protected:
 class CSkinDialogButton : public CSkinButton {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Button;
+
     using CSkinButton::CSkinButton;
 
     void SetImages(const QRect &skinRect, const QImage &normalSource, const QImage &overSource,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "skinning/enable_tree.h"
+#include "skinning/skin_kinds.h"
 
 class QWidget;
 

@@ -12,7 +12,8 @@
 #include "skinning/picture.h"
 #include "skinning/region.h"
 #include "skinning/skin_button.h"
-#include "skinning/skin_font.h"
+#include "skinning/skin_control_kinds.h"
+#include "skinning/skin_load.h"
 #include "skinning/skin_panel.h"
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
@@ -25,14 +26,6 @@ namespace {
 void (*knobDragReleaser)() = nullptr;
 
 constexpr ColourRef kWhite = MakeColourRef(255, 255, 255);
-
-template <typename T>
-T *FindByName(const std::vector<T *> &list, const std::string &name) {
-    for (T *c : list) {
-        if (c->name == name) return c;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -79,12 +72,6 @@ QImage CSkinDialog::LoadScreenPicture(const std::string &value) {
     return picture;
 }
 
-bool CSkinDialog::OnMain(const CSkinPanel &panel) const { return panel.name == "MAIN"; }
-
-QRect CSkinDialog::WindowRect(const CSkinPanel &panel, const QRect &rect) const {
-    return disabledType_ ? rect : rect.translated(panel.origin());
-}
-
 void CSkinDialog::ParseControlRegion(const ShapeToken &shape, const CSkinPanel &panel, const QRect &rect) {
     PendingControlShape &pending = PendingShape();
     QPoint offset = disabledType_ ? QPoint(0, 0) : panel.origin();
@@ -93,7 +80,7 @@ void CSkinDialog::ParseControlRegion(const ShapeToken &shape, const CSkinPanel &
         pending.pending = false;
         return;
     case ShapeToken::Kind::Colour: {
-        const QImage &source = (disabledType_ || OnMain(panel)) ? controlsMask_ : panel.mask;
+        const QImage &source = (disabledType_ || panel.name == "MAIN") ? controlsMask_ : panel.mask;
         std::optional<QRegion> region =
             BitmapToRegion(source, shape.colour, 0, &rect, offset.x(), offset.y(), true);
         pending.region = region ? *region : QRegion();
@@ -180,170 +167,64 @@ void CSkinDialog::LoadSkin() {
 }
 
 void CSkinDialog::ReadControlSection(SkinSection section, const IniReader &ini) {
-    for (const std::string &line : ReadSectionLines(ini, SkinSectionName(section))) {
-        switch (section) {
-        case SkinSection::Panel: CreatePanel(line); break;
-        case SkinSection::Button: CreateButton(line); break;
-        case SkinSection::Text: CreateText(line); break;
-        case SkinSection::Trackbar: CreateTrackbar(line); break;
-        case SkinSection::Progress: CreateProgress(line); break;
-        case SkinSection::List: SkipControl(ReadListLine(line).panel); break;
-        case SkinSection::Wheel: SkipControl(ReadWheelLine(line).panel); break;
-        case SkinSection::Knob: SkipControl(ReadKnobLine(line).panel); break;
-        case SkinSection::Time: SkipControl(ReadTimeLine(line).panel); break;
-        case SkinSection::Ruler: SkipControl(ReadRulerLine(line).panel); break;
-        case SkinSection::Calendar: SkipControl(ReadCalendarLine(line).panel); break;
-        case SkinSection::Animated: SkipControl(ReadAnimatedLine(line).panel); break;
-        case SkinSection::Edit: SkipControl(ReadEditLine(line).panel); break;
-        case SkinSection::Ip: SkipControl(ReadIpLine(line).panel); break;
-        case SkinSection::ListBox: SkipControl(ReadListBoxLine(line).panel); break;
-        }
-    }
+    SkinControlCreator create = CreatorOf(section);
+    if (create == nullptr) return;
+    SkinLoad load(*this);
+    for (const std::string &line : ReadSectionLines(ini, SkinSectionName(section))) create(load, line);
 }
 
-void CSkinDialog::SkipControl(const std::string &panelName) {
-    if (FindPanel(panelName, true) == nullptr) return;
-    PendingShape().pending = false;
-    ++nextControlId_;
-}
+namespace {
+// The sections of skin.ena and the list each serves, in reading order.
+struct EnableSection {
+    const char *name;
+    bool panels;
+    SkinKind kind;
+};
+constexpr EnableSection kEnableSections[] = {
+    {"BUTTONINFO", false, SkinKind::Button},   {"TRACKBARINFO", false, SkinKind::Slider},
+    {"TEXTINFO", false, SkinKind::Text},       {"LISTINFO", false, SkinKind::List},
+    {"TIMEINFO", false, SkinKind::Time},       {"CALENDARINFO", false, SkinKind::Calendar},
+    {"RULERINFO", false, SkinKind::Ruler},     {"WHEELINFO", false, SkinKind::Wheel},
+    {"KNOBINFO", false, SkinKind::Wheel},      {"PROGRESSINFO", false, SkinKind::Progress},
+    {"ANIMATIONINFO", false, SkinKind::Animation}, {"EDITINFO", false, SkinKind::Edit},
+    {"IPINFO", false, SkinKind::Ip},           {"LISTBOXINFO", false, SkinKind::ListBox},
+    {"PANELINFO", true, SkinKind::Button},
+};
 
-void CSkinDialog::CreatePanel(const std::string &text) {
-    PanelLine line = ReadPanelLine(text);
-    ParseControlRegion(line.region, *panels_.front(), line.rect);
-    auto panel = std::make_unique<CSkinPanel>(*this, line.rect, line.shown, line.name, nextControlId_++,
-                                              static_cast<int>(panels_.size()));
-    if (!disabledType_) {
-        panel->main = LoadScreenPicture(line.normal);
-        panel->down = LoadScreenPicture(line.down);
-        panel->over = LoadScreenPicture(line.over);
-        panel->disabled = LoadScreenPicture(line.disabled);
-        panel->secondState = LoadScreenPicture(line.secondState);
-        if (!IsNoPicture(line.controlsMask)) LoadBitmapFile(PicturePath(line.controlsMask), panel->mask);
-    }
-    if (panel->hasShape()) {
-        for (const QRect &r : panel->shapeRects()) windowRegion_ = windowRegion_.subtracted(r);
-    } else {
-        windowRegion_ = windowRegion_.subtracted(panel->rect);
-    }
-    panels_.push_back(std::move(panel));
-}
+// The kinds the main window's refresh enables and disables, in its order
+// (panels follow); animations, edit fields and IP fields are left alone.
+constexpr SkinKind kRefreshedKinds[] = {
+    SkinKind::Button, SkinKind::Slider, SkinKind::Text,  SkinKind::Progress, SkinKind::List,
+    SkinKind::ListBox, SkinKind::Wheel, SkinKind::Time,  SkinKind::Ruler,    SkinKind::Calendar,
+};
 
-void CSkinDialog::CreateButton(const std::string &text) {
-    ButtonLine line = ReadButtonLine(text);
-    CSkinPanel *panel = FindPanel(line.panel, true);
-    if (panel == nullptr) return;
-    ParseControlRegion(line.region, *panel, line.rect);
-    QRect windowRect = WindowRect(*panel, line.rect);
-    auto *button = new CSkinDialogButton(this, this, windowRect, nextControlId_++);
-    button->panel = panel;
-    if (OnMain(*panel) || disabledType_) {
-        button->SetImages(windowRect, main_, over_, down_, disabled_);
-        button->SetSecondStateImage(windowRect, secondState_);
-    } else {
-        button->SetImages(line.rect, panel->main, panel->over, panel->down, panel->disabled);
-        if (line.secondStateFlag) button->SetSecondStateImage(line.rect, panel->secondState);
-    }
-    button->secondStateFlag = line.secondStateFlag;
-    button->toggle = line.toggle;
-    button->steady = line.steady;
-    button->clickBlocked = line.clickBlocked;
-    button->SetLinkedPanel(line.linkedPanel);
-    button->name = line.name;
-    button->index = static_cast<int>(buttons_.size());
-    AddTool(*button, line.tooltip, button->controlId);
-    buttons_.push_back(button);
+// The kinds whose shape, when they took one, is their area in the background;
+// the others always cover their window rectangle.
+bool ShapeIsArea(SkinKind kind) {
+    return kind != SkinKind::Animation && kind != SkinKind::ListBox && kind != SkinKind::Edit &&
+           kind != SkinKind::Ip;
 }
-
-void CSkinDialog::CreateText(const std::string &text) {
-    TextLine line = ReadTextLine(text);
-    CSkinPanel *panel = FindPanel(line.panel, true);
-    if (panel == nullptr) return;
-    ParseControlRegion(line.region, *panel, line.rect);
-    QRect windowRect = WindowRect(*panel, line.rect);
-    auto *label = new CSkinDialogText(this, this, windowRect, nextControlId_++);
-    label->panel = panel;
-    if (OnMain(*panel) || disabledType_) {
-        label->SetImage(windowRect, main_);
-    } else {
-        label->SetImage(line.rect, panel->main);
-    }
-    label->textColour = QColor(RedOf(line.colour), GreenOf(line.colour), BlueOf(line.colour));
-    label->SetFont(MakeSkinFont(line.face, line.bold, line.italic, line.cellHeight));
-    label->SetText(line.text);
-    label->name = line.name;
-    label->index = static_cast<int>(texts_.size());
-    texts_.push_back(label);
-}
-
-void CSkinDialog::CreateTrackbar(const std::string &text) {
-    TrackbarLine line = ReadTrackbarLine(text);
-    CSkinPanel *panel = FindPanel(line.panel, true);
-    if (panel == nullptr) return;
-    ParseControlRegion(line.region, *panel, line.rect);
-    QRect windowRect = WindowRect(*panel, line.rect);
-    auto *slider = new CSkinDialogSlider(this, this, windowRect, nextControlId_++);
-    slider->panel = panel;
-    slider->setOrientation(line.horizontal ? Qt::Horizontal : Qt::Vertical);
-    bool onMain = OnMain(*panel) || disabledType_;
-    slider->SetImages(onMain ? windowRect : line.rect, onMain ? main_ : panel->main, PicturePath(line.thumb),
-                      PicturePath(line.pressedThumb));
-    slider->SetSkinRange(line.minimum, line.maximum);
-    slider->setValue(line.position);
-    slider->name = line.name;
-    slider->index = static_cast<int>(sliders_.size());
-    sliders_.push_back(slider);
-}
-
-void CSkinDialog::CreateProgress(const std::string &text) {
-    ProgressLine line = ReadProgressLine(text);
-    CSkinPanel *panel = FindPanel(line.panel, true);
-    if (panel == nullptr) return;
-    ParseControlRegion(line.region, *panel, line.rect);
-    QRect windowRect = WindowRect(*panel, line.rect);
-    auto *bar = new CSkinDialogProgress(this, this, windowRect, nextControlId_++);
-    bar->panel = panel;
-    if (OnMain(*panel) || disabledType_) {
-        bar->SetImages(windowRect, main_, down_);
-    } else {
-        bar->SetImages(line.rect, panel->main, panel->down);
-    }
-    bar->vertical = line.vertical;
-    bar->SetMaxValue(line.maxValue);
-    bar->name = line.name;
-    bar->index = static_cast<int>(progresses_.size());
-    AddTool(*bar, line.tooltip, bar->controlId);
-    progresses_.push_back(bar);
-}
+}  // namespace
 
 void CSkinDialog::ReadEnableTrees() {
     for (SkinControl *c : AllControls()) c->enableTree.reset();
     for (auto &p : panels_) p->enableTree.reset();
     IniReader ena(skinFolder_ + "skin.ena");
-    static const char *const kSections[] = {"BUTTONINFO", "TRACKBARINFO", "TEXTINFO", "LISTINFO", "TIMEINFO",
-                                            "CALENDARINFO", "RULERINFO", "WHEELINFO", "KNOBINFO",
-                                            "PROGRESSINFO", "ANIMATIONINFO", "EDITINFO", "IPINFO",
-                                            "LISTBOXINFO", "PANELINFO"};
-    for (const char *section : kSections) {
-        std::string name = section;
-        for (const std::string &text : ReadSectionLines(ena, section)) {
+    for (const EnableSection &section : kEnableSections) {
+        for (const std::string &text : ReadSectionLines(ena, section.name)) {
             SkinLine line(text);
             std::string controlName = line.NextToken();
+            // A tree that matches no control is freed at once.
             std::shared_ptr<const EnableTreeNode> tree(ParseEnableTree(TrimWhite(line.rest())).release());
-            auto attach = [&](auto &list) {
-                for (auto *c : list) {
-                    if (c->name == controlName) c->enableTree = tree;
-                }
-            };
-            if (name == "BUTTONINFO") attach(buttons_);
-            else if (name == "TRACKBARINFO") attach(sliders_);
-            else if (name == "TEXTINFO") attach(texts_);
-            else if (name == "PROGRESSINFO") attach(progresses_);
-            else if (name == "PANELINFO") {
+            if (section.panels) {
                 for (auto &p : panels_) {
                     if (p->name == controlName) p->enableTree = tree;
                 }
+                continue;
             }
-            // Lines of kinds without controls here free their tree at once.
+            for (SkinControl *c : controls_[Slot(section.kind)]) {
+                if (c->name == controlName) c->enableTree = tree;
+            }
         }
     }
 }
@@ -354,9 +235,11 @@ bool CSkinDialog::ApplyEnableTrees(std::span<const uint8_t> flags) {
         Messages().EndProgram(kFatalExitStatus);
         return false;
     };
-    for (SkinControl *c : AllControls()) {
-        if (!c->enableTree) return missing(c->name);
-        c->widget().setEnabled(EvaluateEnableTree(c->enableTree.get(), flags));
+    for (SkinKind kind : kRefreshedKinds) {
+        for (SkinControl *c : controls_[Slot(kind)]) {
+            if (!c->enableTree) return missing(c->name);
+            c->widget().setEnabled(EvaluateEnableTree(c->enableTree.get(), flags));
+        }
     }
     for (auto &p : panels_) {
         if (!p->enableTree) {
@@ -368,14 +251,21 @@ bool CSkinDialog::ApplyEnableTrees(std::span<const uint8_t> flags) {
     return true;
 }
 
+void CSkinDialog::AppendEntry(SkinKind kind, SkinControl *control, void *object) {
+    controls_[Slot(kind)].push_back(control);
+    objects_[Slot(kind)].push_back(object);
+}
+
 std::vector<SkinControl *> CSkinDialog::AllControls() const {
     std::vector<SkinControl *> all;
-    all.insert(all.end(), buttons_.begin(), buttons_.end());
-    all.insert(all.end(), sliders_.begin(), sliders_.end());
-    all.insert(all.end(), texts_.begin(), texts_.end());
-    all.insert(all.end(), progresses_.begin(), progresses_.end());
+    for (const auto &list : controls_) all.insert(all.end(), list.begin(), list.end());
     return all;
 }
+
+std::vector<CSkinDialogButton *> CSkinDialog::buttons() const { return ControlsOf<CSkinDialogButton>(); }
+std::vector<CSkinDialogSlider *> CSkinDialog::sliders() const { return ControlsOf<CSkinDialogSlider>(); }
+std::vector<CSkinDialogText *> CSkinDialog::texts() const { return ControlsOf<CSkinDialogText>(); }
+std::vector<CSkinDialogProgress *> CSkinDialog::progresses() const { return ControlsOf<CSkinDialogProgress>(); }
 
 void CSkinDialog::SetRegionFromBitmap(const QImage &picture) {
     std::optional<QRegion> region = BitmapToRegion(picture, kWhite, 0, nullptr, 0, 0, false);
@@ -401,14 +291,11 @@ void CSkinDialog::DeleteControl(QWidget *w) {
 void CSkinDialog::ClearControls() {
     main_ = over_ = down_ = disabled_ = secondState_ = QImage();
     controlsMask_ = QImage();
-    for (auto *c : buttons_) DeleteControl(c);
-    buttons_.clear();
-    for (auto *c : sliders_) DeleteControl(c);
-    sliders_.clear();
-    for (auto *c : texts_) DeleteControl(c);
-    texts_.clear();
-    for (auto *c : progresses_) DeleteControl(c);
-    progresses_.clear();
+    for (size_t kind = 0; kind < kSkinKindCount; ++kind) {
+        for (SkinControl *c : controls_[kind]) DeleteControl(&c->widget());
+        controls_[kind].clear();
+        objects_[kind].clear();
+    }
     panels_.clear();
     tools_.clear();
     backgroundRects_.clear();
@@ -416,9 +303,12 @@ void CSkinDialog::ClearControls() {
 
 void CSkinDialog::BuildBackgroundRegion() {
     QRegion region = windowRegion_;
-    // Buttons, sliders, texts and level bars, in this order, after the kinds
-    // built elsewhere.
-    for (SkinControl *c : AllControls()) region = region.subtracted(c->area());
+    for (size_t kind = 0; kind < kSkinKindCount; ++kind) {
+        bool shapeIsArea = ShapeIsArea(static_cast<SkinKind>(kind));
+        for (SkinControl *c : controls_[kind]) {
+            region = region.subtracted(shapeIsArea ? c->area() : QRegion(c->widget().geometry()));
+        }
+    }
     if (hasVideoArea_) region = region.subtracted(videoArea_);
     backgroundRects_ = RegionRects(region);
     for (auto &p : panels_) {
@@ -460,7 +350,7 @@ void CSkinDialog::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void CSkinDialog::ClearSliderPresses() {
-    for (auto *s : sliders_) s->ClearPress();
+    for (CSkinDialogSlider *s : sliders()) s->ClearPress();
 }
 
 void CSkinDialog::showEvent(QShowEvent *event) {
@@ -479,34 +369,44 @@ void CSkinDialog::hideEvent(QHideEvent *event) {
 }
 
 void CSkinDialog::NotFound(const std::string &name) {
-    std::string caption = QGuiApplication::applicationDisplayName().toStdString();
-    Messages().ShowMessage("ERROR: could not find " + name + " in skin file", caption);
+    Messages().ShowMessage("ERROR: could not find " + name + " in skin file", ApplicationTitle());
     Messages().EndProgram(kFatalExitStatus);
 }
 
-CSkinDialogButton *CSkinDialog::FindButton(const std::string &name, bool required) {
-    CSkinDialogButton *c = FindByName(buttons_, name);
-    if (c == nullptr && required) NotFound(name);
-    return c;
+void *CSkinDialog::FindObject(SkinKind kind, const std::string &name, bool required) {
+    const std::vector<SkinControl *> &list = controls_[Slot(kind)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->name == name) return objects_[Slot(kind)][i];
+    }
+    if (required) NotFound(name);
+    return nullptr;
 }
 
-CSkinDialogSlider *CSkinDialog::FindTrackbar(const std::string &name, bool required) {
-    CSkinDialogSlider *c = FindByName(sliders_, name);
-    if (c == nullptr && required) NotFound(name);
-    return c;
+const std::string *CSkinDialog::NameAt(SkinKind kind, int index) const {
+    const std::vector<SkinControl *> &list = controls_[Slot(kind)];
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return &list[static_cast<size_t>(index)]->name;
 }
 
-CSkinDialogText *CSkinDialog::FindText(const std::string &name, bool required) {
-    CSkinDialogText *c = FindByName(texts_, name);
-    if (c == nullptr && required) NotFound(name);
-    return c;
-}
-
-CSkinDialogProgress *CSkinDialog::FindProgress(const std::string &name, bool required) {
-    CSkinDialogProgress *c = FindByName(progresses_, name);
-    if (c == nullptr && required) NotFound(name);
-    return c;
-}
+// The classes of the kinds are not all known here: the lists keep each
+// control as its own class, so a finder only converts the pointer back.
+#define NW_SKIN_FINDER(Type, Finder, Kind)                                    \
+    Type *CSkinDialog::Finder(const std::string &name, bool required) {        \
+        return static_cast<Type *>(FindObject(SkinKind::Kind, name, required)); \
+    }
+NW_SKIN_FINDER(CSkinDialogButton, FindButton, Button)
+NW_SKIN_FINDER(CSkinDialogSlider, FindTrackbar, Slider)
+NW_SKIN_FINDER(CSkinDialogText, FindText, Text)
+NW_SKIN_FINDER(CSkinDialogProgress, FindProgress, Progress)
+NW_SKIN_FINDER(CSkinDialogCombo, FindList, List)
+NW_SKIN_FINDER(CWheelScroller, FindWheel, Wheel)
+NW_SKIN_FINDER(CSkinTimeControl, FindTimeControl, Time)
+NW_SKIN_FINDER(CSkinCalendarControl, FindCalendar, Calendar)
+NW_SKIN_FINDER(CRulerWnd, FindRuler, Ruler)
+NW_SKIN_FINDER(CAnimatedPicture, FindAnimation, Animation)
+NW_SKIN_FINDER(CSkinEdit, FindEdit, Edit)
+NW_SKIN_FINDER(CSkinDialogListBox, FindListBox, ListBox)
+#undef NW_SKIN_FINDER
 
 CSkinPanel *CSkinDialog::FindPanel(const std::string &name, bool required) {
     for (auto &p : panels_) {
@@ -524,11 +424,11 @@ CSkinDialogButton *CSkinDialog::AddSkinButton(const std::string &pictureFile, co
     button->panel = mainPanel;
     button->LoadImageStrip(pictureFile);
     button->name = name;
-    button->index = static_cast<int>(buttons_.size());
+    button->index = static_cast<int>(Controls(SkinKind::Button).size());
     return button;
 }
 
-void CSkinDialog::AppendButton(CSkinDialogButton *button) { buttons_.push_back(button); }
+void CSkinDialog::AppendButton(CSkinDialogButton *button) { AppendControl(button); }
 
 void CSkinDialog::OnSkinPaint(QPainter &) {}
 void CSkinDialog::OnProgressChanged(const std::string &) {}
@@ -540,8 +440,9 @@ void CSkinDialog::OnEditChanged(const std::string &) {}
 void CSkinDialog::OnListBoxSelChange(const std::string &) {}
 void CSkinDialog::OnListBoxDoubleClicked(const std::string &) {}
 void CSkinDialog::OnDateTimeChanged(const std::string &) {}
-// Edit fields are not part of this toolkit yet: there is no edit to name.
-void CSkinDialog::OnEditNotifyByIndex(int, int) {}
+void CSkinDialog::OnEditNotifyByIndex(int index, int key) {
+    if (const std::string *name = NameAt(SkinKind::Edit, index)) OnEditNotify(*name, key);
+}
 void CSkinDialog::OnEditNotify(const std::string &, int) {}
 void CSkinDialog::OnRulerTimeSelected(const std::string &, int, int) {}
 void CSkinDialog::OnButtonDoubleClicked(const std::string &) {}
@@ -551,23 +452,19 @@ void CSkinDialog::OnTextClicked(const std::string &) {}
 void CSkinDialog::OnControlMouseMove(const std::string &, int, int) {}
 
 void CSkinDialog::OnButtonClickedByIndex(int index) {
-    if (index >= 0 && static_cast<size_t>(index) < buttons_.size()) OnButtonClicked(buttons_[index]->name);
+    if (const std::string *name = NameAt(SkinKind::Button, index)) OnButtonClicked(*name);
 }
 
 void CSkinDialog::OnTrackbarChangedByIndex(int index, int code, int position) {
-    if (index >= 0 && static_cast<size_t>(index) < sliders_.size()) {
-        OnTrackbarChanged(sliders_[index]->name, code, position);
-    }
+    if (const std::string *name = NameAt(SkinKind::Slider, index)) OnTrackbarChanged(*name, code, position);
 }
 
 void CSkinDialog::OnTextClickedByIndex(int index) {
-    if (index >= 0 && static_cast<size_t>(index) < texts_.size()) OnTextClicked(texts_[index]->name);
+    if (const std::string *name = NameAt(SkinKind::Text, index)) OnTextClicked(*name);
 }
 
 void CSkinDialog::OnProgressChangedByIndex(int index) {
-    if (index >= 0 && static_cast<size_t>(index) < progresses_.size()) {
-        OnProgressChanged(progresses_[index]->name);
-    }
+    if (const std::string *name = NameAt(SkinKind::Progress, index)) OnProgressChanged(*name);
 }
 
 }  // namespace nw

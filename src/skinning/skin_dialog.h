@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@
 
 #include "skinning/colour_ref.h"
 #include "skinning/skin_file.h"
+#include "skinning/skin_kinds.h"
 
 class QPainter;
 
@@ -40,8 +42,18 @@ class CSkinDialogButton;
 class CSkinDialogSlider;
 class CSkinDialogText;
 class CSkinDialogProgress;
+class CSkinDialogCombo;
+class CWheelScroller;
+class CSkinTimeControl;
+class CSkinCalendarControl;
+class CRulerWnd;
+class CAnimatedPicture;
+class CSkinEdit;
+class CSkinIPControl;
+class CSkinDialogListBox;
 class CSkinPanel;
 class SkinControl;
+class SkinLoad;
 
 // A tooltip a control asks for, registered for the dialog's rich tooltip.
 struct SkinToolRegistration {
@@ -72,11 +84,21 @@ public:
     bool skinLoaded() const { return skinLoaded_; }
 
     // Finders: the first control of that name, or null. When required and
-    // missing: "ERROR: could not find <name> in skin file" and the program ends.
+    // missing: "ERROR: could not find <name> in skin file" (the application's
+    // title as caption) and the program ends. There is none for IP fields.
     CSkinDialogButton *FindButton(const std::string &name, bool required = false);
     CSkinDialogSlider *FindTrackbar(const std::string &name, bool required = false);
     CSkinDialogText *FindText(const std::string &name, bool required = false);
     CSkinDialogProgress *FindProgress(const std::string &name, bool required = false);
+    CSkinDialogCombo *FindList(const std::string &name, bool required = false);
+    // Wheels and knobs share one list.
+    CWheelScroller *FindWheel(const std::string &name, bool required = false);
+    CSkinTimeControl *FindTimeControl(const std::string &name, bool required = false);
+    CSkinCalendarControl *FindCalendar(const std::string &name, bool required = false);
+    CRulerWnd *FindRuler(const std::string &name, bool required = false);
+    CAnimatedPicture *FindAnimation(const std::string &name, bool required = false);
+    CSkinEdit *FindEdit(const std::string &name, bool required = false);
+    CSkinDialogListBox *FindListBox(const std::string &name, bool required = false);
     CSkinPanel *FindPanel(const std::string &name, bool required = false);
 
     // A push button made at run time on "MAIN" from a three-column picture, at
@@ -98,14 +120,28 @@ public:
     // Clears the pressed look of every slider (with repaint).
     void ClearSliderPresses();
 
-    // Every list in creation order; the dialog owns the controls.
-    const std::vector<CSkinDialogButton *> &buttons() const { return buttons_; }
-    const std::vector<CSkinDialogSlider *> &sliders() const { return sliders_; }
-    const std::vector<CSkinDialogText *> &texts() const { return texts_; }
-    const std::vector<CSkinDialogProgress *> &progresses() const { return progresses_; }
+    // The controls of one kind in creation order; the dialog owns them.
+    const std::vector<SkinControl *> &Controls(SkinKind kind) const { return controls_[Slot(kind)]; }
+    // The same list as the kind's own class (T is complete where this is used).
+    template <typename T>
+    std::vector<T *> ControlsOf() const {
+        std::vector<T *> list;
+        for (void *object : objects_[Slot(T::kKind)]) list.push_back(static_cast<T *>(object));
+        return list;
+    }
+    std::vector<CSkinDialogButton *> buttons() const;
+    std::vector<CSkinDialogSlider *> sliders() const;
+    std::vector<CSkinDialogText *> texts() const;
+    std::vector<CSkinDialogProgress *> progresses() const;
     const std::vector<std::unique_ptr<CSkinPanel>> &panels() const { return panels_; }
-    // Every control of every kind that is a window, panels excluded.
+    // Every control of every kind, panels excluded, list by list.
     std::vector<SkinControl *> AllControls() const;
+    // Appends a control to the list of its kind; the dialog owns it from then.
+    // Its index is left as the caller set it.
+    template <typename T>
+    void AppendControl(T *control) {
+        AppendEntry(T::kKind, control, control);
+    }
 
     const std::vector<SkinToolRegistration> &toolRegistrations() const { return tools_; }
     const std::vector<QRect> &backgroundRects() const { return backgroundRects_; }
@@ -175,20 +211,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    friend class SkinLoad;
+    static constexpr size_t Slot(SkinKind kind) { return static_cast<size_t>(kind); }
+    void AppendEntry(SkinKind kind, SkinControl *control, void *object);
+    void *FindObject(SkinKind kind, const std::string &name, bool required);
+    const std::string *NameAt(SkinKind kind, int index) const;
     std::string PicturePath(const std::string &value) const;
     QImage LoadScreenPicture(const std::string &value);
     // Resolves a shape token into the pending control shape.
     void ParseControlRegion(const ShapeToken &shape, const CSkinPanel &panel, const QRect &rect);
-    QRect WindowRect(const CSkinPanel &panel, const QRect &rect) const;
-    bool OnMain(const CSkinPanel &panel) const;
-    void CreatePanel(const std::string &line);
-    void CreateButton(const std::string &line);
-    void CreateText(const std::string &line);
-    void CreateTrackbar(const std::string &line);
-    void CreateProgress(const std::string &line);
-    // A kind this toolkit does not build yet: its line is read and its panel
-    // checked; it keeps its control id so later ids stay as the skin gives them.
-    void SkipControl(const std::string &panelName);
     void ReadControlSection(SkinSection section, const IniReader &ini);
     void ReadEnableTrees();
     void AddTool(QWidget &window, const std::string &text, int controlId);
@@ -196,10 +227,9 @@ private:
     void DeleteControl(QWidget *w);
 
     bool refreshing_ = false;
-    std::vector<CSkinDialogButton *> buttons_;
-    std::vector<CSkinDialogSlider *> sliders_;
-    std::vector<CSkinDialogText *> texts_;
-    std::vector<CSkinDialogProgress *> progresses_;
+    // One list per kind, as controls and as their own classes.
+    std::array<std::vector<SkinControl *>, kSkinKindCount> controls_;
+    std::array<std::vector<void *>, kSkinKindCount> objects_;
     std::vector<std::unique_ptr<CSkinPanel>> panels_;
     std::vector<SkinToolRegistration> tools_;
     bool disabledType_ = false;

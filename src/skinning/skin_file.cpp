@@ -47,12 +47,19 @@ std::vector<std::string> ReadSectionLines(const IniReader &ini, const std::strin
     return lines;
 }
 
+QRect BoundedRect(int64_t x, int64_t y, int64_t w, int64_t h) {
+    constexpr int64_t limit = kSkinCoordinateLimit;
+    return QRect(static_cast<int>(std::clamp<int64_t>(x, -limit, limit)),
+                 static_cast<int>(std::clamp<int64_t>(y, -limit, limit)),
+                 static_cast<int>(std::clamp<int64_t>(w, 0, limit)), static_cast<int>(std::clamp<int64_t>(h, 0, limit)));
+}
+
 QRect ReadSkinRect(SkinLine &line) {
     int x = line.NextNumber();
     int y = line.NextNumber();
     int w = line.NextNumber();
     int h = line.NextNumber();
-    return QRect(x, y, std::max(0, w), std::max(0, h));
+    return BoundedRect(x, y, w, h);
 }
 
 ShapeToken ReadShapeToken(SkinLine &line) {

@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ ShapeToken ReadShapeToken(SkinLine &line);
 
 // x, y, w, h as left x, top y, right x + w, bottom y + h (negative sizes are 0).
 QRect ReadSkinRect(SkinLine &line);
+
+// Skin coordinates and sizes lie within +-kSkinCoordinateLimit (far beyond any
+// screen), so sums of a few of them never overflow.
+inline constexpr int kSkinCoordinateLimit = 1 << 20;
+// The rectangle at (x, y) of w x h, each bounded as above (negative sizes are 0).
+QRect BoundedRect(int64_t x, int64_t y, int64_t w, int64_t h);
 
 // Only the exact text "NULL" means no picture.
 inline bool IsNoPicture(const std::string &value) { return value == "NULL"; }

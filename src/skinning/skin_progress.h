@@ -41,6 +41,8 @@ protected:
 class CSkinDialogProgress : public CSkinProgress {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Progress;
+
     using CSkinProgress::CSkinProgress;
 
     void SetImages(const QRect &skinRect, const QImage &backgroundSource, const QImage &fillSource);

@@ -55,6 +55,8 @@ protected:
 class CSkinDialogSlider : public CSkinSlider, public SkinControl {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Slider;
+
     CSkinDialogSlider(CSkinDialog *dialog, QWidget *parent, const QRect &rect, int id);
 
     QWidget &widget() override { return *this; }

@@ -63,6 +63,8 @@ protected:
 class CSkinDialogText : public CSkinTextButton {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Text;
+
     using CSkinTextButton::CSkinTextButton;
 
     void SetImage(const QRect &skinRect, const QImage &source);

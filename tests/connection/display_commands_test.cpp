@@ -83,6 +83,13 @@ TEST_P(CommandBytes, ExactPacketOnTheSocket) {
 const CommandCase kCommandCases[] = {
     {"Seek", nullptr, [](auto &c, auto *d) { c.seekToTime(d, 1000, 250); },
      Append(Packet('s', 0.0), Int32s({4600, 250}))},
+    // A zone no server can have is held to a day west or east.
+    {"SeekZoneBeyondADayEast", [](CameraDisplay &d) { d.serverMinutesWest = INT32_MIN; },
+     [](auto &c, auto *d) { c.seekToTime(d, 1000, 250); },
+     Append(Packet('s', 0.0), Int32s({1000 - (1440 + 420) * 60, 250}))},
+    {"SeekZoneBeyondADayWest", [](CameraDisplay &d) { d.serverMinutesWest = INT32_MAX; },
+     [](auto &c, auto *d) { c.seekToTime(d, 1000, 250); },
+     Append(Packet('s', 0.0), Int32s({1000 + (1440 - 420) * 60, 250}))},
     {"PlaybackTimeLiveStaysZero", nullptr,
      [](auto &c, auto *d) { c.RequestPlaybackTime(d, 0, 0); },
      Append(Packet('r', 0.0), Int32s({0, 0}))},

@@ -170,5 +170,39 @@ INSTANTIATE_TEST_SUITE_P(
                       Versions{4006005, 4005012}),
     VersionName);
 
+// The zone the server sends is held to what a zone can be: beyond a day
+// either way it is no zone and the default of 480 minutes stays. The client
+// here is at 480 minutes west.
+struct ZoneCase {
+    int32_t sent;
+    int stored;
+    int32_t shiftSeconds;
+};
+
+class ServerZones : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(ServerZones, StoredAndAppliedWithinADay) {
+    const ZoneCase c = GetParam();
+    DvrProfile p;
+    p.minutesWest = c.sent;
+    p.numCams = 1;
+    p.scheduleBlocks = {nwtest::ScheduleBlock({{1000000, 0, 2000000, 0, 2.0f, 0x11}})};
+    Script script = nwtest::HandshakeScript(p);
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay("admin", "secret");
+    nwtest::SessionRun run = h.run(*d, script, p.clientVersion, 0);
+    EXPECT_EQ(run.result, kSessionNormalEnd);
+    EXPECT_EQ(d->serverMinutesWest, c.stored);
+    EXPECT_EQ(d->serverTime.seconds, p.timeSeconds + c.shiftSeconds);
+    EXPECT_EQ(d->schedules[0][0].start.seconds, 1000000 + c.shiftSeconds);
+    nwtest::ReleaseSessionParts(*d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ServerZones,
+                         ::testing::Values(ZoneCase{300, 300, 180 * 60}, ZoneCase{-1440, -1440, 1920 * 60},
+                                           ZoneCase{1440, 1440, -960 * 60}, ZoneCase{1441, 480, 0},
+                                           ZoneCase{-1441, 480, 0}, ZoneCase{-2147483647, 480, 0},
+                                           ZoneCase{INT32_MIN, 480, 0}, ZoneCase{INT32_MAX, 480, 0}));
+
 }  // namespace
 }  // namespace nw

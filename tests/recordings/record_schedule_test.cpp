@@ -189,5 +189,19 @@ TEST(MinutesWest, ZoneFileBesideTheStemElseTheDefault) {
     EXPECT_EQ(ReadMinutesWest("set/video", false), 480);
 }
 
+TEST(MinutesWest, AZoneBeyondADayIsNoZone) {
+    nwtest::ScratchDir dir;
+    std::filesystem::create_directory("video");
+    const struct {
+        const char *text;
+        int expected;
+    } cases[] = {{"1440", 1440}, {"-1440", -1440}, {"1441", 480}, {"-1441", 480},
+                 {"-2147483647", 480}, {"2147483647", 480}, {"99999999999", 480}};
+    for (const auto &c : cases) {
+        nwtest::WriteFileBytes("video/minuteswest", c.text);
+        EXPECT_EQ(ReadMinutesWest("video", false), c.expected) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace nw

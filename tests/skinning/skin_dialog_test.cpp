@@ -334,7 +334,7 @@ TEST_F(SkinDialogTest, MissingPicturesAndBadLinesGiveMessagesNotCrashes) {
     Replace(skinDir / "skin.ini", "1=SLIDER_FPS,MAIN,thumb.bmp", "1=SLIDER_FPS,MAIN,nothumb.bmp");
     RecordingDialog &d = Load();
     std::string folder = std::filesystem::current_path().string() + "/skin/test/";
-    std::string title = QGuiApplication::applicationDisplayName().toStdString();
+    std::string title = "Nightwarden";
     EXPECT_EQ(boxes.boxes(), (std::vector<Box>{{"ERROR LoadPictureFile  " + folder + "over.bmp", "ERROR"},
                                                {"ERROR: could not find NOPANEL in skin file", title},
                                                {"ERROR LoadPictureFile  " + folder + "nothumb.bmp", "ERROR"}}));
@@ -360,7 +360,7 @@ TEST_F(SkinDialogTest, FindersAndWindowMaskCases) {
     EXPECT_EQ(d.FindText("LABEL_NONE"), nullptr);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(d.FindTrackbar("SLIDER_NONE", true), nullptr);
-    std::string title = QGuiApplication::applicationDisplayName().toStdString();
+    std::string title = "Nightwarden";
     EXPECT_EQ(boxes.boxes(), (std::vector<Box>{{"ERROR: could not find SLIDER_NONE in skin file", title}}));
     boxes.clear();
 

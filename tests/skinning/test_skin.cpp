@@ -1,5 +1,7 @@
 #include "test_skin.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QPainter>
 
@@ -13,8 +15,12 @@ void WritePicture(const std::filesystem::path &path, int w, int h, const QColor 
 
 void WriteTestSkin(const std::filesystem::path &dir) {
     std::filesystem::create_directories(dir);
-    // The skin's texts lie beside this file.
-    std::filesystem::path from = std::filesystem::path(__FILE__).parent_path() / "skin";
+    // The skin's texts lie in the source tree beside this file. The test
+    // environment names the source tree: a compiler cache may have made
+    // __FILE__ relative to a build folder the test no longer runs in.
+    const char *source = std::getenv("NW_SOURCE_DIR");
+    std::filesystem::path from = source ? std::filesystem::path(source) / "tests/skinning/skin"
+                                        : std::filesystem::path(__FILE__).parent_path() / "skin";
     for (const char *name : {"skin.ini", "skin.ena"}) {
         std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     }

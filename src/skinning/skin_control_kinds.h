@@ -1,0 +1,26 @@
+// Which function creates the controls of each skin.ini section.
+#pragma once
+
+#include <string>
+
+#include "skinning/skin_file.h"
+
+namespace nw {
+
+class SkinLoad;
+
+using SkinControlCreator = void (*)(SkinLoad &load, const std::string &line);
+SkinControlCreator CreatorOf(SkinSection section);
+
+// The creators, one per kind, each in the file of its kind.
+void CreatePanel(SkinLoad &load, const std::string &line);
+
+void CreateButton(SkinLoad &load, const std::string &line);
+
+void CreateText(SkinLoad &load, const std::string &line);
+
+void CreateTrackbar(SkinLoad &load, const std::string &line);
+
+void CreateProgress(SkinLoad &load, const std::string &line);
+
+}  // namespace nw
