@@ -13,6 +13,7 @@
 #include "skinning/calendar_month.h"
 #include "skinning/colour_ref.h"
 #include "skinning/skin_control.h"
+#include "skinning/skin_kinds.h"
 
 namespace nw {
 
@@ -50,6 +51,8 @@ struct CalendarStyle {
 class CSkinCalendarControl : public QWidget, public SkinControl {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Calendar;
+
     // The grid origin is given in the rectangle's coordinates (skinRect's);
     // the date starts as today. title may be null.
     CSkinCalendarControl(CSkinDialog *dialog, QWidget *parent, const QRect &windowRect, const QRect &skinRect,

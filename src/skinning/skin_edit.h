@@ -15,12 +15,15 @@
 #include "skinning/colour_ref.h"
 #include "skinning/edit_model.h"
 #include "skinning/skin_control.h"
+#include "skinning/skin_kinds.h"
 
 namespace nw {
 
 class CSkinEdit : public QWidget, public SkinControl {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Edit;
+
     static constexpr int kEnterKey = 13;
     static constexpr int kTabKey = 9;
 

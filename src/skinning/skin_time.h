@@ -8,12 +8,15 @@
 
 #include "connection/time_values.h"
 #include "skinning/skin_control.h"
+#include "skinning/skin_kinds.h"
 
 namespace nw {
 
 class CSkinTimeControl : public QDateTimeEdit, public SkinControl {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Time;
+
     // A date picker with a drop-down calendar, or a time picker with up-down
     // arrows; a visible child of parent at rect, taking the pending shape.
     CSkinTimeControl(CSkinDialog *dialog, QWidget *parent, const QRect &rect, int id, bool datePicker);

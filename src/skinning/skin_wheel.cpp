@@ -129,6 +129,10 @@ void CWheelScroller::TimerTick() {
     update();
 }
 
+void ReleaseWheelDrags(CSkinDialog &dialog) {
+    for (CWheelScroller *wheel : dialog.ControlsOf<CWheelScroller>()) wheel->ReleaseDrag();
+}
+
 void CWheelScroller::timerEvent(QTimerEvent *event) {
     if (event->timerId() == timer_.timerId()) TimerTick();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "skinning/skin_control.h"
+#include "skinning/skin_kinds.h"
 #include "skinning/skin_knob.h"
 
 namespace nw {
@@ -21,6 +22,8 @@ namespace nw {
 class CWheelScroller : public QWidget, public SkinControl {
     Q_OBJECT
 public:
+    static constexpr SkinKind kKind = SkinKind::Wheel;
+
     // Receives the steps of a wheel, or a knob's offset from its rest frame.
     using StepCallback = std::function<void(int steps)>;
 
@@ -82,5 +85,9 @@ private:
     QBasicTimer timer_;
     StepCallback callback_;
 };
+
+// Ends the drags of every wheel and knob of the dialog (the main window's,
+// when another control is released).
+void ReleaseWheelDrags(CSkinDialog &dialog);
 
 }  // namespace nw
