@@ -1,7 +1,9 @@
 #include "skinning/picture.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,14 +79,16 @@ bool LoadBitmapFile(const std::string &path, QImage &picture) {
 
 void CutBitmap(QImage &dst, const QImage &src, int left, int top, int right, int bottom) {
     if (src.isNull()) return;
-    int w = std::max(0, right - left);
-    int h = std::max(0, bottom - top);
+    // No screen shows more than kMaxCutSide pixels of a look: a larger
+    // rectangle keeps its top-left part.
+    int64_t w = std::clamp<int64_t>(int64_t{right} - left, 0, kMaxCutSide);
+    int64_t h = std::clamp<int64_t>(int64_t{bottom} - top, 0, kMaxCutSide);
     if (w == 0 || h == 0) {
         dst = QImage();
         return;
     }
     // QImage::copy fills the parts outside the source with zeros (black).
-    dst = src.copy(QRect(left, top, w, h));
+    dst = src.copy(QRect(left, top, static_cast<int>(w), static_cast<int>(h)));
 }
 
 void BlitRectListToDC(QPainter &painter, int xOffset, int yOffset, const QImage &picture,

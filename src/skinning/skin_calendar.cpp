@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -143,10 +144,11 @@ QRect CSkinCalendarControl::CellRect(int cell) const {
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
-void CSkinCalendarControl::paintEvent(QPaintEvent *) {
+void CSkinCalendarControl::paintEvent(QPaintEvent *event) {
     if (dialog_ != nullptr && dialog_->refreshing()) return;
     QPainter target(this);
-    CMemoryDC memory(target, rect());
+    // Only the exposed part is buffered (a skin may make the window huge).
+    CMemoryDC memory(target, event->rect());
     QPainter &p = memory.painter();
     if (!background_.isNull()) p.drawImage(QPoint(0, 0), background_, rect());
     if (!isEnabled()) return;
