@@ -79,10 +79,15 @@ bool LoadBitmapFile(const std::string &path, QImage &picture) {
 
 void CutBitmap(QImage &dst, const QImage &src, int left, int top, int right, int bottom) {
     if (src.isNull()) return;
-    // No screen shows more than kMaxCutSide pixels of a look: a larger
-    // rectangle keeps its top-left part.
-    int64_t w = std::clamp<int64_t>(int64_t{right} - left, 0, kMaxCutSide);
-    int64_t h = std::clamp<int64_t>(int64_t{bottom} - top, 0, kMaxCutSide);
+    // A look longer than the source (and than the part of it that lies
+    // before the source) would only add black that no window shows; it keeps
+    // its top-left part, never more than kMaxCutSide pixels a side.
+    auto side = [](int64_t from, int64_t to, int64_t source) {
+        int64_t reach = std::max(source, source - from);
+        return std::clamp<int64_t>(to - from, 0, std::min<int64_t>(reach, kMaxCutSide));
+    };
+    int64_t w = side(left, right, src.width());
+    int64_t h = side(top, bottom, src.height());
     if (w == 0 || h == 0) {
         dst = QImage();
         return;
