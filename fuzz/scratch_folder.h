@@ -9,10 +9,15 @@
 namespace nwfuzz {
 
 inline void EnterEmptyScratchFolder() {
+    static char name[] = "/tmp/nwfuzz-XXXXXX";
     static const std::filesystem::path folder = [] {
-        char name[] = "/tmp/nwfuzz-XXXXXX";
         std::filesystem::path p = ::mkdtemp(name);
         std::filesystem::current_path(p);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::current_path("/tmp", ec);
+            std::filesystem::remove_all(name, ec);
+        });
         return p;
     }();
     std::error_code ec;
