@@ -35,6 +35,7 @@
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
+#include "skinning/skin_wheel.h"
 
 namespace nw {
 namespace {
@@ -308,6 +309,7 @@ void CViewerDlg::OnSkinLoaded() {
         if (CSkinDialogProgress *p = FindProgress(name)) progresses_[name] = p;
 
     if (CSkinDialogText *info = boundText("LABEL_INFO")) info->marquee = true;
+    if (CWheelScroller *jog = FindWheel("KNOB_FRAME")) jog->SetCallback([this](int steps) { OnFrameJog(steps); });
     const struct {
         const char *name;
         int low, high;

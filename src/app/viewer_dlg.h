@@ -209,8 +209,10 @@ public:
     void OnSkinPaint(QPainter &painter) override;
     // The window's key hook: true when the key is swallowed.
     bool PreTranslateKey(int key);
-    // A wheel turn at a point of the window; true when a pane or the ruler took it.
-    bool RouteWheelTurn(const QPoint &point, int delta);
+    // A wheel turn at a point of the window: the first pane holding the point
+    // handles it (its result, 0 when nobody took it).
+    int RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, int delta);
+    void showPaneMenu(int index, const QPoint &globalPos) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -542,28 +542,21 @@ void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
 // ---------------------------------------------------------------------------
 // Wheel and keys.
 
-bool CViewerDlg::RouteWheelTurn(const QPoint &point, int delta) {
+int CViewerDlg::RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                               int delta) {
     lastMouse_ = point;
     std::vector<WheelRect> rects;
     for (const CVideoPanel *p : panes_) {
-        if (p == nullptr) {
-            rects.push_back({-1, -1, -1, -1});
-            continue;
-        }
-        const QRect g = p->geometry();
-        rects.push_back({g.x(), g.y(), g.width(), g.height()});
+        const QRect g = p != nullptr ? p->geometry() : QRect();
+        rects.push_back(p != nullptr ? WheelRect{g.x(), g.y(), g.width(), g.height()} : WheelRect{-1, -1, -1, -1});
     }
     const WheelTarget target = RouteWheel(rects, std::nullopt, point.x(), point.y());
-    if (target.kind == WheelTarget::Kind::Pane) {
-        (void)delta;  // the pane's own wheel handling takes the turn
-        return true;
-    }
-    return false;
+    if (target.kind == WheelTarget::Kind::Pane) return panes_[target.pane]->HandleWheel(modifiers, buttons, delta);
+    return 0;
 }
 
 void CViewerDlg::wheelEvent(QWheelEvent *event) {
-    const QPoint point = event->position().toPoint();
-    if (RouteWheelTurn(point, event->angleDelta().y()))
+    if (RouteWheelTurn(event->position().toPoint(), event->modifiers(), event->buttons(), event->angleDelta().y()) != 0)
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
@@ -595,5 +588,11 @@ bool CViewerDlg::eventFilter(QObject *watched, QEvent *event) {
     }
     return CSkinDialog::eventFilter(watched, event);
 }
+
+}  // namespace nw
+
+namespace nw {
+
+void CViewerDlg::showPaneMenu(int index, const QPoint &globalPos) { PopupServerMenu(index, globalPos); }
 
 }  // namespace nw
