@@ -47,6 +47,7 @@ class CSkinDialogSlider;
 class CSkinDialogText;
 class CSkinDialogProgress;
 class WireCommandSender;
+class CTimedMutex;
 struct ViewSetter;
 class StatusLineSink;
 class CLogonDlg;
@@ -269,6 +270,10 @@ private:
     void RebuildHiddenFlags();
     ScreenInfo CurrentScreen() const;
     std::string SkinFolder() const;
+    // The image lock of the panes' displays (null before the display engine
+    // exists): a display is not released while it is held, so a command
+    // holds it while it uses a pane's display.
+    CTimedMutex *ImageLock() const;
     // The pane's display while the pane is connected (null otherwise).
     CameraDisplay *ConnectedDisplay(int pane) const;
     CameraDisplay *CurrentConnected() const { return ConnectedDisplay(currentDisplay_.load()); }
