@@ -10,7 +10,9 @@
 #include "display/surface.h"
 #include "display/surface_readback.h"
 #include "display/video_output.h"
+#include "skinning/animated_picture.h"
 #include "skinning/colour_ref.h"
+#include "skinning/gif_reader.h"
 #include "skinning/gui_thread.h"
 
 namespace nw {
@@ -25,6 +27,15 @@ QColor ToQColor(ColourRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16
 
 
 }  // namespace
+
+std::shared_ptr<const GifAnimation> ConnectingAnimation() {
+    static const std::shared_ptr<const GifAnimation> animation = [] {
+        auto a = std::make_shared<GifAnimation>();
+        a->Load("skin/connecting.gif");
+        return a;
+    }();
+    return animation;
+}
 
 CVideoPanel::CVideoPanel(PaneHost &host, PaneFlags &flags, int index, QWidget *parent)
     : QWidget(parent), host_(host), flags_(flags), index_(index) {
@@ -58,6 +69,13 @@ void CVideoPanel::attachDisplay(CameraDisplay *display) {
     if (display == nullptr) {
         connected_.store(false);
         connecting_.store(false);
+        // The animation is a window: it is hidden on the user-interface thread.
+        QPointer<CVideoPanel> self(this);
+        PostToGuiThread([self] {
+            if (self && self->connectingAnimation_ != nullptr && !self->connecting_.load()) {
+                self->connectingAnimation_->Hide();
+            }
+        });
         std::lock_guard<std::mutex> hold(pictureLock_);
         picture_ = QImage();
     }
@@ -67,6 +85,17 @@ void CVideoPanel::attachDisplay(CameraDisplay *display) {
 void CVideoPanel::ShowConnecting(bool on) {
     connecting_.store(on);
     if (!on) connected_.store(true);
+    if (on && connectingAnimation_ == nullptr) {
+        connectingAnimation_ = CAnimatedPicture::Make(this, 0, ConnectingAnimation(), 0, 0);
+    }
+    if (connectingAnimation_ != nullptr) {
+        if (on) {
+            connectingAnimation_->MoveTo(0, 0);
+            connectingAnimation_->Show();
+        } else {
+            connectingAnimation_->Hide();
+        }
+    }
     invalidate();
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@
 namespace nw {
 
 struct CameraDisplay;
+class CAnimatedPicture;
+class GifAnimation;
+
+// The panes' connecting animation, read once from "skin/connecting.gif" and
+// shared by every pane (no frames when the file is missing).
+std::shared_ptr<const GifAnimation> ConnectingAnimation();
 
 // What a pane needs of its main window.
 class PaneHost {
@@ -57,7 +64,10 @@ public:
     // The session's display, set while one is attached (null when idle).
     void attachDisplay(CameraDisplay *display);
     CameraDisplay *display() const { return display_.load(); }
+    // On the user-interface thread: the connecting state, with its animation
+    // playing over the pane's top-left corner while it lasts.
     void ShowConnecting(bool on);
+    CAnimatedPicture *connectingAnimation() const { return connectingAnimation_; }
     bool connected() const { return connected_.load(); }
     bool connecting() const { return connecting_.load(); }
     // The screen mode changed: the display's video output rebuilds its surfaces.
@@ -100,6 +110,7 @@ private:
     std::atomic<CameraDisplay *> display_{nullptr};
     std::atomic<bool> connected_{false};
     std::atomic<bool> connecting_{false};
+    CAnimatedPicture *connectingAnimation_ = nullptr;  // a child, made on first use
 
     mutable std::mutex pictureLock_;
     QImage picture_;  // the last presented back surface part

@@ -19,8 +19,6 @@ void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLin
 
 void SkipCalendar(SkinLoad &load, const std::string &line) { load.Skip(ReadCalendarLine(line).panel); }
 
-void SkipAnimated(SkinLoad &load, const std::string &line) { load.Skip(ReadAnimatedLine(line).panel); }
-
 void SkipEdit(SkinLoad &load, const std::string &line) { load.Skip(ReadEditLine(line).panel); }
 
 void SkipIp(SkinLoad &load, const std::string &line) { load.Skip(ReadIpLine(line).panel); }
@@ -54,7 +52,7 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Calendar: return &SkipCalendar;
 
-    case SkinSection::Animated: return &SkipAnimated;
+    case SkinSection::Animated: return &CreateAnimated;
 
     case SkinSection::Edit: return &SkipEdit;
 

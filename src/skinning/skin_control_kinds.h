@@ -23,4 +23,6 @@ void CreateTrackbar(SkinLoad &load, const std::string &line);
 
 void CreateProgress(SkinLoad &load, const std::string &line);
 
+void CreateAnimated(SkinLoad &load, const std::string &line);
+
 }  // namespace nw

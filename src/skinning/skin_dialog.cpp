@@ -314,6 +314,10 @@ void CSkinDialog::BuildBackgroundRegion() {
     for (auto &p : panels_) {
         if (p->name != "MAIN") p->BuildRegion();
     }
+    // The animations on "MAIN" play from the start.
+    for (SkinControl *c : controls_[Slot(SkinKind::Animation)]) {
+        if (c->panel != nullptr && c->panel->name == "MAIN") c->widget().show();
+    }
 }
 
 void CSkinDialog::paintEvent(QPaintEvent *) {
