@@ -13,6 +13,7 @@
 #include "skinning/animated_picture.h"
 #include "skinning/colour_ref.h"
 #include "skinning/gif_reader.h"
+#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
 
 namespace nw {
@@ -97,6 +98,20 @@ void CVideoPanel::ShowConnecting(bool on) {
         }
     }
     invalidate();
+}
+
+CPPTooltip &CVideoPanel::tooltip() {
+    if (tooltip_ == nullptr) {
+        tooltip_ = new CPPTooltip(this);
+        tooltip_->Create(this, false);
+        tooltip_->SetDelayTime(CPPTooltip::kDelayInitial, 0);
+        tooltip_->SetBehaviour(kTipNoAutoPop);
+    }
+    return *tooltip_;
+}
+
+void CVideoPanel::RegisterTooltip(const std::string &text, uint32_t id, const QRect *rect) {
+    tooltip().UpdateTool(this, id, text, rect != nullptr ? *rect : QRect(), QImage());
 }
 
 void CVideoPanel::ScreenModeChanged() {

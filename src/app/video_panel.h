@@ -20,6 +20,7 @@ namespace nw {
 
 struct CameraDisplay;
 class CAnimatedPicture;
+class CPPTooltip;
 class GifAnimation;
 
 // The panes' connecting animation, read once from "skin/connecting.gif" and
@@ -68,6 +69,12 @@ public:
     // playing over the pane's top-left corner while it lasts.
     void ShowConnecting(bool on);
     CAnimatedPicture *connectingAnimation() const { return connectingAnimation_; }
+
+    // The pane's own tooltip: plain, shown at once and kept until the pointer
+    // leaves its tool. Tools are registered on the pane by id (a rectangle in
+    // the pane's coordinates, or the whole pane).
+    CPPTooltip &tooltip();
+    void RegisterTooltip(const std::string &text, uint32_t id, const QRect *rect = nullptr);
     bool connected() const { return connected_.load(); }
     bool connecting() const { return connecting_.load(); }
     // The screen mode changed: the display's video output rebuilds its surfaces.
@@ -111,6 +118,7 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> connecting_{false};
     CAnimatedPicture *connectingAnimation_ = nullptr;  // a child, made on first use
+    CPPTooltip *tooltip_ = nullptr;                    // made on first use
 
     mutable std::mutex pictureLock_;
     QImage picture_;  // the last presented back surface part

@@ -19,6 +19,7 @@
 #include "connection/version_number.h"
 #include "app/main_window_sound.h"
 #include "recordings/channel_recorder.h"
+#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ini_reader.h"
 #include "skinning/message_boxes.h"
@@ -267,6 +268,7 @@ bool CViewerDlg::InitDisplayAndSkin() {
     std::filesystem::current_path(folders_.startFolder, ec);  // gone: work on where we are
     CreateRecorders();
     LoadLocalFileList();
+    tooltip().SetDelayTime(CPPTooltip::kDelayAutoPop, 60000);
     startupDone_ = true;
     UpdateControls(0);
     return true;

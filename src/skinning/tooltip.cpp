@@ -188,14 +188,11 @@ void CPPTooltip::RelayEvent(QEvent *event) {
 }
 
 void CPPTooltip::Pend(int index) {
-    const bool wasVisible = isVisible();
     shownTool_ = kNone;
     HideWindow();
     current_ = Effective(tools_[index]);
     pendingTool_ = index;
-    // Moving from one tip to the next shows the next at once.
-    if (wasVisible) OnShowTimer();
-    else showTimer_.start(std::max(initialDelay_, 0), this);
+    showTimer_.start(std::max(initialDelay_, 0), this);
 }
 
 TooltipTool CPPTooltip::Effective(const TooltipTool &tool) const {
@@ -313,12 +310,14 @@ int CPPTooltip::FindTool(QPoint screenPoint) const {
         candidates.push_back(w);
         if (w == owner_ || w->isWindow()) break;
     }
+    // Tools in screen coordinates are found over any window or none.
+    if (candidates.empty()) candidates.push_back(nullptr);
     for (QWidget *candidate : candidates) {
         for (int i = static_cast<int>(tools_.size()) - 1; i >= 0; --i) {
             const TooltipTool &t = tools_[i];
             if (!t.active) continue;
             if (t.hasWindow) {
-                if (t.window != candidate) continue;
+                if (candidate == nullptr || t.window != candidate) continue;
                 if (t.rect.isEmpty() || t.rect.contains(candidate->mapFromGlobal(screenPoint))) return i;
             } else if (t.rect.isEmpty() || t.rect.contains(screenPoint)) {
                 return i;
