@@ -13,7 +13,12 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/logon_dialog.h"
+#include "app/pane_sessions.h"
 #include "app/video_panels_file.h"
+#include "connection/action_packet.h"
+#include "connection/display_commands.h"
+#include "connection/view_parameters.h"
 #include "connection/time_values.h"
 #include "connection/diagnostics.h"
 #include "connection/version_number.h"
@@ -65,11 +70,6 @@ const char *const kInstructionPictures[6] = {
 // The folder of the installed vendor logos (a splash used once, and the idle
 // pictures of the video area).
 constexpr char kVendorLogoFolder[] = "logos/";
-
-class EmptyServers : public ServerDirectory {
-public:
-    std::vector<std::string> names() override { return {}; }
-};
 
 class QtYesNo : public YesNoPrompt {
 public:
@@ -125,10 +125,6 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
       modeDriver_(ChooseDriver(services.displayModes, ownModes_)),
       fullScreen_(*modeDriver_, *this) {
     version_ = ReadClientVersion("version");
-    if (services_.servers == nullptr) {
-        ownServers_ = std::make_unique<EmptyServers>();
-        services_.servers = ownServers_.get();
-    }
     if (services_.prompt == nullptr) {
         ownPrompt_ = std::make_unique<QtYesNo>(this);
         services_.prompt = ownPrompt_.get();
@@ -139,6 +135,8 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
 
 CViewerDlg::~CViewerDlg() {
     StopAutoplay();
+    // The session threads reach the panes until they have ended.
+    sessions_.reset();
     sound_.reset();
     // The panes are children of this window; forget them before Qt deletes them.
     panes_.fill(nullptr);
@@ -185,6 +183,8 @@ bool CViewerDlg::OnInitDialog() {
 
 void CViewerDlg::CreateServerList() {
     if (services_.suspendScreenSaver) screenSaver_ = SuspendScreenSaver();
+    ServerListHost &host = *this;
+    if (!serverList_) serverList_ = std::make_unique<CServerList>(host);
     FillServerCombo();
 }
 
@@ -267,6 +267,7 @@ bool CViewerDlg::InitDisplayAndSkin() {
     std::error_code ec;
     std::filesystem::current_path(folders_.startFolder, ec);  // gone: work on where we are
     CreateRecorders();
+    CreatePaneSessions();
     LoadLocalFileList();
     tooltip().SetDelayTime(CPPTooltip::kDelayAutoPop, 60000);
     startupDone_ = true;
@@ -348,8 +349,8 @@ void CViewerDlg::LoadVideoPanels() {
     for (size_t i = 0; i < records.size() && i < static_cast<size_t>(kPaneCount); ++i) {
         const VideoPanelRecord &r = records[i];
         panes_[i]->setCamera(r.camera);
-        const bool known = r.serverName != kNoServerName && services_.servers->contains(r.serverName);
-        panes_[i]->setServer(known ? r.serverName : std::string());
+        panes_[i]->restoreServer(r.serverName != kNoServerName && serverList_ ? serverList_->FindServer(r.serverName)
+                                                                               : nullptr);
     }
 }
 
@@ -379,7 +380,8 @@ void CViewerDlg::FillServerCombo() {
     std::string previous;
     if (serverSelection_ >= 0 && serverSelection_ < static_cast<int>(serverLines_.size()))
         previous = serverLines_[serverSelection_];
-    const ServerComboLines combo = FillServerComboLines(services_.servers->names(), previous);
+    const ServerComboLines combo =
+        FillServerComboLines(serverList_ ? serverList_->names() : std::vector<std::string>(), previous);
     serverLines_ = combo.lines;
     serverSelection_ = combo.selected;
 }
@@ -464,6 +466,8 @@ void CViewerDlg::setMaximizeChecked(bool checked) {
     if (CSkinDialogButton *b = boundButton("BUTTON_MAXIMIZE")) b->SetChecked(checked ? 1 : 0);
 }
 
+QImage CViewerDlg::playbackBackdrop(bool small) const { return instructionPictures_[small ? 3 : 0]; }
+
 const QImage &CViewerDlg::idlePicture(bool selected) const {
     if (vendorLogos_) return selected ? vendorOver_ : vendorMain_;
     return selected && !over_.isNull() ? over_ : mainPicture();
@@ -473,6 +477,7 @@ void CViewerDlg::paneClicked(int index) {
     if (index == currentDisplay_) return;
     if (panes_[currentDisplay_.load()] != nullptr) panes_[currentDisplay_.load()]->setSelected(false);
     panes_[index]->setSelected(true);
+    currentDisplay_ = index;
     UpdateControls(index);
 }
 
@@ -533,18 +538,24 @@ void CViewerDlg::AskForAutoplay() {
 }
 
 void CViewerDlg::StartAutoplay() {
-    if (autoplay_.joinable() || services_.playback == nullptr) return;
+    if (autoplay_.joinable()) return;
     // The channels with recordings, in channel order.
     std::vector<int> channels;
     for (int ch = 0; ch < kChannelCount; ++ch)
         if (!ReadKeyEventFile(nullptr, folders_.indexPath(TimeLabelsPath(ch))).empty()) channels.push_back(ch);
-    LocalPlayback *playback = services_.playback;
+    ChannelAutoplay *playback = services_.playback;
     const int spacing = services_.autoplaySpacingMs;
-    autoplay_ = std::thread([this, channels, playback, spacing] {
+    QPointer<CViewerDlg> self(this);
+    autoplay_ = std::thread([this, self, channels, playback, spacing] {
         for (size_t k = 0; k < channels.size(); ++k) {
             const int pane = AutoplayPane(static_cast<int>(k));
             const int channel = channels[k];
-            PostToGuiThread([playback, pane, channel] { playback->PlayChannel(pane, channel); });
+            PostToGuiThread([self, playback, pane, channel] {
+                if (playback != nullptr)
+                    playback->PlayChannel(pane, channel);
+                else if (self)
+                    self->PlayChannel(pane, channel);
+            });
             std::unique_lock<std::mutex> lock(autoplayLock_);
             if (autoplayWake_.wait_for(lock, std::chrono::milliseconds(spacing), [this] { return autoplayStop_; }))
                 return;
@@ -617,12 +628,11 @@ bool CViewerDlg::stopRecorders() {
 bool CViewerDlg::paneSessionActive(int pane) { return paneFlags_.sessionActive[pane].load() != 0; }
 
 void CViewerDlg::stopPaneDisplay(int pane) {
-    // The display's stop comes with the display lifecycle; the pane lets go.
     // The session clears the pane's active flag when it has ended.
     if (services_.sessions != nullptr)
         services_.sessions->StopDisplay(pane);
-    else if (panes_[pane] != nullptr)
-        panes_[pane]->attachDisplay(nullptr);
+    else if (sessions_)
+        sessions_->StopDisplay(pane);
 }
 
 void CViewerDlg::sleepMs(int milliseconds) {

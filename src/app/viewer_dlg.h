@@ -26,6 +26,7 @@
 #include "app/skin_options.h"
 #include "app/splash_window.h"
 #include "app/video_panel.h"
+#include "connection/server_list.h"
 #include "recordings/key_events.h"
 #include "recordings/local_calendar.h"
 #include "recordings/recordings_observer.h"
@@ -39,6 +40,8 @@ class CSkinDialogButton;
 class CSkinDialogSlider;
 class CSkinDialogText;
 class CSkinDialogProgress;
+class CLogonDlg;
+class PaneSessions;
 
 constexpr int kEnableFlagCount = 71;
 constexpr int kTimeOffsetTableEntries = 10000;
@@ -47,7 +50,8 @@ class CViewerDlg : public CSkinDialog,
                    public PaneHost,
                    public RecordingsObserver,
                    private FullScreenWindow,
-                   private ShutdownTarget {
+                   private ShutdownTarget,
+                   private ServerListHost {
     Q_OBJECT
 public:
     CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, MainWindowServices services = {});
@@ -71,6 +75,22 @@ public:
 
     // The shutdown (the close request and the exit button).
     void CloseProgram();
+
+    // Connecting and closing the panes; the main window's commands, menus
+    // and dialogs call these.
+    // Connects the current pane to the server selected in LIST_SERVER.
+    void ConnectSelectedServer();
+    // Stops the pane's display (ending its POS text first).
+    void DisconnectDisplay(int index);
+    // Asks first when an instant recording would end, then disconnects.
+    void CloseDisplay(int index);
+    // The selected line of LIST_SERVER (0 the empty line, -1 none).
+    void setServerComboSelection(int line);
+    CServerList &serverList() { return *serverList_; }
+    // The display engine (null until the start-up has made it).
+    PaneSessions *paneSessions() const { return sessions_.get(); }
+    // The logon prompt (null until first used).
+    CLogonDlg *logonDialog() const { return logonDlg_; }
 
     uint32_t clientVersion() const { return version_; }
     bool startupDone() const { return startupDone_; }
@@ -103,8 +123,19 @@ public:
     // PaneHost
     const PaneLayouts &paneLayouts() const override { return layouts_; }
     const QImage &idlePicture(bool selected) const override;
+    QImage playbackBackdrop(bool small) const override;
     bool refreshingControls() const override { return refreshing(); }
     void paneClicked(int index) override;
+    CVideoPanel *panel(int index) const override {
+        return index >= 0 && index < kPaneCount ? panes_[index] : nullptr;
+    }
+    int currentPane() const override { return currentDisplay_.load(); }
+    void connectSelectedServer() override { ConnectSelectedServer(); }
+    void paneServerChanged() override { SaveVideoPanels(); }
+    void paneSessionEnded(int index) override;
+    const DisplayContext *displayContext() const override;
+    void paneZoomChanged(int index, double zoom) override;
+    void paneRotationChanged(int index, double rotation) override;
 
     // RecordingsObserver: called on the recording thread.
     void LocalRecordingsChanged() override;
@@ -141,6 +172,18 @@ private:
     void stopPaneDisplay(int pane) override;
     void closeAviWriters() override {}
     void sleepMs(int milliseconds) override;
+    // ServerListHost
+    int currentPane() override { return currentDisplay_.load(); }
+    bool paneConnected(int pane) override;
+    float paneScale(int pane) override;
+    void setPaneScale(int pane, float scale) override;
+    void setPaneServer(int pane, const ServerEntryPtr &entry) override;
+    void startSession(int pane, int32_t seconds, int32_t micros, const std::string &name) override;
+    void requestLogon(int pane, float scale, const ServerEntryPtr &entry) override;
+    void serverFileDamaged() override;
+    // Plays a channel's first local recording in a pane (the folder mode's autoplay).
+    void PlayChannel(int pane, int channel);
+    void CreatePaneSessions();
 
     static DisplayModeDriver *ChooseDriver(DisplayModeDriver *given, std::unique_ptr<DisplayModeDriver> &own);
     // Ends the program with the size message unless the picture is exactly
@@ -165,7 +208,7 @@ private:
     DisplayModeDriver *modeDriver_ = nullptr;
     std::unique_ptr<ScreenSaverBlock> screenSaver_;
     std::unique_ptr<YesNoPrompt> ownPrompt_;
-    std::unique_ptr<ServerDirectory> ownServers_;
+    std::unique_ptr<CServerList> serverList_;
 
     uint32_t version_ = 0;
     bool startupDone_ = false;
@@ -182,6 +225,9 @@ private:
     SystemLocalCalendar calendar_;
     std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;
     ChannelRecorder *currentRecorder_ = nullptr;
+    // After the recorders: the sessions hand frames to the local recorder.
+    std::unique_ptr<PaneSessions> sessions_;
+    CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
     KeyEventList localRecordings_;
     std::mutex localRecordingsLock_;
 

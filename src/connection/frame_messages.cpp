@@ -61,7 +61,8 @@ int SessionRunner::frameLoop() {
             break;
         }
         if (r == -1) break;
-        if (r == 0) {
+        // A message without a picture is no closed connection: the next frame is asked for.
+        if (r == 0 && !emptyFrame_) {
             debugNote("Remote peer closed connection unexpectedly.");
             break;
         }
@@ -137,6 +138,7 @@ void SessionRunner::showBufferedFrame() {
 }
 
 int SessionRunner::RecvFrame() {
+    emptyFrame_ = false;
     if (d_.captureState.load() != 1) {
         std::fprintf(stderr, "stop capturing signal before receiving\n");
         return -1;
@@ -284,6 +286,13 @@ int SessionRunner::RecvFrame() {
             debugNote("Connection closed by peer.");
             break;
         }
+    }
+
+    // A message that announced no picture has nothing for the ring.
+    if (nbytes == 0) {
+        slot->data.reset();
+        emptyFrame_ = true;
+        return 0;
     }
 
     // Into the ring; frames are shown while the ring is full or the sound

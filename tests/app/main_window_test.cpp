@@ -29,10 +29,18 @@ public:
     bool set(const DisplayMode &) override { return false; }
 };
 
-class Servers : public ServerDirectory {
-public:
-    std::vector<std::string> names() override { return {"gate", "yard"}; }
-};
+// servers.dat with the servers "gate" and "yard".
+void WriteTwoServers() {
+    std::vector<ServerEntryPtr> entries;
+    for (const char *name : {"gate", "yard"}) {
+        auto e = std::make_shared<CServerEntry>();
+        e->name = name;
+        e->address = "127.0.0.1";
+        entries.push_back(e);
+    }
+    const auto bytes = SerializeServerFile(entries, [] { return 0; });
+    nwtest::WriteFileBytes("servers.dat", std::string(bytes.begin(), bytes.end()));
+}
 
 // A start folder holding the default skin the build drew.
 class MainWindowTest : public ::testing::Test {
@@ -47,13 +55,13 @@ protected:
         fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
         fs::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
         folders_.startFolder = dir_.path().string();
+        WriteTwoServers();
     }
 
     std::unique_ptr<CViewerDlg> Start(ScreenInfo screen) {
         MainWindowServices services;
         services.displayModes = &modes_;
         services.screen = screen;
-        services.servers = &servers_;
         services.suspendScreenSaver = false;
         services.soundBackend = &sound_;
         auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
@@ -65,7 +73,6 @@ protected:
     AppFolders folders_;
     std::atomic<bool> closing_{false};
     NoModes modes_;
-    Servers servers_;
     FakeSoundBackend sound_;
     RecordingMessageBoxes boxes_;
 };
@@ -193,7 +200,7 @@ public:
     std::vector<std::string> asked;
 };
 
-class RecordingPlayback : public LocalPlayback {
+class RecordingPlayback : public ChannelAutoplay {
 public:
     void PlayChannel(int pane, int channel) override { played.push_back({pane, channel}); }
     std::vector<std::pair<int, int>> played;
@@ -215,7 +222,6 @@ TEST_F(MainWindowTest, FolderModeReadsTheCopiedIndexAndOffersAutoplay) {
     MainWindowServices services;
     services.displayModes = &modes_;
     services.screen = ScreenInfo{1024, 768, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     services.prompt = &prompt;
@@ -307,7 +313,6 @@ TEST_F(MainWindowTest, ClosingStopsEveryActiveSession) {
     MainWindowServices services;
     services.displayModes = &modes_;
     services.screen = ScreenInfo{1024, 768, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     services.sessions = &sessions;
@@ -356,7 +361,6 @@ TEST_F(MainWindowTest, FullScreenSkinSwitchesTheModeAndClosingRestoresIt) {
     MainWindowServices services;
     services.displayModes = &modes;
     services.screen = ScreenInfo{1280, 1024, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     CViewerDlg window(folders_, closing_, services);
