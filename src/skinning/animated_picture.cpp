@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "skinning/skin_file.h"
+
 namespace nw {
 
 QSize AnimationCanvasSize(const GifAnimation &animation) {
@@ -29,7 +31,7 @@ CAnimatedPicture *CAnimatedPicture::Make(QWidget *parent, int id, std::shared_pt
     QSize size = animation->frameCount() > 0 ? AnimationCanvasSize(*animation) : QSize(0, 0);
     auto *picture = new CAnimatedPicture(parent, std::move(animation), size);
     picture->controlId = id;
-    picture->setGeometry(x, y, size.width(), size.height());
+    picture->setGeometry(BoundedRect(x, y, size.width(), size.height()));
     return picture;
 }
 

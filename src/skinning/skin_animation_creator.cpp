@@ -11,7 +11,8 @@ void CreateAnimated(SkinLoad &load, const std::string &text) {
     CSkinPanel *panel = load.Panel(line.panel);
     if (panel == nullptr) return;
     // Placed at (x, y) on its panel and sized to its picture; no shape.
-    QRect at = load.Place(*panel, QRect(line.x, line.y, 0, 0), ShapeToken{});
+    const QRect skinRect = BoundedRect(line.x, line.y, 0, 0);
+    QRect at = load.Place(*panel, skinRect, ShapeToken{});
     auto animation = std::make_shared<GifAnimation>();
     animation->Load(load.PicturePath(line.gif));
     CAnimatedPicture *picture =
@@ -20,7 +21,7 @@ void CreateAnimated(SkinLoad &load, const std::string &text) {
     picture->name = line.name;
     picture->skinName = line.name;
     // What the dialog would show there lies under the picture's clear pixels.
-    SkinLoad::Looks looks = load.LooksOf(*panel, QRect(line.x, line.y, 0, 0));
+    SkinLoad::Looks looks = load.LooksOf(*panel, skinRect);
     if (!looks.main.isNull() && !picture->size().isEmpty()) {
         picture->SetBackdrop(looks.main.copy(QRect(looks.rect.topLeft(), picture->size())));
     }

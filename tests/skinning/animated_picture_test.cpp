@@ -150,7 +150,9 @@ TEST(AnimatedPicture, SkinAnimationsPlayWithTheirPanels) {
     std::ofstream(dir / "skin.ini", std::ios::app) << "\n[ANIMATEDINFO]\n"
                                                       "1=ANIMATION_BUSY,MAIN,160,5,0,0,anim.gif\n"
                                                       "2=ANIMATION_PAGE,PANEL_A,10,40,99,99,anim.gif\n"
-                                                      "3=ANIMATION_NONE,MAIN,0,0,0,0,none.gif\n";
+                                                      "3=ANIMATION_NONE,MAIN,0,0,0,0,none.gif\n"
+                                                      "4=ANIMATION_FAR,PANEL_A,2147483647,-2147483648,"
+                                                      "-2147483648,2147483647,anim.gif\n";
     nwtest::RecordingDialog dialog;
     dialog.SetSkinFile("skin/test/skin.ini");
     dialog.OnInitDialog();
@@ -176,7 +178,11 @@ TEST(AnimatedPicture, SkinAnimationsPlayWithTheirPanels) {
     dialog.FindPanel("PANEL_A")->Show(true);
     EXPECT_TRUE(page->running());
 
-    // Ids follow the skin: the three animations took one each.
+    // Coordinates at the ends of int are bounded, never overflowed.
+    CAnimatedPicture *far = dialog.FindAnimation("ANIMATION_FAR");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->GetWindowRect(), QRect(1 << 20, -(1 << 20), 2, 2));
+    // Ids follow the skin: the animations took one each.
     EXPECT_EQ(page->controlId, busy->controlId + 1);
     EXPECT_EQ(none->controlId, busy->controlId + 2);
     EXPECT_TRUE(boxes.boxes().empty());
