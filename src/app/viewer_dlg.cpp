@@ -495,6 +495,15 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         showMinimized();
     } else if (name == "BUTTON_MAXIMIZE") {
         ToggleFullScreen(!fullScreen_.active());
+    } else if (name == "BUTTON_CONNECT") {
+        ConnectSelectedServer();
+    } else if (name == "BUTTON_DISCONNECT") {
+        CloseDisplay(currentDisplay_.load());
+    } else if (name == "BUTTON_TOGG_CONNECT") {
+        if (paneFlags_.sessionActive[currentDisplay_.load()].load() != 0)
+            CloseDisplay(currentDisplay_.load());
+        else
+            ConnectSelectedServer();
     }
 }
 
