@@ -119,6 +119,18 @@ public:
     void requestLocalSeek(CameraDisplay &d) override {
         if (owner_.player_) owner_.player_->RequestJump(d);
     }
+    void showMagnifySliders(int boxTilt, int boxPan) override {
+        QPointer<CViewerDlg> window(&owner_.window_);
+        PostToGuiThread([window, boxTilt, boxPan] {
+            if (!window) return;
+            window->MoveSlider("SLIDER_BOX", boxTilt);
+            window->MoveSlider("SLIDER_ROT", boxPan);
+        });
+    }
+    bool hasStatusLine() override { return owner_.window_.boundText("LABEL_INFO") != nullptr; }
+    void showStatusNotice(const std::string &text, int milliseconds) override {
+        owner_.window_.ShowStatusNotice(text, milliseconds);
+    }
     void stopLocalRecording(CameraDisplay &d) override {
         if (!owner_.recorderSink_) return;
         Timeval now;

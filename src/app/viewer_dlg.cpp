@@ -16,6 +16,7 @@
 #include "app/logon_dialog.h"
 #include "app/pane_sessions.h"
 #include "app/video_panels_file.h"
+#include "app/wire_command_sender.h"
 #include "connection/action_packet.h"
 #include "connection/display_commands.h"
 #include "connection/view_parameters.h"
@@ -129,11 +130,13 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
         services_.prompt = ownPrompt_.get();
     }
     sound_ = std::make_unique<MainWindowSound>(services_.soundBackend, version_, programClosing_);
+    SetUpCommands();
     setAttribute(Qt::WA_QuitOnClose);
 }
 
 CViewerDlg::~CViewerDlg() {
     StopAutoplay();
+    EndCommands();
     // The session threads reach the panes until they have ended.
     sessions_.reset();
     sound_.reset();
@@ -244,11 +247,9 @@ bool CViewerDlg::InitDisplayAndSkin() {
         Messages().EndProgram(kFatalExitStatus);
         return false;
     }
-    {
-        IniReader ini(chosen.skinPath);
-        const SkinScreen screen = ReadScreenSection(ini);
-        if (!IsNoPicture(screen.over)) LoadPictureFile(folder + screen.over, over_);
-    }
+    // The skin's Over picture is the selected idle pane's look; the skin
+    // load has read it (and reported it when missing).
+    over_ = overPicture();
     // Installed vendor pictures replace the skin's idle video area; each must
     // be exactly the video area's size.
     const std::string logoMain = std::string(kVendorLogoFolder) + "main.jpg";
@@ -384,46 +385,10 @@ void CViewerDlg::FillServerCombo() {
     serverSelection_ = combo.selected;
 }
 
-void CViewerDlg::UpdateControls(int display) {
-    if (display < 0 || display >= kPaneCount) return;
-    if (!startupDone_ || programClosing_.load() || refreshing()) return;
-    SetRefreshing(true);
-    currentDisplay_ = display;
-    enableFlags_.fill(0);
-    for (int i = 8; i <= 12; ++i) enableFlags_[i] = 1;
-    enableFlags_[21] = 1;
-    enableFlags_[13] = serverLines_.size() > 1 ? 1 : 0;
-    enableFlags_[20] = fullScreen_.active() ? 1 : 0;
-    enableFlags_[27] = folders_.cdMode() ? 1 : 0;
-    enableFlags_[26] = 1;  // not connected
-    const CVideoPanel *p = panes_[display];
-    const bool connected = p != nullptr && p->connected() && p->display() != nullptr;
-    enableFlags_[0] = connected ? 1 : 0;
-    if (CSkinDialogText *label = boundText("LABEL_CONNECTION")) {
-        if (!connected) {
-            label->textColour = QColor(100, 0, 0);
-            label->SetText("Disconnected");
-        } else {
-            label->textColour = QColor(236, 171, 19);
-            label->SetText(p->server().empty() ? "Local Playback" : "Live: " + p->server());
-        }
-    }
-    if (p != nullptr) {
-        const float scale = p->scale();
-        if (CSkinDialogButton *b = boundButton("BUTTON_16X")) b->SetChecked(scale == 2.0f);
-        if (CSkinDialogButton *b = boundButton("BUTTON_4X")) b->SetChecked(scale == 1.0f);
-        if (CSkinDialogButton *b = boundButton("BUTTON_1X")) b->SetChecked(scale != 2.0f && scale != 1.0f);
-    }
-    if (CSkinDialogButton *b = boundButton("BUTTON_TOGG_CONNECT")) b->SetChecked(connected);
-    const bool ok = ApplyEnableTrees(enableFlags_);
-    SetRefreshing(false);
-    if (ok) update();
-}
-
 void CViewerDlg::OnFrameJog(int turns) {
     switch (frameJog_.turn(turns)) {
-        case FrameJog::Step::FastForward: emit fastForwardRequested(); break;
-        case FrameJog::Step::Rewind: emit rewindRequested(); break;
+        case FrameJog::Step::FastForward: OnButtonClicked("BUTTON_FASTFORWARD"); break;
+        case FrameJog::Step::Rewind: OnButtonClicked("BUTTON_REWIND"); break;
         case FrameJog::Step::None: break;
     }
 }
@@ -471,13 +436,7 @@ const QImage &CViewerDlg::idlePicture(bool selected) const {
     return selected && !over_.isNull() ? over_ : mainPicture();
 }
 
-void CViewerDlg::paneClicked(int index) {
-    if (index == currentDisplay_) return;
-    if (panes_[currentDisplay_.load()] != nullptr) panes_[currentDisplay_.load()]->setSelected(false);
-    panes_[index]->setSelected(true);
-    currentDisplay_ = index;
-    UpdateControls(index);
-}
+void CViewerDlg::paneClicked(int index) { SelectDisplay(index); }
 
 void CViewerDlg::LocalRecordingsChanged() {
     QPointer<CViewerDlg> self(this);
@@ -486,25 +445,6 @@ void CViewerDlg::LocalRecordingsChanged() {
         self->LoadLocalFileList();
         self->UpdateControls(self->currentDisplay_.load());
     });
-}
-
-void CViewerDlg::OnButtonClicked(const std::string &name) {
-    if (name == "BUTTON_EXIT") {
-        close();
-    } else if (name == "BUTTON_MINIMIZE") {
-        showMinimized();
-    } else if (name == "BUTTON_MAXIMIZE") {
-        ToggleFullScreen(!fullScreen_.active());
-    } else if (name == "BUTTON_CONNECT") {
-        ConnectSelectedServer();
-    } else if (name == "BUTTON_DISCONNECT") {
-        CloseDisplay(currentDisplay_.load());
-    } else if (name == "BUTTON_TOGG_CONNECT") {
-        if (paneFlags_.sessionActive[currentDisplay_.load()].load() != 0)
-            CloseDisplay(currentDisplay_.load());
-        else
-            ConnectSelectedServer();
-    }
 }
 
 void CViewerDlg::OnSkinPaint(QPainter &painter) {

@@ -220,7 +220,7 @@ void CServerList::LoadServerFile(const std::string &fileName) {
         bytes.insert(bytes.end(), chunk, chunk + in.gcount());
     ServerFileRead read = ParseServerFile(bytes);
     for (ServerEntryPtr &e : read.entries) {
-        host_.serverAdded(ServerMenuName(e->name));
+        host_.serverAdded(e->name);
         entries_.push_back(std::move(e));
     }
     if (read.damaged) host_.serverFileDamaged();

@@ -81,8 +81,9 @@ public:
                               const std::string & /*name*/) {}
     // The logon prompt asks for a user name and PIN before connecting.
     virtual void requestLogon(int /*pane*/, float /*scale*/, const ServerEntryPtr & /*entry*/) {}
-    // An entry was read from the file (for the server menus).
-    virtual void serverAdded(const std::string & /*menuName*/) {}
+    // An entry was read from the file (for the server menus, which show the
+    // name cut by ServerMenuName and connect by the whole name).
+    virtual void serverAdded(const std::string & /*name*/) {}
     // "Error reading server file".
     virtual void serverFileDamaged() {}
 };

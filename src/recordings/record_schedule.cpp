@@ -133,6 +133,11 @@ bool RollScheduleForward(RecordSchedule &s, const Timeval &now, const LocalCalen
     return moved;
 }
 
+bool RollScheduleForward(RecordSchedule &s, const Timeval &now) {
+    const SystemLocalCalendar local;
+    return RollScheduleForward(s, now, local);
+}
+
 bool InsertScheduleEntry(RecordSchedule &s, const Timeval &start, const Timeval &end,
                          uint8_t flags, float rate, RecordingsObserver *observer) {
     if (s.entries.size() >= static_cast<size_t>(kMaxScheduleEntries)) return false;

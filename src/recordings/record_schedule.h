@@ -48,6 +48,8 @@ bool ReadRecordSchedule(RecordSchedule &s);
 // when anything moved. An entry that would leave the 32-bit time range stays
 // where it is. Returns whether one moved.
 bool RollScheduleForward(RecordSchedule &s, const Timeval &now, const LocalCalendar &calendar);
+// The same in the machine's own time zone.
+bool RollScheduleForward(RecordSchedule &s, const Timeval &now);
 
 // Inserts behind every entry with the same or an earlier start, rewrites the
 // file and tells the observer. A full schedule refuses (false).

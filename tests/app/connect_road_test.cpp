@@ -134,16 +134,20 @@ protected:
         EXPECT_FALSE(logon->isVisible());
     }
 
-    // The pane shows the camera: the picture's red left and blue right half.
+    // The pane shows the camera: the picture's red left and blue right half
+    // (the first picture presented is the black of the set-up).
     void ExpectCamera(CViewerDlg &window, int index) {
         CVideoPanel *pane = window.pane(index);
-        ASSERT_TRUE(WaitFor([&] { return pane->connected() && !pane->presentedPicture().isNull(); }))
-            << "pane " << index;
-        const QImage shot = pane->grab().toImage();
-        const QColor left = shot.pixelColor(shot.width() / 4, shot.height() / 2);
-        const QColor right = shot.pixelColor(3 * shot.width() / 4, shot.height() / 2);
-        EXPECT_TRUE(Near(left, QColor(230, 20, 10))) << "pane " << index << " " << left.name().toStdString();
-        EXPECT_TRUE(Near(right, QColor(10, 20, 230))) << "pane " << index << " " << right.name().toStdString();
+        QColor left, right;
+        const bool shown = WaitFor([&] {
+            if (!pane->connected() || pane->presentedPicture().isNull()) return false;
+            const QImage shot = pane->grab().toImage();
+            left = shot.pixelColor(shot.width() / 4, shot.height() / 2);
+            right = shot.pixelColor(3 * shot.width() / 4, shot.height() / 2);
+            return Near(left, QColor(230, 20, 10)) && Near(right, QColor(10, 20, 230));
+        });
+        EXPECT_TRUE(shown) << "pane " << index << " " << left.name().toStdString() << " "
+                           << right.name().toStdString();
     }
 
     nwtest::ScratchDir dir_;
@@ -162,7 +166,8 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(window->serverComboLines(), (std::vector<std::string>{"", "lab"}));
-    window->setServerComboSelection(1);
+    window->SelectListLine("LIST_SERVER", 1);
+    EXPECT_EQ(window->pane(0)->server(), "lab");
 
     ConnectCurrent(*window);
     ExpectCamera(*window, 0);
@@ -179,6 +184,7 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     for (int i = 1; i < kPaneCount; ++i) {
         Click(window->pane(i));
         ASSERT_EQ(window->currentDisplay(), i);
+        window->SelectListLine("LIST_SERVER", 1);
         ConnectCurrent(*window);
         ExpectCamera(*window, i);
         if (window->pane(i)->scale() != 0.5f) window->pane(i)->SetScale(0.5f);

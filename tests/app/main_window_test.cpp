@@ -15,67 +15,12 @@
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
 #include "support/scratch_dir.h"
+#include "app/main_window_fixture.h"
 
 namespace nw {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoModes : public DisplayModeDriver {
-public:
-    bool enumerate(int, DisplayMode &) override { return false; }
-    DisplayMode current() override { return {}; }
-    bool test(const DisplayMode &) override { return false; }
-    bool set(const DisplayMode &) override { return false; }
-};
-
-// servers.dat with the servers "gate" and "yard".
-void WriteTwoServers() {
-    std::vector<ServerEntryPtr> entries;
-    for (const char *name : {"gate", "yard"}) {
-        auto e = std::make_shared<CServerEntry>();
-        e->name = name;
-        e->address = "127.0.0.1";
-        entries.push_back(e);
-    }
-    const auto bytes = SerializeServerFile(entries, [] { return 0; });
-    nwtest::WriteFileBytes("servers.dat", std::string(bytes.begin(), bytes.end()));
-}
-
-// A start folder holding the default skin the build drew.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The build's run folder: beside the tests' folder of the build.
-        const char *binary = std::getenv("NW_BINARY_DIR");
-        const fs::path build = binary != nullptr ? fs::path(binary)
-                                                 : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path run = build / "run";
-        ASSERT_TRUE(fs::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
-        fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
-        fs::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
-        folders_.startFolder = dir_.path().string();
-        WriteTwoServers();
-    }
-
-    std::unique_ptr<CViewerDlg> Start(ScreenInfo screen) {
-        MainWindowServices services;
-        services.displayModes = &modes_;
-        services.screen = screen;
-        services.suspendScreenSaver = false;
-        services.soundBackend = &sound_;
-        auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
-        window->splash().setEnabled(false);
-        return window;
-    }
-
-    nwtest::ScratchDir dir_;
-    AppFolders folders_;
-    std::atomic<bool> closing_{false};
-    NoModes modes_;
-    FakeSoundBackend sound_;
-    RecordingMessageBoxes boxes_;
-};
 
 TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
     struct Case {
@@ -96,10 +41,13 @@ TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
         EXPECT_EQ(window->chosenSkin(), c.skin);
         EXPECT_EQ(window->skinSize(), c.size);
         EXPECT_TRUE(window->startupDone());
-        // The sound objects exist from the construction on, both streams open.
+        // The sound objects exist from the construction on; the device opens
+        // nothing until talking or listening begins.
         EXPECT_NE(window->sound().recorder(), nullptr);
         EXPECT_NE(window->sound().speaker(), nullptr);
         EXPECT_NE(window->sound().device(), nullptr);
+        EXPECT_FALSE(window->sound().capturing());
+        EXPECT_FALSE(window->sound().playing());
         for (int i = 0; i < kPaneCount; ++i) {
             ASSERT_NE(window->pane(i), nullptr);
             EXPECT_EQ(window->pane(i)->size(), c.firstPane.size()) << i;
@@ -165,6 +113,43 @@ TEST_F(MainWindowTest, RestoresPanesWithoutConnectingAndPresentsPictures) {
     ASSERT_EQ(picture.size(), QSize(64, 48));
     EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(220, 120, 30));
     EXPECT_EQ(window->pane(2)->present(*back, {0, 0, 65, 48}, {0, 0, 64, 48}), PresentResult::Failed);
+    window->close();
+}
+
+TEST_F(MainWindowTest, BackslashSkinPathsAndAMissingOverPicture) {
+    // skinOptions.txt written with backslashes opens the same skin.
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=skin\\main1024\\skin.ini FULLSCREEN=no "
+                           "WIDTH=1024 HEIGHT=768\n");
+    {
+        auto window = Start({1024, 768, 24});
+        ASSERT_TRUE(window->OnInitDialog());
+        EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+        EXPECT_NE(window->boundButton("BUTTON_CONNECT"), nullptr);
+        window->close();
+    }
+
+    // A copy of the skin whose Over picture is missing: one message, and the
+    // selected pane shows the Main picture.
+    const fs::path skin = fs::read_symlink(dir_.path() / "skin") / "main1024";
+    const fs::path copy = dir_.path() / "broken" / "main1024";
+    fs::create_directories(copy);
+    for (const auto &entry : fs::directory_iterator(skin))
+        if (entry.path().filename() != "skin.ini") fs::create_symlink(entry.path(), copy / entry.path().filename());
+    std::string ini = nwtest::ReadFileBytes((skin / "skin.ini").string());
+    const size_t at = ini.find("Over=over.jpg");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 13, "Over=gone.jpg");
+    nwtest::WriteFileBytes((copy / "skin.ini").string(), ini);
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=broken/main1024/skin.ini FULLSCREEN=no "
+                           "WIDTH=1024 HEIGHT=768\n");
+    boxes_.clear();
+    auto window = Start({1024, 768, 24});
+    ASSERT_TRUE(window->OnInitDialog());
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_NE(boxes_.boxes()[0].text.find("gone.jpg"), std::string::npos) << boxes_.boxes()[0].text;
+    EXPECT_EQ(window->idlePicture(true).cacheKey(), window->mainPicture().cacheKey());
     window->close();
 }
 
