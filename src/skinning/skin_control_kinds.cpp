@@ -11,8 +11,6 @@ void SkipList(SkinLoad &load, const std::string &line) { load.Skip(ReadListLine(
 
 void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLine(line).panel); }
 
-void SkipAnimated(SkinLoad &load, const std::string &line) { load.Skip(ReadAnimatedLine(line).panel); }
-
 void SkipIp(SkinLoad &load, const std::string &line) { load.Skip(ReadIpLine(line).panel); }
 
 void SkipListBox(SkinLoad &load, const std::string &line) { load.Skip(ReadListBoxLine(line).panel); }
@@ -44,7 +42,7 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Calendar: return &CreateCalendar;
 
-    case SkinSection::Animated: return &SkipAnimated;
+    case SkinSection::Animated: return &CreateAnimated;
 
     case SkinSection::Edit: return &CreateEdit;
 
