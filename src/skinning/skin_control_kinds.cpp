@@ -7,8 +7,6 @@ namespace nw {
 namespace {
 // Sections whose kind this toolkit does not build: the line is read, its panel
 // checked and its control id kept.
-void SkipList(SkinLoad &load, const std::string &line) { load.Skip(ReadListLine(line).panel); }
-
 void SkipWheel(SkinLoad &load, const std::string &line) { load.Skip(ReadWheelLine(line).panel); }
 
 void SkipKnob(SkinLoad &load, const std::string &line) { load.Skip(ReadKnobLine(line).panel); }
@@ -22,10 +20,6 @@ void SkipCalendar(SkinLoad &load, const std::string &line) { load.Skip(ReadCalen
 void SkipAnimated(SkinLoad &load, const std::string &line) { load.Skip(ReadAnimatedLine(line).panel); }
 
 void SkipEdit(SkinLoad &load, const std::string &line) { load.Skip(ReadEditLine(line).panel); }
-
-void SkipIp(SkinLoad &load, const std::string &line) { load.Skip(ReadIpLine(line).panel); }
-
-void SkipListBox(SkinLoad &load, const std::string &line) { load.Skip(ReadListBoxLine(line).panel); }
 
 }  // namespace
 
@@ -42,7 +36,7 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Progress: return &CreateProgress;
 
-    case SkinSection::List: return &SkipList;
+    case SkinSection::List: return &CreateList;
 
     case SkinSection::Wheel: return &SkipWheel;
 
@@ -58,9 +52,9 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Edit: return &SkipEdit;
 
-    case SkinSection::Ip: return &SkipIp;
+    case SkinSection::Ip: return &CreateIpField;
 
-    case SkinSection::ListBox: return &SkipListBox;
+    case SkinSection::ListBox: return &CreateListBox;
     }
     return nullptr;
 }

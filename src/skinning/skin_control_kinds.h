@@ -23,4 +23,10 @@ void CreateTrackbar(SkinLoad &load, const std::string &line);
 
 void CreateProgress(SkinLoad &load, const std::string &line);
 
+void CreateList(SkinLoad &load, const std::string &line);
+
+void CreateIpField(SkinLoad &load, const std::string &line);
+
+void CreateListBox(SkinLoad &load, const std::string &line);
+
 }  // namespace nw

@@ -74,16 +74,20 @@ TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     ASSERT_EQ(d.buttons().size(), 5u);
     std::vector<int> ids;
     for (SkinControl *c : d.AllControls()) ids.push_back(c->controlId);
-    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 8, 7, 9, 10}));  // buttons, slider, text, level bars
+    // Buttons, slider, text, level bars, list, IP field, list box; the edit
+    // field (12) is read but not built here.
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 13, 14}));
     EXPECT_EQ(d.FindPanel("MAIN")->controlId, 0);
     EXPECT_EQ(d.FindPanel("PANEL_A")->controlId, 1);
-    EXPECT_EQ(d.controlIdCounter(), 13);
+    EXPECT_EQ(d.controlIdCounter(), 15);
     EXPECT_EQ(d.FindProgress("PROGRESS_V")->index, 1);
-    ASSERT_EQ(d.toolRegistrations().size(), 7u);
+    ASSERT_EQ(d.toolRegistrations().size(), 8u);
     EXPECT_EQ(d.toolRegistrations()[0].id, 200003);
     EXPECT_EQ(d.toolRegistrations()[0].text, "Play");
     EXPECT_EQ(d.toolRegistrations()[5].id, 200010);
     EXPECT_EQ(d.toolRegistrations()[5].window.data(), d.FindProgress("PROGRESS_VOL"));
+    EXPECT_EQ(d.toolRegistrations()[7].id, 200012);
+    EXPECT_EQ(d.toolRegistrations()[7].text, "Servers");
 
     // A control on a panel sits at its rectangle moved by the panel's origin.
     EXPECT_EQ(d.FindButton("BUTTON_STOP")->geometry(), QRect(110, 10, 30, 20));
@@ -394,7 +398,7 @@ TEST_F(SkinDialogTest, LoadingAgainReplacesEveryControl) {
     for (SkinControl *c : d.AllControls()) second.push_back(c->controlId);
     EXPECT_EQ(first, second);
     EXPECT_EQ(d.findChildren<CSkinDialogButton *>().size(), 5);
-    EXPECT_EQ(d.toolRegistrations().size(), 7u);
+    EXPECT_EQ(d.toolRegistrations().size(), 8u);
 
     // A click whose handler reloads the skin: the clicked button goes later.
     d.onClick = [&](const std::string &) { d.LoadSkin(); };

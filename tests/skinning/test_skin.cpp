@@ -44,6 +44,11 @@ void WriteTestSkin(const std::filesystem::path &dir) {
     WritePicture(dir / "pa_over.bmp", 100, 60, kPanelOver);
     WritePicture(dir / "pa_dis.bmp", 100, 60, QColor(90, 90, 90));
     WritePicture(dir / "pa_2nd.bmp", 100, 60, QColor(250, 120, 0));
+    // LIST_SERVER's overlay (60 x 20): a drop button at the right.
+    QImage overlay(60, 20, QImage::Format_RGB32);
+    overlay.fill(kOverlayKey);
+    QPainter(&overlay).fillRect(48, 0, 12, 20, kOverlayOrange);
+    overlay.save(QString::fromStdString((dir / "overlay.bmp").string()), "BMP");
     // Thumbs of 10 x 20; the two left columns are the key colour.
     for (auto [name, colour] : {std::pair{"thumb.bmp", kThumbWhite}, std::pair{"thumb_p.bmp", kPressedThumb}}) {
         QImage thumb(10, 20, QImage::Format_RGB32);

@@ -27,6 +27,10 @@ inline const QColor kPanelOver(0, 200, 200);
 inline const QColor kThumbWhite(255, 255, 255);
 inline const QColor kPressedThumb(255, 255, 0);
 inline const QColor kUnpainted(0, 255, 255);
+// The drop-down list's overlay: its right 12 columns are drawn, the rest is
+// the transparent key.
+inline const QColor kOverlayOrange(255, 128, 0);
+inline const QColor kOverlayKey(250, 0, 0);
 
 // Writes the test skin into dir (skin.ini, skin.ena and every picture).
 void WriteTestSkin(const std::filesystem::path &dir);
@@ -52,6 +56,10 @@ public:
     void OnProgressChanged(const std::string &name) override { events.push_back("progress " + name); }
     void OnProgressReleased(const std::string &name) override { events.push_back("released " + name); }
     void OnControlMouseMove(const std::string &name, int, int) override { events.push_back("move " + name); }
+    void OnDropDown(const std::string &name) override { events.push_back("dropdown " + name); }
+    void OnListSelChange(const std::string &name) override { events.push_back("listsel " + name); }
+    void OnListBoxSelChange(const std::string &name) override { events.push_back("boxsel " + name); }
+    void OnListBoxDoubleClicked(const std::string &name) override { events.push_back("boxdouble " + name); }
 };
 
 // Mouse events delivered straight to a widget, as the platform would
