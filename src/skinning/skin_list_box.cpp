@@ -10,7 +10,8 @@
 namespace nw {
 
 namespace {
-QStandardItemModel *NewModel(QObject *owner) { return new QStandardItemModel(owner); }
+// One column of items.
+QStandardItemModel *NewModel(QObject *owner) { return new QStandardItemModel(0, 1, owner); }
 }  // namespace
 
 CSkinDialogListBox::CSkinDialogListBox(CSkinDialog *dialog, QWidget *parent, const QRect &rect, int id)

@@ -22,41 +22,9 @@ using nwtest::PixelAt;
 using nwtest::RecordingDialog;
 using Box = RecordingMessageBoxes::Box;
 
-std::string ReadText(const std::filesystem::path &p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using nwtest::Replace;
 
-void Replace(const std::filesystem::path &p, const std::string &from, const std::string &to) {
-    std::string text = ReadText(p);
-    size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(p, std::ios::trunc) << text;
-}
-
-class SkinDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        skinDir = scratch.path() / "skin/test";
-        nwtest::WriteTestSkin(skinDir);
-    }
-    RecordingDialog &Load() {
-        dialog = std::make_unique<RecordingDialog>();
-        dialog->SetSkinFile("skin/test/skin.ini");
-        dialog->OnInitDialog();
-        dialog->show();
-        return *dialog;
-    }
-    QPoint Centre(SkinControl &c) { return c.widget().geometry().center(); }
-
-    nwtest::ScratchDir scratch;
-    RecordingMessageBoxes boxes;
-    std::filesystem::path skinDir;
-    std::unique_ptr<RecordingDialog> dialog;
-};
+using SkinDialogTest = nwtest::SkinFixture;
 
 TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     RecordingDialog &d = Load();

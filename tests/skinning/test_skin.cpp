@@ -1,6 +1,8 @@
 #include "test_skin.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <QApplication>
 #include <QPainter>
@@ -56,6 +58,18 @@ void WriteTestSkin(const std::filesystem::path &dir) {
         QPainter(&thumb).fillRect(0, 0, 2, 20, QColor(250, 0, 0));
         thumb.save(QString::fromStdString((dir / name).string()), "BMP");
     }
+}
+
+void Replace(const std::filesystem::path &p, const std::string &from, const std::string &to) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    in.close();
+    std::ofstream(p, std::ios::trunc) << text;
 }
 
 void Mouse(QWidget &w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {

@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "skinning/recording_message_boxes.h"
+#include "skinning/skin_control.h"
 #include "skinning/skin_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace nwtest {
 
@@ -60,6 +67,31 @@ public:
     void OnListSelChange(const std::string &name) override { events.push_back("listsel " + name); }
     void OnListBoxSelChange(const std::string &name) override { events.push_back("boxsel " + name); }
     void OnListBoxDoubleClicked(const std::string &name) override { events.push_back("boxdouble " + name); }
+};
+
+// Replaces the first from in the file by to (a test failure when missing).
+void Replace(const std::filesystem::path &p, const std::string &from, const std::string &to);
+
+// A test on the test skin in a scratch folder, message boxes recorded.
+class SkinFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skinDir = scratch.path() / "skin/test";
+        WriteTestSkin(skinDir);
+    }
+    RecordingDialog &Load() {
+        dialog = std::make_unique<RecordingDialog>();
+        dialog->SetSkinFile("skin/test/skin.ini");
+        dialog->OnInitDialog();
+        dialog->show();
+        return *dialog;
+    }
+    QPoint Centre(nw::SkinControl &c) { return c.widget().geometry().center(); }
+
+    ScratchDir scratch;
+    nw::RecordingMessageBoxes boxes;
+    std::filesystem::path skinDir;
+    std::unique_ptr<RecordingDialog> dialog;
 };
 
 // Mouse events delivered straight to a widget, as the platform would
