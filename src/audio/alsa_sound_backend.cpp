@@ -136,7 +136,16 @@ snd_pcm_t *OpenHandle(PcmDirection direction, const std::string &device, const P
     return handle;
 }
 
+bool MachineHasSoundCard() {
+    int card = -1;
+    return snd_card_next(&card) == 0 && card >= 0;
+}
+
 }  // namespace
+
+bool FallsBackToNullDevice(const std::string &device, bool machineHasSoundCard) {
+    return !machineHasSoundCard && (device.empty() || device == "default");
+}
 
 std::unique_ptr<PcmStream> AlsaSoundBackend::Open(PcmDirection direction, const std::string &device,
                                                   const PcmFormat &format, int bufferedChunks,
@@ -149,7 +158,7 @@ std::unique_ptr<PcmStream> AlsaSoundBackend::Open(PcmDirection direction, const 
     int err = 0;
     std::string name = device.empty() ? "default" : device;
     snd_pcm_t *handle = OpenHandle(direction, name, format, bufferedChunks, err);
-    if (!handle && name != "null") {
+    if (!handle && FallsBackToNullDevice(name, MachineHasSoundCard())) {
         std::fprintf(stderr, "sound device %s: %s, using null\n", name.c_str(), snd_strerror(err));
         name = "null";
         handle = OpenHandle(direction, name, format, bufferedChunks, err);

@@ -116,7 +116,8 @@ int AudioConnect(AudioConnectParams &params, const std::atomic<int> *stopState, 
     int32_t version = 0;
     if (!ReceiveI32(*s, version)) return kAudioOpeningFailed;
     info.serverVersion = static_cast<uint32_t>(version);
-    if (info.serverVersion < kMinAudioServerVersion) return kAudioServerTooOld;
+    // Compared as the signed value it is on the wire: a negative version is old.
+    if (version < static_cast<int32_t>(kMinAudioServerVersion)) return kAudioServerTooOld;
     if (!ReceiveI32(*s, info.serverType)) return kAudioOpeningFailed;
     if (!SendI32(*s, static_cast<int32_t>(params.clientVersion))) return kAudioOpeningFailed;
     if (!ReceiveI32(*s, info.audioSources)) return kAudioOpeningFailed;
@@ -126,6 +127,7 @@ int AudioConnect(AudioConnectParams &params, const std::atomic<int> *stopState, 
     if (!SendWriter(*s, kind)) return kAudioKindNotSent;
     const int login = AudioLogin(*s, params, stopState, info);
     if (login < 0) return login;
+    s->EndOpening();
     out = std::move(s);
     return 1;
 }

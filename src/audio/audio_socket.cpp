@@ -1,5 +1,7 @@
 #include "audio/audio_socket.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -8,7 +10,14 @@
 namespace nw {
 
 AudioSocket::AudioSocket(SocketHandle s, const std::atomic<int> *stopState, AudioSocketLimits limits)
-    : fd_(s), stopState_(stopState), limits_(limits) {}
+    : fd_(s), stopState_(stopState), limits_(limits), openingIdleMs_(limits.openingIdleMs) {
+    if (s == kNoSocket) return;
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &limits_.keepAliveIdleS, sizeof limits_.keepAliveIdleS);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &limits_.keepAliveIntervalS, sizeof limits_.keepAliveIntervalS);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &limits_.keepAliveProbes, sizeof limits_.keepAliveProbes);
+}
 
 AudioSocket::~AudioSocket() {
     SocketHandle s = fd_.exchange(kNoSocket);
@@ -31,7 +40,8 @@ int AudioSocket::Receive(void *buffer, int n) {
         if (r < 0) return -1;
         if (r == 0) {
             idleMs += limits_.sliceMs;
-            if (idleMs >= limits_.receiveIdleMs) return -1;
+            const int limit = openingIdleMs_.load();
+            if (limit > 0 && idleMs >= limit) return -1;
             continue;
         }
         ssize_t k = ::recv(s, p + got, static_cast<size_t>(n - got), MSG_DONTWAIT);

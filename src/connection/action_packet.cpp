@@ -61,7 +61,7 @@ int viewOfChannel(const CameraDisplay &d) {
     if (p == nullptr) return camera;
     const int views = d.numCams < kPanoViews ? d.numCams : kPanoViews;
     for (int i = 0; i < views; ++i) {
-        if (i <= camera && camera <= i + p->extraViews[i]) return i;
+        if (i <= camera && camera <= int64_t{i} + p->extraViews[i]) return i;
     }
     return camera;
 }

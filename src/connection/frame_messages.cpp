@@ -61,7 +61,8 @@ int SessionRunner::frameLoop() {
             break;
         }
         if (r == -1) break;
-        if (r == 0) {
+        // A message without a picture is no closed connection: the next frame is asked for.
+        if (r == 0 && !emptyFrame_) {
             debugNote("Remote peer closed connection unexpectedly.");
             break;
         }
@@ -78,10 +79,11 @@ int SessionRunner::frameLoop() {
 
         // Pacing by the smallest frame interval.
         const int64_t elapsed = clock_.monotonicMicros() - startMicros_;
-        if (d_.minFrameInterval != -1.0f && d_.lastFrameMicros != 0) {
+        const float minInterval = d_.minFrameInterval.load();
+        if (minInterval != -1.0f && d_.lastFrameMicros != 0) {
             const int64_t ms = (elapsed - d_.lastFrameMicros) / 1000;
-            if (static_cast<float>(ms) < d_.minFrameInterval)
-                clock_.sleepMs(static_cast<int>(d_.minFrameInterval - static_cast<float>(ms)));
+            if (static_cast<float>(ms) < minInterval)
+                clock_.sleepMs(static_cast<int>(minInterval - static_cast<float>(ms)));
         }
         d_.lastFrameMicros = clock_.monotonicMicros() - startMicros_;
         if (d_.lastFrameMicros == 0) d_.lastFrameMicros = 1;
@@ -137,6 +139,7 @@ void SessionRunner::showBufferedFrame() {
 }
 
 int SessionRunner::RecvFrame() {
+    emptyFrame_ = false;
     if (d_.captureState.load() != 1) {
         std::fprintf(stderr, "stop capturing signal before receiving\n");
         return -1;
@@ -284,6 +287,13 @@ int SessionRunner::RecvFrame() {
             debugNote("Connection closed by peer.");
             break;
         }
+    }
+
+    // A message that announced no picture has nothing for the ring.
+    if (nbytes == 0) {
+        slot->data.reset();
+        emptyFrame_ = true;
+        return 0;
     }
 
     // Into the ring; frames are shown while the ring is full or the sound

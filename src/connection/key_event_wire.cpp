@@ -37,7 +37,7 @@ bool ReceiveKeyEvents(SocketHandle s, bool namesOnWire, int32_t zoneShift,
     FieldReader r(s);
     int32_t n = r.i32();
     uint8_t cam = r.u8();
-    if (!r.ok()) return false;
+    if (!r.ok() || n < 0 || n > kMaxKeyEventListSize) return false;
     std::vector<RecordedFileEntry> entries;
     for (int32_t i = 0; i < n; ++i) {
         RecordedFileEntry e;
@@ -73,10 +73,20 @@ bool ReceiveKeyEventRange(SocketHandle s, bool namesOnWire, int32_t zoneShift, K
     return true;
 }
 
-bool ApplyKeyEventRange(std::vector<RecordedFileEntry> &list, const KeyEventRange &range) {
-    list.resize(static_cast<size_t>(range.total));
-    for (size_t i = 0; i < range.entries.size(); ++i) list[static_cast<size_t>(range.first) + i] = range.entries[i];
-    return range.last >= range.total - 1;
+bool ApplyKeyEventRange(std::vector<RecordedFileEntry> &list, const KeyEventRange &range, size_t room) {
+    const size_t total = range.total > 0 ? static_cast<size_t>(range.total) : 0;
+    const size_t first = range.first > 0 ? static_cast<size_t>(range.first) : 0;
+    if (room > total) room = total;
+    if (first <= list.size()) {
+        for (size_t i = 0; i < range.entries.size() && first + i < room; ++i) {
+            if (first + i < list.size())
+                list[first + i] = range.entries[i];
+            else
+                list.push_back(range.entries[i]);
+        }
+    }
+    if (list.size() > total) list.resize(total);
+    return range.last >= range.total - 1 && list.size() == total;
 }
 
 ChangeListResult GetKeyEventsChange(SocketHandle s, int32_t zoneShift, KeyEventChangeList &out) {
@@ -100,7 +110,8 @@ ChangeListResult GetKeyEventsChange(SocketHandle s, int32_t zoneShift, KeyEventC
     return ChangeListResult::Ok;
 }
 
-void ApplyKeyEventChanges(std::vector<RecordedFileEntry> &list, const std::vector<KeyEventChange> &changes) {
+void ApplyKeyEventChanges(std::vector<RecordedFileEntry> &list, const std::vector<KeyEventChange> &changes,
+                          size_t room) {
     for (const KeyEventChange &c : changes) {
         if (c.action == kChangeDelete) {
             for (auto it = list.begin(); it != list.end(); ++it) {
@@ -110,6 +121,7 @@ void ApplyKeyEventChanges(std::vector<RecordedFileEntry> &list, const std::vecto
                 }
             }
         } else if (c.action & 0x05) {
+            if (list.size() >= room) continue;
             RecordedFileEntry e;
             e.fileNumber = c.fileNumber;
             SetEntryNameFromNumber(e);

@@ -17,10 +17,14 @@ namespace nw {
 // Names travel with the entries only when the client (whole lists) or the
 // server or the client (ranges) is older than this.
 constexpr uint32_t kKeyEventNamesDroppedVersion = 4001003;
-// A range announcing more entries than this is refused.
+// A list or range announcing more entries than this is refused.
 constexpr int32_t kMaxKeyEventListSize = 1000000;
+// All the key-event lists of one display together hold at most this many
+// entries (about 44 MB); entries beyond it are read and dropped.
+constexpr size_t kMaxKeyEventsPerDisplay = 1000000;
 
-// Whole list: int32 n, u8 camera, n entries, float32 disk usage.
+// Whole list: int32 n (0..kMaxKeyEventListSize), u8 camera, n entries,
+// float32 disk usage. The list grows by the entries that arrive.
 bool ReceiveKeyEvents(SocketHandle s, bool namesOnWire, int32_t zoneShift,
                       std::vector<RecordedFileEntry> &list, uint8_t &camera, float &diskUsage);
 
@@ -37,9 +41,13 @@ struct KeyEventRange {
 // entries first..last, float32 disk usage. A range outside 0..total-1 fails
 // (an empty range, last = first - 1, is allowed).
 bool ReceiveKeyEventRange(SocketHandle s, bool namesOnWire, int32_t zoneShift, KeyEventRange &out);
-// Resizes the list to the range's total and stores the entries; true when
-// the list is then complete (last >= total - 1).
-bool ApplyKeyEventRange(std::vector<RecordedFileEntry> &list, const KeyEventRange &range);
+// Stores the range's entries from index first on, growing the list only by
+// the entries that arrived and never beyond room entries; a list longer
+// than the total is cut to it. A range that starts beyond the end of the
+// list would leave a gap and stores nothing. True when the list is then
+// complete: the range reaches the total and the list holds every entry.
+bool ApplyKeyEventRange(std::vector<RecordedFileEntry> &list, const KeyEventRange &range,
+                        size_t room = kMaxKeyEventListSize);
 
 struct KeyEventChange {
     uint8_t action = 0;
@@ -62,8 +70,10 @@ constexpr uint8_t kChangeDelete = 64;
 ChangeListResult GetKeyEventsChange(SocketHandle s, int32_t zoneShift, KeyEventChangeList &out);
 // Action 64 deletes the entry with that number and start time; bit 0x01 or
 // 0x04 appends a new open entry of that type; bit 0x02 or 0x08 sets the end
-// of the newest entry. The list holds exactly its entries afterwards.
-void ApplyKeyEventChanges(std::vector<RecordedFileEntry> &list, const std::vector<KeyEventChange> &changes);
+// of the newest entry. The list holds exactly its entries afterwards and
+// never grows beyond room entries (further new entries are dropped).
+void ApplyKeyEventChanges(std::vector<RecordedFileEntry> &list, const std::vector<KeyEventChange> &changes,
+                          size_t room = kMaxKeyEventListSize);
 
 // The name "%08d" of a file number.
 void SetEntryNameFromNumber(RecordedFileEntry &e);

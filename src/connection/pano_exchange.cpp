@@ -10,6 +10,15 @@
 
 namespace nw {
 
+void BoundPanoTables(PanoSettings &p) {
+    for (auto *table : {&p.pictureWidth, &p.pictureHeight})
+        for (int32_t &v : *table)
+            if (v < 0 || v > kMaxPanoPictureSide) v = 0;
+    for (int32_t &v : p.extraViews) v = v < 0 ? 0 : v > kPanoViews - 1 ? kPanoViews - 1 : v;
+    for (int32_t &v : p.viewMode)
+        if (v < 0 || v > 255) v = 0;
+}
+
 std::vector<uint8_t> EncodePanoDoubles(const PanoSettings &p) {
     ByteWriter w;
     for (const auto &table : p.params)
@@ -42,6 +51,7 @@ PanoExchangeResult exchangePanoSettings(CameraDisplay &d, uint32_t clientVersion
     ByteReader ri(ints, sizeof ints);
     for (auto *table : {&p.pictureWidth, &p.pictureHeight, &p.extraViews, &p.viewMode})
         for (int32_t &v : *table) v = ri.i32();
+    BoundPanoTables(p);
 
     uint8_t doubles[kPanoDoubleTablesSize];
     if (ReceiveField(s, doubles, sizeof doubles) != FieldStatus::Ok) return PanoExchangeResult::Failed;

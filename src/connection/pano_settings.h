@@ -14,6 +14,9 @@ struct CameraDisplay;
 struct RemapCache;
 
 constexpr int kPanoViews = 16;
+// The largest picture side a view may name; a larger or negative one is unknown (0).
+constexpr int32_t kMaxPanoPictureSide = 16384;
+
 
 struct PanoSettings {
     int32_t sourceOffsetX = 0;
@@ -57,5 +60,10 @@ struct PanoSettings {
 
     RemapCache *remapCache = nullptr;
 };
+
+// Holds the integer tables as they came from a server to what they can be:
+// picture sides 0..kMaxPanoPictureSide (else 0), further views 0..15 (a view
+// cannot have more followers than there are views), modes 0..255 (else 0).
+void BoundPanoTables(PanoSettings &p);
 
 }  // namespace nw

@@ -22,6 +22,16 @@ std::vector<RecordedFileEntry> &CameraList(CameraDisplay &d, int camera) {
     return *list;
 }
 
+// How many entries the camera's list may hold: what the display's other
+// lists leave of its bound, and never more than one list may hold.
+size_t KeyEventRoom(const CameraDisplay &d, int camera) {
+    size_t others = 0;
+    for (int c = 0; c < kMaxCameras; ++c)
+        if (c != camera && d.keyEventLists[c] != nullptr) others += d.keyEventLists[c]->size();
+    const size_t left = others < kMaxKeyEventsPerDisplay ? kMaxKeyEventsPerDisplay - others : 0;
+    return left < static_cast<size_t>(kMaxKeyEventListSize) ? left : kMaxKeyEventListSize;
+}
+
 }  // namespace
 
 bool SessionRunner::getRecordSchedule(int camera) {
@@ -64,6 +74,11 @@ bool SessionRunner::getKeyEvents(int camera) {
         }
         d_.diskUsage = disk;
         if (!held) return true;
+        const size_t room = KeyEventRoom(d_, camera);
+        if (list.size() > room) {
+            list.resize(room);
+            list.shrink_to_fit();
+        }
         d_.keyEventCounts[camera] = static_cast<int>(list.size());
         d_.keyEventLists[camera] = std::make_shared<std::vector<RecordedFileEntry>>(std::move(list));
     } else if (held && d_.keyEventsComplete[camera] && BothAtLeast(S_, C_, kKeyEventNamesDroppedVersion)) {
@@ -90,7 +105,7 @@ bool SessionRunner::getKeyEvents(int camera) {
         auto &list = CameraList(d_, camera);
         const size_t held_count = d_.keyEventCounts[camera] > 0 ? static_cast<size_t>(d_.keyEventCounts[camera]) : 0;
         if (list.size() > held_count) list.resize(held_count);
-        ApplyKeyEventChanges(list, changes.changes);
+        ApplyKeyEventChanges(list, changes.changes, KeyEventRoom(d_, camera));
         d_.keyEventCounts[camera] = static_cast<int>(list.size());
     } else {
         KeyEventRange range;
@@ -103,7 +118,7 @@ bool SessionRunner::getKeyEvents(int camera) {
         log("realloc key events %d %d: ", camera, range.total);
         if (!held) return true;
         auto &list = CameraList(d_, camera);
-        complete = ApplyKeyEventRange(list, range);
+        complete = ApplyKeyEventRange(list, range, KeyEventRoom(d_, camera));
         d_.keyEventCounts[camera] = static_cast<int>(list.size());
         if (complete) {
             d_.keyEventsComplete[camera] = 1;

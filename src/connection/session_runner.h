@@ -20,7 +20,10 @@ public:
     int run(const std::string &host, int port, int camera, uint8_t displayMode);
 
     // One frame message: picture bytes received, -1 stop requested, -2 error.
+    // 0 is a connection closed before any picture byte, unless
+    // lastFrameWasEmpty() says the message announced no picture at all.
     int RecvFrame();
+    bool lastFrameWasEmpty() const { return emptyFrame_; }
     bool getKeyEvents(int camera);
     bool getRecordSchedule(int camera);
     bool KeepReadingBuffer();
@@ -72,6 +75,7 @@ private:
     int failResult_ = 0;         // set by receive() on an error
     int64_t startMicros_ = 0;
     Timeval lastServerTime_;  // server time of the last frame, before the zone shift
+    bool emptyFrame_ = false;  // the last frame message was whole and had no picture
 };
 
 // The seconds of a Timeval difference a - b in 64 bits.

@@ -67,12 +67,40 @@ void CDibImage::BlendPalette(uint32_t colour, int percent) {
 }
 
 void CDibImage::Fill(uint8_t index) {
-    if (uint8_t *bits = GetBits()) std::fill(bits, bits + static_cast<size_t>(stride_) * height_, index);
+    uint8_t *bits = GetBits();
+    if (bits == nullptr) return;
+    // Packed pictures get the index in every pixel of each byte.
+    uint8_t pattern = index;
+    if (bits_ < 8) {
+        const uint8_t value = static_cast<uint8_t>(index & ((1 << bits_) - 1));
+        pattern = 0;
+        for (int shift = 0; shift < 8; shift += bits_) pattern = static_cast<uint8_t>(pattern | (value << shift));
+    }
+    std::fill(bits, bits + static_cast<size_t>(stride_) * height_, pattern);
 }
 
 void CDibImage::SetPixel(int x, int y, uint8_t index) {
     if (x < 0 || x >= width_ || y < 0 || y >= height_ || colourCount_ == 0) return;
-    GetBits()[static_cast<size_t>(height_ - 1 - y) * stride_ + x] = index;
+    uint8_t *row = GetBits() + static_cast<size_t>(height_ - 1 - y) * stride_;
+    if (bits_ == 8) {
+        row[x] = index;
+        return;
+    }
+    // Packed pixels: the leftmost pixel sits in the high bits of its byte.
+    const size_t bit = static_cast<size_t>(x) * bits_;
+    const int shift = 8 - bits_ - static_cast<int>(bit % 8);
+    const uint8_t mask = static_cast<uint8_t>(((1 << bits_) - 1) << shift);
+    uint8_t &byte = row[bit / 8];
+    byte = static_cast<uint8_t>((byte & ~mask) | ((index << shift) & mask));
+}
+
+int CDibImage::GetPixel(int x, int y) const {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_ || colourCount_ == 0) return -1;
+    const uint8_t *row = block_.data() + kHeaderSize + static_cast<size_t>(colourCount_) * 4 +
+                         static_cast<size_t>(height_ - 1 - y) * stride_;
+    const size_t bit = static_cast<size_t>(x) * bits_;
+    const int shift = 8 - bits_ - static_cast<int>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1 << bits_) - 1);
 }
 
 void CDibImage::Draw(QPainter &painter, int x, int y) {

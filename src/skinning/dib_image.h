@@ -29,8 +29,13 @@ public:
 
     void SetPaletteEntry(int index, int red, int green, int blue);
     void BlendPalette(uint32_t colour, int percent);  // colour: red in the low byte
+    // Every pixel becomes the index.
     void Fill(uint8_t index);
+    // Packed pictures (1 and 4 bits) are written in place, leftmost pixel in
+    // the high bits; an index wider than the pixel keeps its low bits.
     void SetPixel(int x, int y, uint8_t index);
+    // The index at a pixel, or -1 outside the picture or without a palette.
+    int GetPixel(int x, int y) const;
     void Draw(QPainter &painter, int x, int y);
 
 private:

@@ -7,19 +7,11 @@ namespace nw {
 namespace {
 // Sections whose kind this toolkit does not build: the line is read, its panel
 // checked and its control id kept.
-void SkipWheel(SkinLoad &load, const std::string &line) { load.Skip(ReadWheelLine(line).panel); }
-
-void SkipKnob(SkinLoad &load, const std::string &line) { load.Skip(ReadKnobLine(line).panel); }
-
-void SkipTime(SkinLoad &load, const std::string &line) { load.Skip(ReadTimeLine(line).panel); }
 
 void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLine(line).panel); }
 
-void SkipCalendar(SkinLoad &load, const std::string &line) { load.Skip(ReadCalendarLine(line).panel); }
-
 void SkipAnimated(SkinLoad &load, const std::string &line) { load.Skip(ReadAnimatedLine(line).panel); }
 
-void SkipEdit(SkinLoad &load, const std::string &line) { load.Skip(ReadEditLine(line).panel); }
 
 }  // namespace
 
@@ -38,19 +30,19 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::List: return &CreateList;
 
-    case SkinSection::Wheel: return &SkipWheel;
+    case SkinSection::Wheel: return &CreateWheel;
 
-    case SkinSection::Knob: return &SkipKnob;
+    case SkinSection::Knob: return &CreateKnob;
 
-    case SkinSection::Time: return &SkipTime;
+    case SkinSection::Time: return &CreateTime;
 
     case SkinSection::Ruler: return &SkipRuler;
 
-    case SkinSection::Calendar: return &SkipCalendar;
+    case SkinSection::Calendar: return &CreateCalendar;
 
     case SkinSection::Animated: return &SkipAnimated;
 
-    case SkinSection::Edit: return &SkipEdit;
+    case SkinSection::Edit: return &CreateEdit;
 
     case SkinSection::Ip: return &CreateIpField;
 

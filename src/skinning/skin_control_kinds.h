@@ -29,4 +29,14 @@ void CreateIpField(SkinLoad &load, const std::string &line);
 
 void CreateListBox(SkinLoad &load, const std::string &line);
 
+void CreateWheel(SkinLoad &load, const std::string &line);
+
+void CreateKnob(SkinLoad &load, const std::string &line);
+
+void CreateTime(SkinLoad &load, const std::string &line);
+
+void CreateCalendar(SkinLoad &load, const std::string &line);
+
+void CreateEdit(SkinLoad &load, const std::string &line);
+
 }  // namespace nw

@@ -152,6 +152,7 @@ public:
     const QRect &videoArea() const { return videoArea_; }
     ColourRef videoAreaColour() const { return videoColour_; }
     const QImage &mainPicture() const { return main_; }
+    const QImage &overPicture() const { return over_; }
     const QImage &disabledPicture() const { return disabled_; }
     int controlIdCounter() const { return nextControlId_; }
 

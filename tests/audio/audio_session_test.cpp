@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 AudioSessionOptions QuickOptions() {
     AudioSessionOptions o;
-    o.limits.receiveIdleMs = 5000;
+    o.limits.openingIdleMs = 5000;
     return o;
 }
 

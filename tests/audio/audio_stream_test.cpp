@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +43,9 @@ TEST(AudioLogin, OpeningAndLoginLettersGiveTheirResults) {
     };
     const Case cases[] = {
         {"too old", 4003999, 0, 'g', 'g', kAudioServerTooOld, 0},
+        {"version -1", -1, 0, 'g', 'g', kAudioServerTooOld, 0},
+        {"version INT32_MIN", INT32_MIN, 0, 'g', 'g', kAudioServerTooOld, 0},
+        {"version 0", 0, 0, 'g', 'g', kAudioServerTooOld, 0},
         {"g", 4004000, 0, 'g', 'g', 1, 1},
         {"r", 4005012, 0, 'r', 'g', 1, 0},
         {"x", 4005012, 0, 'x', 'g', kAudioLoginRefused, 0},
@@ -84,15 +89,37 @@ TEST(AudioLogin, OpeningAndLoginLettersGiveTheirResults) {
     }
 }
 
+TEST(AudioLogin, ALoggedInConnectionWatchesItsPeerWithKeepAlive) {
+    AudioDvrProfile p;
+    p.source = 3;
+    p.expectStart = false;
+    FakeDvr dvr(nwtest::AudioOpeningScript(p));
+    AudioConnectParams params = ParamsFor(dvr, 3);
+    params.limits.keepAliveIdleS = 7;
+    std::unique_ptr<AudioSocket> socket;
+    AudioServerInfo info;
+    ASSERT_EQ(AudioConnect(params, nullptr, socket, info), 1);
+    int on = 0, idle = 0;
+    socklen_t n = sizeof on;
+    ASSERT_EQ(getsockopt(socket->handle(), SOL_SOCKET, SO_KEEPALIVE, &on, &n), 0);
+    n = sizeof idle;
+    ASSERT_EQ(getsockopt(socket->handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &n), 0);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(idle, 7);
+    socket.reset();
+    ASSERT_TRUE(dvr.waitFinished(0));
+}
+
 // A connection that has logged in, for the stream tests.
 struct StreamFixture {
     explicit StreamFixture(Script script) : dvr(std::move(script)) {
         SocketHandle s = ConnectWithTimeout(inet_addr("127.0.0.1"), htons(dvr.port()), 2000);
         socket = std::make_unique<AudioSocket>(s, &state, limits());
+        socket->EndOpening();  // logged in: the stream has no idle limit
     }
     static AudioSocketLimits limits() {
         AudioSocketLimits l;
-        l.receiveIdleMs = 300;
+        l.openingIdleMs = 300;
         return l;
     }
     int Loop() {
@@ -200,7 +227,9 @@ TEST(SoundStream, MalformedStreamsAndRequestsEndTheLoop) {
          },
          1, "sound files: \n00000007: 100 200\n"},
         {"closed between requests", [](Script &s) { s.closeConnection(); }, 0, ""},
-        {"silent server", [](Script &s) { s.drain("rest", 2000); }, kSoundReceiveError, ""},
+        // A quiet DVR is no reason to stop listening: the loop ends when the
+        // connection does, here after a second of silence.
+        {"silent server, then closed", [](Script &s) { s.drain("rest", 1000); }, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

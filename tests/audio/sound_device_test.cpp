@@ -198,7 +198,7 @@ TEST(AlsaSound, WithoutASoundCardTheNullDeviceServesBothDirections) {
     RecordingErrors errors;
     RecordingTarget target;
     auto mixer = CreateSoundMixer("speaker", 16, 1, 8000);
-    CSoundDevice device(backend, {"no-such-device-here", "null"}, &errors);
+    CSoundDevice device(backend, {"null", "null"}, &errors);
     ASSERT_TRUE(device.StartCapture(&target));
     ASSERT_TRUE(device.StartPlayback(mixer.get()));
     MixerWriter w;
@@ -217,6 +217,36 @@ TEST(AlsaSound, WithoutASoundCardTheNullDeviceServesBothDirections) {
     device.StopPlayback();
     EXPECT_LT(steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(errors.all().empty());
+}
+
+TEST(AlsaSound, OnlyTheUnnamedDeviceOfAMachineWithoutCardsBecomesNull) {
+    const struct {
+        const char *device;
+        bool hasCard;
+        bool fallsBack;
+    } cases[] = {{"default", false, true}, {"", false, true},          {"default", true, false},
+                 {"plughw:1,0", false, false}, {"no-such-device-here", true, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FallsBackToNullDevice(c.device, c.hasCard), c.fallsBack) << c.device << " " << c.hasCard;
+}
+
+TEST(AlsaSound, ANamedDeviceThatDoesNotOpenIsReported) {
+    AlsaSoundBackend backend;
+    RecordingErrors errors;
+    RecordingTarget target;
+    auto mixer = CreateSoundMixer("speaker", 16, 1, 8000);
+    CSoundDevice device(backend, {"no-such-device-here", "no-such-device-either"}, &errors);
+    EXPECT_FALSE(device.StartCapture(&target) && device.soundIn().running());
+    EXPECT_FALSE(device.StartPlayback(mixer.get()) && device.soundOut().running());
+    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+    while (errors.all().size() < 2 && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto all = errors.all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].rfind("WAVE", 0), 0u) << all[0];
+    EXPECT_EQ(all[1].rfind("WAVE", 0), 0u) << all[1];
+    device.StopCapture();
+    device.StopPlayback();
 }
 
 TEST(AlsaSound, PlaysTheMixedSoundThroughTheDevice) {

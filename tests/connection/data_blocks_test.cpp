@@ -78,6 +78,56 @@ TEST(KeyEventWire, RangesFillTheListUntilComplete) {
     EXPECT_FLOAT_EQ(range.diskUsage, 2.0f);
 }
 
+TEST(KeyEventWire, RangesGrowTheListByWhatArrivedWithinItsRoom) {
+    auto entry = [](int32_t number) {
+        RecordedFileEntry e;
+        e.fileNumber = number;
+        return e;
+    };
+    auto numbers = [](const std::vector<RecordedFileEntry> &list) {
+        std::vector<int32_t> n;
+        for (const auto &e : list) n.push_back(e.fileNumber);
+        return n;
+    };
+    struct Case {
+        const char *what;
+        std::vector<int32_t> held;
+        int32_t first, last, total;
+        std::vector<int32_t> arrived;
+        size_t room;
+        std::vector<int32_t> expected;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"a million announced, two sent", {}, 0, 1, 1000000, {1, 2}, 1000000, {1, 2}, false},
+        {"continues at the end", {1, 2}, 2, 3, 4, {3, 4}, 1000000, {1, 2, 3, 4}, true},
+        {"sent again over held entries", {1, 2, 3}, 1, 2, 3, {8, 9}, 1000000, {1, 8, 9}, true},
+        {"a gap stores nothing", {1}, 3, 3, 4, {4}, 1000000, {1}, false},
+        {"the room ends the list", {}, 0, 2, 3, {1, 2, 3}, 2, {1, 2}, false},
+        {"no room", {}, 0, 0, 1, {1}, 0, {}, false},
+        {"a smaller total cuts the list", {1, 2, 3, 4}, 0, 1, 2, {5, 6}, 1000000, {5, 6}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<RecordedFileEntry> list;
+        for (int32_t n : c.held) list.push_back(entry(n));
+        KeyEventRange range;
+        range.first = c.first;
+        range.last = c.last;
+        range.total = c.total;
+        for (int32_t n : c.arrived) range.entries.push_back(entry(n));
+        EXPECT_EQ(ApplyKeyEventRange(list, range, c.room), c.complete) << c.what;
+        EXPECT_EQ(numbers(list), c.expected) << c.what;
+        EXPECT_LE(list.capacity(), 8u) << c.what;
+    }
+}
+
+TEST(KeyEventWire, ChangesAddNoEntryBeyondTheRoom) {
+    std::vector<RecordedFileEntry> list(2);
+    ApplyKeyEventChanges(list, {{1, 7, {100, 0}}, {1, 8, {200, 0}}}, 3);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].fileNumber, 7);
+}
+
 TEST(KeyEventWire, BadRangesFail) {
     struct Case {
         int32_t first, last, total;

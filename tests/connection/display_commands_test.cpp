@@ -310,6 +310,13 @@ TEST(ViewOfChannel, BaseViewOfACamera) {
     EXPECT_EQ(viewOfChannel(*d), 0);
     d->cameraByte = 3;
     EXPECT_EQ(viewOfChannel(*d), 3);
+    // Table values no server should send stay in range of the arithmetic.
+    pano.extraViews[0] = INT32_MAX;
+    d->cameraByte = 3;
+    EXPECT_EQ(viewOfChannel(*d), 0);
+    pano.extraViews[0] = INT32_MIN;
+    pano.extraViews[1] = INT32_MAX;
+    EXPECT_EQ(viewOfChannel(*d), 1);
     d->panoSettings = nullptr;
     EXPECT_EQ(viewOfChannel(*d), 3);
 }

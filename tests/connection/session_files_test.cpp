@@ -43,6 +43,35 @@ TEST(SessionFiles, ALocalPanoramaFileReplacesTheServersViewsBeforeTheEcho) {
     EXPECT_EQ(d->channel, 0);  // camera 0 is the base view of its further views
 }
 
+TEST(SessionFiles, PanoramaTablesAreHeldToWhatTheyCanBe) {
+    std::vector<int32_t> ints(64, 0);
+    const int32_t sent[] = {640, 16384, 16385, -1, INT32_MAX};  // picture widths of views 0..4
+    const int32_t widths[] = {640, 16384, 0, 0, 0};
+    const int32_t extra[] = {3, 15, 15, 0, 0};  // further views sent: 3, 15, 16, -1, INT32_MIN
+    const int32_t extraSent[] = {3, 15, 16, -1, INT32_MIN};
+    const int32_t modes[] = {1, 255, 0, 0, 0};  // modes sent: 1, 255, 256, -1, INT32_MAX
+    const int32_t modesSent[] = {1, 255, 256, -1, INT32_MAX};
+    for (int i = 0; i < 5; ++i) {
+        ints[i] = sent[i];
+        ints[16 + i] = sent[4 - i];
+        ints[32 + i] = extraSent[i];
+        ints[48 + i] = modesSent[i];
+    }
+    nwtest::DvrProfile p;
+    p.panoInts = nwtest::PanoIntTables(ints);
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    nwtest::SessionRun run = h.run(*d, nwtest::HandshakeScript(p), p.clientVersion);
+    EXPECT_EQ(run.result, kSessionNormalEnd);
+    ASSERT_NE(d->panoSettings, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(d->panoSettings->pictureWidth[i], widths[i]) << i;
+        EXPECT_EQ(d->panoSettings->pictureHeight[i], widths[4 - i]) << i;
+        EXPECT_EQ(d->panoSettings->extraViews[i], extra[i]) << i;
+        EXPECT_EQ(d->panoSettings->viewMode[i], modes[i]) << i;
+    }
+}
+
 TEST(SessionFiles, TheSessionLogIsWrittenOnlyWhenAskedFor) {
     for (bool asked : {false, true}) {
         nwtest::ScratchDir dir;

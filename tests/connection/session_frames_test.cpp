@@ -195,6 +195,59 @@ TEST(SessionFrames, PictureSizeLimits) {
     }
 }
 
+// Twenty cameras, each announcing a list of a million entries and sending
+// two: the lists hold what arrived.
+TEST(SessionFrames, KeyEventListsGrowByTheEntriesThatArrive) {
+    DvrProfile p = Modern();
+    FakeFrame f;
+    f.options = 1u << 1;
+    f.payloads[1] = LE32(20);
+    for (int camera = 0; camera < 20; ++camera) {
+        f.payloads[1] = Cat({f.payloads[1],
+                             nwtest::KeyEventRangeBlock(0, 1, 1000000, static_cast<uint8_t>(camera % 17),
+                                                        {{"", 100, 0, 200, 0, camera, 0, 1},
+                                                         {"", 300, 0, 400, 0, camera + 100, 0, 1}},
+                                                        false, 1.0f)});
+    }
+    Script script = nwtest::HandshakeScript(p);
+    nwtest::SendFrame(script, f, nwtest::ContextOf(p));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+    EXPECT_EQ(run.result, kSessionNormalEnd);
+    EXPECT_TRUE(run.log.failures.empty()) << run.log.failures.front();
+    for (int camera = 0; camera < 20; ++camera) {
+        ASSERT_NE(d->keyEventLists[camera], nullptr) << camera;
+        EXPECT_EQ(d->keyEventLists[camera]->size(), 2u) << camera;
+        EXPECT_EQ(d->keyEventCounts[camera], 2) << camera;
+        EXPECT_EQ(d->keyEventsComplete[camera], 0) << camera;
+        EXPECT_EQ((*d->keyEventLists[camera])[1].fileNumber, camera + 100) << camera;
+    }
+    nwtest::ReleaseSessionParts(*d);
+}
+
+TEST(SessionFrames, AFrameWithoutPictureIsNotAClosedConnection) {
+    DvrProfile p = Modern();
+    Script script = nwtest::HandshakeScript(p);
+    FakeFrame first, empty, last;
+    first.picture = Picture(300, 1);
+    empty.nbytesGiven = true;
+    empty.nbytes = 0;
+    empty.picture = {};
+    last.picture = Picture(200, 2);
+    for (const FakeFrame *f : {&first, &empty, &last}) nwtest::SendFrame(script, *f, nwtest::ContextOf(p));
+    nwtest::SessionHarness h;
+    auto d = nwtest::MakeDisplay();
+    nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+    EXPECT_EQ(run.result, kSessionNormalEnd);
+    EXPECT_TRUE(run.log.failures.empty()) << run.log.failures.front();
+    EXPECT_TRUE(run.log.scriptDone);
+    ASSERT_EQ(h.frames.shown.size(), 2u);
+    EXPECT_EQ(h.frames.shown[0].data, first.picture);
+    EXPECT_EQ(h.frames.shown[1].data, last.picture);
+    nwtest::ReleaseSessionParts(*d);
+}
+
 // A listen session whose sound is behind the pictures: frames stay in the ring.
 class LaggingSound : public SoundSync {
 public:

@@ -127,12 +127,14 @@ TEST(VideoOutput, LostTargetIsRestoredWithoutRetry) {
 
 TEST(VideoOutput, ResizeRecreatesTheBackSurfaceOnTheNextFrame) {
     nwtest::TestDisplay td(320, 240);
-    Surface *old = td.vo().back.get();
+    ASSERT_TRUE(td.vo().back);
+    ASSERT_EQ(td.vo().back->width(), 320);
+    // Marks the old surface: a surface kept and only relabelled would show it.
+    td.vo().back->fillBytes(0x11);
     td.d->pictureWidth = 400;
     td.d->pictureHeight = 300;
     redrawDisplay(*td.d);
     ASSERT_TRUE(td.vo().back);
-    EXPECT_NE(td.vo().back.get(), old);
     EXPECT_EQ(td.vo().back->width(), 400);
     EXPECT_EQ(td.vo().back->height(), 300);
     EXPECT_EQ(td.presenter.width(), 400);

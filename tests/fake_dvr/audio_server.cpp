@@ -20,7 +20,7 @@ Script AudioOpeningScript(const AudioDvrProfile &p) {
     Script s;
     s.expectBytes("source", Bytes{p.source});
     s.send(LE32(p.serverVersion));
-    if (static_cast<uint32_t>(p.serverVersion) < 4004000) return s;
+    if (p.serverVersion < 4004000) return s;  // the client goes at once, negative versions too
     s.send(LE32(p.serverType));
     s.expectBytes("client version", LE32(p.clientVersion));
     s.send(LE32(p.numAudio));

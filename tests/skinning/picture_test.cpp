@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QPainter>
+#include <array>
 #include <filesystem>
 
 #include "skinning/dib_image.h"
@@ -238,6 +239,62 @@ TEST(DibImage, HeaderPaletteAndPixels) {
     EXPECT_EQ(mono.GetStride(), 8);
     EXPECT_EQ(mono.colourCount(), 2);
     EXPECT_EQ(mono.Create(0, 1, 8), nullptr);
+}
+
+// Packed pictures: the bytes worked out by hand (leftmost pixel in the high
+// bits, rows bottom-up, rows padded to four bytes), then drawn back.
+TEST(DibImage, PackedPixelsAreWrittenAsBitsInsideTheirRow) {
+    struct Case {
+        int width, height, bits;
+        std::vector<std::array<int, 3>> pixels;  // x, y, index
+        std::vector<std::pair<size_t, uint8_t>> bytes;  // offset into the rows, value
+    };
+    const Case cases[] = {
+        // 10 x 2 at 1 bit: stride 4; row 0 is the second stored row.
+        {10, 2, 1, {{0, 0, 1}, {9, 0, 1}, {3, 1, 1}, {4, 1, 3}}, {{4, 0x80}, {5, 0x40}, {0, 0x18}, {1, 0}}},
+        // 5 x 1 at 4 bits: stride 4; index 0x1F keeps its low nibble.
+        {5, 1, 4, {{0, 0, 0xA}, {1, 0, 0x3}, {4, 0, 0x1F}}, {{0, 0xA3}, {1, 0}, {2, 0xF0}, {3, 0}}},
+        // The last pixel of a 32-wide 1-bit row is the low bit of byte 3.
+        {32, 1, 1, {{31, 0, 1}, {32, 0, 1}, {-1, 0, 1}}, {{3, 0x01}, {0, 0}}},
+    };
+    for (const Case &c : cases) {
+        CDibImage dib;
+        ASSERT_NE(dib.Create(c.width, c.height, c.bits), nullptr);
+        const size_t rows = static_cast<size_t>(dib.GetStride()) * c.height;
+        const size_t before = dib.block().size();
+        for (const auto &p : c.pixels) dib.SetPixel(p[0], p[1], static_cast<uint8_t>(p[2]));
+        EXPECT_EQ(dib.block().size(), before);
+        const uint8_t *bits = dib.GetBits();
+        for (const auto &[offset, value] : c.bytes) {
+            ASSERT_LT(offset, rows);
+            EXPECT_EQ(bits[offset], value) << c.width << "x" << c.bits << " byte " << offset;
+        }
+        for (const auto &p : c.pixels) {
+            if (p[0] >= 0 && p[0] < c.width) EXPECT_EQ(dib.GetPixel(p[0], p[1]), p[2] & ((1 << c.bits) - 1));
+        }
+    }
+
+    // Fill puts the index in every pixel; a drawn 4-bit picture shows it.
+    CDibImage dib;
+    ASSERT_NE(dib.Create(3, 2, 4), nullptr);
+    dib.SetPaletteEntry(5, 250, 0, 0);
+    dib.SetPaletteEntry(6, 0, 0, 250);
+    dib.Fill(5);
+    EXPECT_EQ(dib.GetBits()[0], 0x55);
+    dib.SetPixel(1, 0, 6);
+    QImage target = Filled(3, 2, Qt::black);
+    {
+        QPainter p(&target);
+        dib.Draw(p, 0, 0);
+    }
+    EXPECT_EQ(target.pixelColor(0, 0), QColor(250, 0, 0));
+    EXPECT_EQ(target.pixelColor(1, 0), QColor(0, 0, 250));
+    EXPECT_EQ(target.pixelColor(2, 1), QColor(250, 0, 0));
+    CDibImage mono;
+    ASSERT_NE(mono.Create(9, 1, 1), nullptr);
+    mono.Fill(1);
+    EXPECT_EQ(mono.GetBits()[0], 0xFF);
+    EXPECT_EQ(mono.GetPixel(9, 0), -1);
 }
 
 }  // namespace

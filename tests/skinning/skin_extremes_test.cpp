@@ -22,9 +22,9 @@ namespace {
 using nwtest::RecordingDialog;
 
 // Skin coordinates are bounded to +-2^20, sizes to 0..2^20; a control is at
-// most as large as the window (the test skin's 200 x 150).
+// most as large as the window (the test skin's size).
 constexpr int kFar = 1048576;
-constexpr int kW = 200, kH = 150;
+constexpr int kW = nwtest::kSkinWidth, kH = nwtest::kSkinHeight;
 
 struct ExtremeLine {
     const char *what;

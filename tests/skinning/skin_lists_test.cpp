@@ -81,7 +81,7 @@ TEST_F(SkinListsTest, TheListsAndTheAddressFieldComeFromTheSkin) {
     CSkinDialogCombo &combo = Combo();
     // The closed list is the skin's rectangle; its field lies (20 - 18) / 2 below its top.
     EXPECT_EQ(combo.geometry(), QRect(10, 125, 60, 20));
-    EXPECT_EQ(combo.controlId, 11);
+    EXPECT_EQ(combo.controlId, 12);
     EXPECT_EQ(combo.index, 0);
     EXPECT_EQ(combo.itemHeight(), 18);
     EXPECT_EQ(combo.fieldTop(), 1);
@@ -93,14 +93,14 @@ TEST_F(SkinListsTest, TheListsAndTheAddressFieldComeFromTheSkin) {
 
     CSkinDialogListBox &list = ListBox();
     EXPECT_EQ(list.geometry(), QRect(160, 62, 40, 36));
-    EXPECT_EQ(list.controlId, 14);
+    EXPECT_EQ(list.controlId, 22);
     EXPECT_EQ(list.GetCurSel(), -1);
 
     // The address field sits on its panel, moved by the panel's origin.
     ASSERT_EQ(d.Controls(SkinKind::Ip).size(), 1u);
     auto *ip = d.ControlsOf<CSkinIPControl>().front();
     EXPECT_EQ(ip->name, "IP_TEST");
-    EXPECT_EQ(ip->controlId, 13);
+    EXPECT_EQ(ip->controlId, 21);
     EXPECT_EQ(ip->geometry(), QRect(145, 5, 50, 18));
     EXPECT_EQ(ip->panel, d.FindPanel("PANEL_A"));
 
@@ -472,12 +472,12 @@ TEST_F(SkinListsTest, EveryFinderFindsItsKind) {
 // range names none.
 TEST_F(SkinListsTest, ReportsByAnIndexOutOfRangeNameNothing) {
     RecordingDialog &d = Load();
-    for (int index : {-1, 1, INT_MAX, INT_MIN}) {
+    for (int index : {-1, 5, INT_MAX, INT_MIN}) {
         d.OnListDropDownByIndex(index);
         d.OnListSelChangeByIndex(index);
         d.OnListBoxSelChangeByIndex(index);
         d.OnListBoxDoubleClickedByIndex(index);
-        d.OnButtonClickedByIndex(index == 1 ? 5 : index);
+        d.OnButtonClickedByIndex(index);
         d.OnEditNotifyByIndex(index, 13);
     }
     EXPECT_TRUE(d.events.empty());
