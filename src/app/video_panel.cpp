@@ -14,7 +14,10 @@
 #include "display/surface.h"
 #include "display/surface_readback.h"
 #include "display/video_output.h"
+#include "skinning/animated_picture.h"
 #include "skinning/colour_ref.h"
+#include "skinning/gif_reader.h"
+#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
 
 namespace nw {
@@ -34,6 +37,15 @@ QColor ToQColor(ColourRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16
 double Clamp(double v, double low, double high) { return std::max(low, std::min(high, v)); }
 
 }  // namespace
+
+std::shared_ptr<const GifAnimation> ConnectingAnimation() {
+    static const std::shared_ptr<const GifAnimation> animation = [] {
+        auto a = std::make_shared<GifAnimation>();
+        a->Load("skin/connecting.gif");
+        return a;
+    }();
+    return animation;
+}
 
 CVideoPanel::CVideoPanel(PaneHost &host, PaneFlags &flags, int index, QWidget *parent)
     : QWidget(parent), host_(host), flags_(flags), index_(index) {
@@ -136,6 +148,13 @@ void CVideoPanel::attachDisplay(CameraDisplay *display) {
     } else {
         connected_.store(false);
         connecting_.store(false);
+        // The animation is a window: it is hidden on the user-interface thread.
+        QPointer<CVideoPanel> self(this);
+        PostToGuiThread([self] {
+            if (self && self->connectingAnimation_ != nullptr && !self->connecting_.load()) {
+                self->connectingAnimation_->Hide();
+            }
+        });
         std::lock_guard<std::mutex> hold(pictureLock_);
         picture_ = QImage();
     }
@@ -145,7 +164,32 @@ void CVideoPanel::attachDisplay(CameraDisplay *display) {
 void CVideoPanel::ShowConnecting(bool on) {
     connecting_.store(on);
     if (!on) connected_.store(true);
+    if (on && connectingAnimation_ == nullptr) {
+        connectingAnimation_ = CAnimatedPicture::Make(this, 0, ConnectingAnimation(), 0, 0);
+    }
+    if (connectingAnimation_ != nullptr) {
+        if (on) {
+            connectingAnimation_->MoveTo(0, 0);
+            connectingAnimation_->Show();
+        } else {
+            connectingAnimation_->Hide();
+        }
+    }
     invalidate();
+}
+
+CPPTooltip &CVideoPanel::tooltip() {
+    if (tooltip_ == nullptr) {
+        tooltip_ = new CPPTooltip(this);
+        tooltip_->Create(this, false);
+        tooltip_->SetDelayTime(CPPTooltip::kDelayInitial, 0);
+        tooltip_->SetBehaviour(kTipNoAutoPop);
+    }
+    return *tooltip_;
+}
+
+void CVideoPanel::RegisterTooltip(const std::string &text, uint32_t id, const QRect *rect) {
+    tooltip().UpdateTool(this, id, text, rect != nullptr ? *rect : QRect(), QImage());
 }
 
 void CVideoPanel::clearConnectionFlags() {
@@ -173,6 +217,7 @@ void CVideoPanel::Disconnect() {
     QPointer<CVideoPanel> self(this);
     PostToGuiThread([self] {
         if (!self) return;
+        if (self->connectingAnimation_ != nullptr) self->connectingAnimation_->Hide();
         self->host_.paneSessionEnded(self->index_);
         self->UpdateCursor();
         self->update();

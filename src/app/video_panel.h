@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,8 +23,15 @@
 namespace nw {
 
 struct CameraDisplay;
+class CAnimatedPicture;
+class CPPTooltip;
+class GifAnimation;
 struct DisplayContext;
 class CVideoPanel;
+
+// The panes' connecting animation, read once from "skin/connecting.gif" and
+// shared by every pane (no frames when the file is missing).
+std::shared_ptr<const GifAnimation> ConnectingAnimation();
 
 // What a pane needs of its main window.
 class PaneHost {
@@ -92,6 +100,13 @@ public:
     void clearConnectionFlags();
     // The end of the pane's session, from any thread: the pane is idle again.
     void Disconnect();
+    CAnimatedPicture *connectingAnimation() const { return connectingAnimation_; }
+
+    // The pane's own tooltip: plain, shown at once and kept until the pointer
+    // leaves its tool. Tools are registered on the pane by id (a rectangle in
+    // the pane's coordinates, or the whole pane).
+    CPPTooltip &tooltip();
+    void RegisterTooltip(const std::string &text, uint32_t id, const QRect *rect = nullptr);
     bool connected() const { return connected_.load(); }
     bool connecting() const { return connecting_.load(); }
     // The screen mode changed: the display's video output rebuilds its surfaces.
@@ -149,6 +164,8 @@ private:
     std::atomic<CameraDisplay *> display_{nullptr};
     std::atomic<bool> connected_{false};
     std::atomic<bool> connecting_{false};
+    CAnimatedPicture *connectingAnimation_ = nullptr;  // a child, made on first use
+    CPPTooltip *tooltip_ = nullptr;                    // made on first use
     std::vector<int> hiddenPanes_;
 
     // The mouse.

@@ -25,6 +25,7 @@
 #include "connection/version_number.h"
 #include "app/main_window_sound.h"
 #include "recordings/channel_recorder.h"
+#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ini_reader.h"
 #include "skinning/message_boxes.h"
@@ -269,6 +270,7 @@ bool CViewerDlg::InitDisplayAndSkin() {
     CreateRecorders();
     CreatePaneSessions();
     LoadLocalFileList();
+    tooltip().SetDelayTime(CPPTooltip::kDelayAutoPop, 60000);
     startupDone_ = true;
     UpdateControls(0);
     return true;

@@ -10,9 +10,6 @@ namespace {
 
 void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLine(line).panel); }
 
-void SkipAnimated(SkinLoad &load, const std::string &line) { load.Skip(ReadAnimatedLine(line).panel); }
-
-
 }  // namespace
 
 // One case per section, each on its own line between blank lines.
@@ -40,7 +37,7 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Calendar: return &CreateCalendar;
 
-    case SkinSection::Animated: return &SkipAnimated;
+    case SkinSection::Animated: return &CreateAnimated;
 
     case SkinSection::Edit: return &CreateEdit;
 

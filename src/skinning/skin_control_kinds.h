@@ -39,4 +39,6 @@ void CreateCalendar(SkinLoad &load, const std::string &line);
 
 void CreateEdit(SkinLoad &load, const std::string &line);
 
+void CreateAnimated(SkinLoad &load, const std::string &line);
+
 }  // namespace nw
