@@ -101,7 +101,7 @@ TEST_F(SkinListsTest, TheListsAndTheAddressFieldComeFromTheSkin) {
     auto *ip = d.ControlsOf<CSkinIPControl>().front();
     EXPECT_EQ(ip->name, "IP_TEST");
     EXPECT_EQ(ip->controlId, 21);
-    EXPECT_EQ(ip->geometry(), QRect(145, 5, 50, 18));
+    EXPECT_EQ(ip->geometry(), QRect(150, 22, 48, 12));
     EXPECT_EQ(ip->panel, d.FindPanel("PANEL_A"));
 
     // None of them is painted by the dialog's background.
@@ -329,7 +329,7 @@ TEST_F(SkinListsTest, EnableTreesEnableTheListsButNotTheAddressField) {
 }
 
 TEST_F(SkinListsTest, APanelShowsAndHidesTheControlsOfEveryKindOnIt) {
-    Replace(skinDir / "skin.ini", "1=LIST_USER,MAIN,160,62,40,36", "1=LIST_USER,PANEL_A,60,30,40,28");
+    Replace(skinDir / "skin.ini", "1=LIST_USER,MAIN,160,62,40,36", "1=LIST_USER,PANEL_A,60,36,40,22");
     Replace(skinDir / "skin.ini", "pa_2nd.bmp,NULL,T", "pa_2nd.bmp,NULL,F");
     RecordingDialog &d = Load();
     CSkinPanel &panel = *d.FindPanel("PANEL_A");
@@ -341,7 +341,7 @@ TEST_F(SkinListsTest, APanelShowsAndHidesTheControlsOfEveryKindOnIt) {
     panel.Show(true);
     EXPECT_TRUE(ip->isVisible());
     EXPECT_TRUE(ListBox().isVisible());
-    EXPECT_EQ(ListBox().geometry(), QRect(160, 30, 40, 28));
+    EXPECT_EQ(ListBox().geometry(), QRect(160, 36, 40, 22));
     // The panel's own picture is not painted under its controls.
     EXPECT_EQ(PixelAt(d, QPoint(105, 45)), nwtest::kPanelMain);
     EXPECT_NE(PixelAt(d, QPoint(170, 40)), nwtest::kPanelMain);
@@ -368,7 +368,7 @@ TEST_F(SkinListsTest, ManyPanelsOfOneRectangleStayOneSet) {
 }
 
 TEST_F(SkinListsTest, TheAddressFieldTakesFourPartsOfAtMost255) {
-    Replace(skinDir / "skin.ini", "1=IP_TEST,PANEL_A,45,5,50,18,0", "1=IP_TEST,MAIN,10,0,120,18,0");
+    Replace(skinDir / "skin.ini", "1=IP_TEST,PANEL_A,50,22,48,12,0", "1=IP_TEST,MAIN,10,0,120,18,0");
     RecordingDialog &d = Load();
     auto &ip = *d.ControlsOf<CSkinIPControl>().front();
     d.activateWindow();
