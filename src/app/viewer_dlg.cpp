@@ -324,6 +324,7 @@ void CViewerDlg::OnSkinLoaded() {
         if (CSkinDialogProgress *p = FindProgress(name)) progresses_[name] = p;
 
     if (CSkinDialogText *info = boundText("LABEL_INFO")) info->marquee = true;
+    if (CWheelScroller *jog = FindWheel("KNOB_FRAME")) jog->SetCallback([this](int steps) { OnFrameJog(steps); });
     const struct {
         const char *name;
         int low, high;
