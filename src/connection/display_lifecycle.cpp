@@ -336,6 +336,7 @@ int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &hos
     copyText(d.host, host);
     d.port = port;
     SessionEnvironment env = config_.session;
+    if (env.stopper == nullptr) env.stopper = this;
     if (PaneServerEntry *entry = paneAt(d.displayId)->serverEntry(); entry && env.panoFile.empty())
         env.panoFile = "pano/" + entry->name;
     const std::string kept(d.host.data());
