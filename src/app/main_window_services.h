@@ -11,18 +11,6 @@
 
 namespace nw {
 
-// The names of the server list's entries, in list order.
-class ServerDirectory {
-public:
-    virtual ~ServerDirectory() = default;
-    virtual std::vector<std::string> names() = 0;
-    bool contains(const std::string &name) {
-        for (const std::string &n : names())
-            if (n == name) return true;
-        return false;
-    }
-};
-
 // A question with Yes and No buttons; true for Yes.
 class YesNoPrompt {
 public:
@@ -31,9 +19,9 @@ public:
 };
 
 // Plays a channel's first local recording in a pane (folder mode's autoplay).
-class LocalPlayback {
+class ChannelAutoplay {
 public:
-    virtual ~LocalPlayback() = default;
+    virtual ~ChannelAutoplay() = default;
     virtual void PlayChannel(int pane, int channel) = 0;
 };
 
@@ -51,10 +39,9 @@ struct MainWindowServices {
     SoundBackend *soundBackend = nullptr;       // none: ALSA (the "null" device without a card)
     DisplayModeDriver *displayModes = nullptr;  // none: the X server's
     std::optional<ScreenInfo> screen;           // none: the primary screen
-    ServerDirectory *servers = nullptr;         // none: an empty list
     YesNoPrompt *prompt = nullptr;              // none: a message box
-    LocalPlayback *playback = nullptr;          // none: autoplay plays nothing
-    PaneSessionControl *sessions = nullptr;     // none: a stopped pane only lets its display go
+    ChannelAutoplay *playback = nullptr;        // none: the window plays the channel itself
+    PaneSessionControl *sessions = nullptr;     // none: the window's own display engine
     bool suspendScreenSaver = true;
     int autoplaySpacingMs = 2000;
 };

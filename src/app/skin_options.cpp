@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "skinning/skin_tokens.h"
+
 namespace nw {
 namespace {
 
@@ -40,7 +42,7 @@ SkinOptionsRead ParseSkinOptions(const std::string &text) {
         entry.width = width;
         entry.height = height;
         entry.wantsFullScreen = StartsWithYes(full);
-        entry.skinPath = path;
+        entry.skinPath = SkinRelativePath(path);  // written with '\\' or '/'
         result.options.entries.push_back(entry);
         if (used < 0) break;
         p += used;

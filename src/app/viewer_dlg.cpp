@@ -13,12 +13,19 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/logon_dialog.h"
+#include "app/pane_sessions.h"
 #include "app/video_panels_file.h"
+#include "app/wire_command_sender.h"
+#include "connection/action_packet.h"
+#include "connection/display_commands.h"
+#include "connection/view_parameters.h"
 #include "connection/time_values.h"
 #include "connection/diagnostics.h"
 #include "connection/version_number.h"
 #include "app/main_window_sound.h"
 #include "recordings/channel_recorder.h"
+#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ini_reader.h"
 #include "skinning/message_boxes.h"
@@ -64,11 +71,6 @@ const char *const kInstructionPictures[6] = {
 // The folder of the installed vendor logos (a splash used once, and the idle
 // pictures of the video area).
 constexpr char kVendorLogoFolder[] = "logos/";
-
-class EmptyServers : public ServerDirectory {
-public:
-    std::vector<std::string> names() override { return {}; }
-};
 
 class QtYesNo : public YesNoPrompt {
 public:
@@ -124,20 +126,20 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
       modeDriver_(ChooseDriver(services.displayModes, ownModes_)),
       fullScreen_(*modeDriver_, *this) {
     version_ = ReadClientVersion("version");
-    if (services_.servers == nullptr) {
-        ownServers_ = std::make_unique<EmptyServers>();
-        services_.servers = ownServers_.get();
-    }
     if (services_.prompt == nullptr) {
         ownPrompt_ = std::make_unique<QtYesNo>(this);
         services_.prompt = ownPrompt_.get();
     }
     sound_ = std::make_unique<MainWindowSound>(services_.soundBackend, version_, programClosing_);
+    SetUpCommands();
     setAttribute(Qt::WA_QuitOnClose);
 }
 
 CViewerDlg::~CViewerDlg() {
     StopAutoplay();
+    EndCommands();
+    // The session threads reach the panes until they have ended.
+    sessions_.reset();
     sound_.reset();
     // The panes are children of this window; forget them before Qt deletes them.
     panes_.fill(nullptr);
@@ -184,6 +186,8 @@ bool CViewerDlg::OnInitDialog() {
 
 void CViewerDlg::CreateServerList() {
     if (services_.suspendScreenSaver) screenSaver_ = SuspendScreenSaver();
+    ServerListHost &host = *this;
+    if (!serverList_) serverList_ = std::make_unique<CServerList>(host);
     FillServerCombo();
 }
 
@@ -244,11 +248,9 @@ bool CViewerDlg::InitDisplayAndSkin() {
         Messages().EndProgram(kFatalExitStatus);
         return false;
     }
-    {
-        IniReader ini(chosen.skinPath);
-        const SkinScreen screen = ReadScreenSection(ini);
-        if (!IsNoPicture(screen.over)) LoadPictureFile(folder + screen.over, over_);
-    }
+    // The skin's Over picture is the selected idle pane's look; the skin
+    // load has read it (and reported it when missing).
+    over_ = overPicture();
     // Installed vendor pictures replace the skin's idle video area; each must
     // be exactly the video area's size.
     const std::string logoMain = std::string(kVendorLogoFolder) + "main.jpg";
@@ -266,7 +268,9 @@ bool CViewerDlg::InitDisplayAndSkin() {
     std::error_code ec;
     std::filesystem::current_path(folders_.startFolder, ec);  // gone: work on where we are
     CreateRecorders();
+    CreatePaneSessions();
     LoadLocalFileList();
+    tooltip().SetDelayTime(CPPTooltip::kDelayAutoPop, 60000);
     startupDone_ = true;
     UpdateControls(0);
     return true;
@@ -346,8 +350,8 @@ void CViewerDlg::LoadVideoPanels() {
     for (size_t i = 0; i < records.size() && i < static_cast<size_t>(kPaneCount); ++i) {
         const VideoPanelRecord &r = records[i];
         panes_[i]->setCamera(r.camera);
-        const bool known = r.serverName != kNoServerName && services_.servers->contains(r.serverName);
-        panes_[i]->setServer(known ? r.serverName : std::string());
+        panes_[i]->restoreServer(r.serverName != kNoServerName && serverList_ ? serverList_->FindServer(r.serverName)
+                                                                               : nullptr);
     }
 }
 
@@ -377,51 +381,16 @@ void CViewerDlg::FillServerCombo() {
     std::string previous;
     if (serverSelection_ >= 0 && serverSelection_ < static_cast<int>(serverLines_.size()))
         previous = serverLines_[serverSelection_];
-    const ServerComboLines combo = FillServerComboLines(services_.servers->names(), previous);
+    const ServerComboLines combo =
+        FillServerComboLines(serverList_ ? serverList_->names() : std::vector<std::string>(), previous);
     serverLines_ = combo.lines;
     serverSelection_ = combo.selected;
 }
 
-void CViewerDlg::UpdateControls(int display) {
-    if (display < 0 || display >= kPaneCount) return;
-    if (!startupDone_ || programClosing_.load() || refreshing()) return;
-    SetRefreshing(true);
-    currentDisplay_ = display;
-    enableFlags_.fill(0);
-    for (int i = 8; i <= 12; ++i) enableFlags_[i] = 1;
-    enableFlags_[21] = 1;
-    enableFlags_[13] = serverLines_.size() > 1 ? 1 : 0;
-    enableFlags_[20] = fullScreen_.active() ? 1 : 0;
-    enableFlags_[27] = folders_.cdMode() ? 1 : 0;
-    enableFlags_[26] = 1;  // not connected
-    const CVideoPanel *p = panes_[display];
-    const bool connected = p != nullptr && p->connected() && p->display() != nullptr;
-    enableFlags_[0] = connected ? 1 : 0;
-    if (CSkinDialogText *label = boundText("LABEL_CONNECTION")) {
-        if (!connected) {
-            label->textColour = QColor(100, 0, 0);
-            label->SetText("Disconnected");
-        } else {
-            label->textColour = QColor(236, 171, 19);
-            label->SetText(p->server().empty() ? "Local Playback" : "Live: " + p->server());
-        }
-    }
-    if (p != nullptr) {
-        const float scale = p->scale();
-        if (CSkinDialogButton *b = boundButton("BUTTON_16X")) b->SetChecked(scale == 2.0f);
-        if (CSkinDialogButton *b = boundButton("BUTTON_4X")) b->SetChecked(scale == 1.0f);
-        if (CSkinDialogButton *b = boundButton("BUTTON_1X")) b->SetChecked(scale != 2.0f && scale != 1.0f);
-    }
-    if (CSkinDialogButton *b = boundButton("BUTTON_TOGG_CONNECT")) b->SetChecked(connected);
-    const bool ok = ApplyEnableTrees(enableFlags_);
-    SetRefreshing(false);
-    if (ok) update();
-}
-
 void CViewerDlg::OnFrameJog(int turns) {
     switch (frameJog_.turn(turns)) {
-        case FrameJog::Step::FastForward: emit fastForwardRequested(); break;
-        case FrameJog::Step::Rewind: emit rewindRequested(); break;
+        case FrameJog::Step::FastForward: OnButtonClicked("BUTTON_FASTFORWARD"); break;
+        case FrameJog::Step::Rewind: OnButtonClicked("BUTTON_REWIND"); break;
         case FrameJog::Step::None: break;
     }
 }
@@ -462,17 +431,14 @@ void CViewerDlg::setMaximizeChecked(bool checked) {
     if (CSkinDialogButton *b = boundButton("BUTTON_MAXIMIZE")) b->SetChecked(checked ? 1 : 0);
 }
 
+QImage CViewerDlg::playbackBackdrop(bool small) const { return instructionPictures_[small ? 3 : 0]; }
+
 const QImage &CViewerDlg::idlePicture(bool selected) const {
     if (vendorLogos_) return selected ? vendorOver_ : vendorMain_;
     return selected && !over_.isNull() ? over_ : mainPicture();
 }
 
-void CViewerDlg::paneClicked(int index) {
-    if (index == currentDisplay_) return;
-    if (panes_[currentDisplay_.load()] != nullptr) panes_[currentDisplay_.load()]->setSelected(false);
-    panes_[index]->setSelected(true);
-    UpdateControls(index);
-}
+void CViewerDlg::paneClicked(int index) { SelectDisplay(index); }
 
 void CViewerDlg::LocalRecordingsChanged() {
     QPointer<CViewerDlg> self(this);
@@ -481,16 +447,6 @@ void CViewerDlg::LocalRecordingsChanged() {
         self->LoadLocalFileList();
         self->UpdateControls(self->currentDisplay_.load());
     });
-}
-
-void CViewerDlg::OnButtonClicked(const std::string &name) {
-    if (name == "BUTTON_EXIT") {
-        close();
-    } else if (name == "BUTTON_MINIMIZE") {
-        showMinimized();
-    } else if (name == "BUTTON_MAXIMIZE") {
-        ToggleFullScreen(!fullScreen_.active());
-    }
 }
 
 void CViewerDlg::OnSkinPaint(QPainter &painter) {
@@ -531,18 +487,24 @@ void CViewerDlg::AskForAutoplay() {
 }
 
 void CViewerDlg::StartAutoplay() {
-    if (autoplay_.joinable() || services_.playback == nullptr) return;
+    if (autoplay_.joinable()) return;
     // The channels with recordings, in channel order.
     std::vector<int> channels;
     for (int ch = 0; ch < kChannelCount; ++ch)
         if (!ReadKeyEventFile(nullptr, folders_.indexPath(TimeLabelsPath(ch))).empty()) channels.push_back(ch);
-    LocalPlayback *playback = services_.playback;
+    ChannelAutoplay *playback = services_.playback;
     const int spacing = services_.autoplaySpacingMs;
-    autoplay_ = std::thread([this, channels, playback, spacing] {
+    QPointer<CViewerDlg> self(this);
+    autoplay_ = std::thread([this, self, channels, playback, spacing] {
         for (size_t k = 0; k < channels.size(); ++k) {
             const int pane = AutoplayPane(static_cast<int>(k));
             const int channel = channels[k];
-            PostToGuiThread([playback, pane, channel] { playback->PlayChannel(pane, channel); });
+            PostToGuiThread([self, playback, pane, channel] {
+                if (playback != nullptr)
+                    playback->PlayChannel(pane, channel);
+                else if (self)
+                    self->PlayChannel(pane, channel);
+            });
             std::unique_lock<std::mutex> lock(autoplayLock_);
             if (autoplayWake_.wait_for(lock, std::chrono::milliseconds(spacing), [this] { return autoplayStop_; }))
                 return;
@@ -615,12 +577,11 @@ bool CViewerDlg::stopRecorders() {
 bool CViewerDlg::paneSessionActive(int pane) { return paneFlags_.sessionActive[pane].load() != 0; }
 
 void CViewerDlg::stopPaneDisplay(int pane) {
-    // The display's stop comes with the display lifecycle; the pane lets go.
     // The session clears the pane's active flag when it has ended.
     if (services_.sessions != nullptr)
         services_.sessions->StopDisplay(pane);
-    else if (panes_[pane] != nullptr)
-        panes_[pane]->attachDisplay(nullptr);
+    else if (sessions_)
+        sessions_->StopDisplay(pane);
 }
 
 void CViewerDlg::sleepMs(int milliseconds) {

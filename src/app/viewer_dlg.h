@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -17,8 +18,12 @@
 
 #include "app/app_folders.h"
 #include "app/full_screen.h"
+#include "app/control_refresh.h"
+#include "app/main_window_commands.h"
 #include "app/main_window_logic.h"
 #include "app/main_window_services.h"
+#include "app/server_menus.h"
+#include "app/status_notices.h"
 #include "app/pane_layout.h"
 #include "app/pane_table.h"
 #include "app/screen_saver.h"
@@ -26,6 +31,8 @@
 #include "app/skin_options.h"
 #include "app/splash_window.h"
 #include "app/video_panel.h"
+#include "connection/display_host.h"
+#include "connection/server_list.h"
 #include "recordings/key_events.h"
 #include "recordings/local_calendar.h"
 #include "recordings/recordings_observer.h"
@@ -39,15 +46,21 @@ class CSkinDialogButton;
 class CSkinDialogSlider;
 class CSkinDialogText;
 class CSkinDialogProgress;
+class WireCommandSender;
+struct ViewSetter;
+class StatusLineSink;
+class CLogonDlg;
+class PaneSessions;
 
-constexpr int kEnableFlagCount = 71;
+constexpr int kEnableFlagCount = kControlFlagCount;
 constexpr int kTimeOffsetTableEntries = 10000;
 
 class CViewerDlg : public CSkinDialog,
                    public PaneHost,
                    public RecordingsObserver,
                    private FullScreenWindow,
-                   private ShutdownTarget {
+                   private ShutdownTarget,
+                   private ServerListHost {
     Q_OBJECT
 public:
     CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, MainWindowServices services = {});
@@ -66,11 +79,77 @@ public:
     void FillServerCombo();
     // Reported turns of the frame jog knob.
     void OnFrameJog(int turns);
-    // Brings the enable trees and the connection label in line with a pane.
-    void UpdateControls(int display);
+    // Brings every control in line with a pane; force reloads the lists even
+    // when the pane did not change. From another thread the refresh is posted
+    // to the GUI thread (one pending refresh at a time).
+    void UpdateControls(int display, bool force = false);
+    // What the refresh applied last.
+    const ControlView &controlView() const { return view_; }
+
+    // The commands other parts call.
+    void SwitchCurrentDisplay(int oldIndex, int newIndex);
+    void SelectDisplay(int index);
+    void ActivateDisplayWindow(int index);
+    int GetSelectedAudioSource() const;
+    void EnableSoundCapture(bool on);
+    void EnableSoundPlayback(bool on);
+    void StartOneShotTimer(int seconds);
+    bool timerFired() const { return timerFired_.load(); }
+    void SetPlaybackFps(float fps);
+    void SetZoomView(int display, double value, bool moveSlider);
+    void SetPanView(int display, double value, bool moveSlider);
+    void SetTiltView(int display, double value, bool moveSlider);
+    void SetRotationView(int display, double value, bool moveSlider);
+    void SetBoxView(int display, double value, bool moveSlider);
+    void SelectChannel(int camera);
+    void SetMarkerMode(bool on);
+    void ToggleMotionDisplay();
+    void SwitchToLive();
+    int localRecordDisplay() const { return localRecordDisplay_; }
+    ChannelRecorder *currentRecorder() const { return currentRecorder_; }
+
+    // The server popup menus.
+    void AddServerToMenus(const std::string &name);
+    void serverAdded(const std::string &name) override { AddServerToMenus(name); }
+    void RenameServerInMenus(const std::string &oldName, const std::string &newName);
+    const ServerMenus &serverMenus() const { return menus_; }
+    ServerMenus &serverMenus() { return menus_; }
+    void OnServerMenu(int id);
+    void OnDisplayMenu(int id);
+    // Shows the pane's menu at a screen point: the servers for an idle pane,
+    // the options for a connected one.
+    void PopupServerMenu(int pane, const QPoint &globalPos);
+    // The status line's notices.
+    void ShowStatusNotice(const std::string &text, int milliseconds);
+
+    // The commands' sends (the wire unless a test gives its own).
+    void SetCommandSender(CommandSender *sender) { sender_ = sender; }
+    // The lines and selections of the lists the window fills.
+    struct ListLines {
+        std::vector<std::string> lines;
+        int selected = -1;
+    };
+    ListLines listLines(const std::string &name) const;
+    void SelectListLine(const std::string &name, int line);
 
     // The shutdown (the close request and the exit button).
     void CloseProgram();
+
+    // Connecting and closing the panes; the main window's commands, menus
+    // and dialogs call these.
+    // Connects the current pane to the server selected in LIST_SERVER.
+    void ConnectSelectedServer();
+    // Stops the pane's display (ending its POS text first).
+    void DisconnectDisplay(int index);
+    // Asks first when an instant recording would end, then disconnects.
+    void CloseDisplay(int index);
+    // The selected line of LIST_SERVER (0 the empty line, -1 none).
+    void setServerComboSelection(int line);
+    CServerList &serverList() { return *serverList_; }
+    // The display engine (null until the start-up has made it).
+    PaneSessions *paneSessions() const { return sessions_.get(); }
+    // The logon prompt (null until first used).
+    CLogonDlg *logonDialog() const { return logonDlg_; }
 
     uint32_t clientVersion() const { return version_; }
     bool startupDone() const { return startupDone_; }
@@ -93,6 +172,7 @@ public:
     SplashScreen &splash() { return splash_; }
     // The sound recorder, speaker mixer and sound device.
     const MainWindowSound &sound() const { return *sound_; }
+    MainWindowSound &sound() { return *sound_; }
 
     // Bound controls by name (null when the skin lacks the control).
     CSkinDialogButton *boundButton(const std::string &name) const;
@@ -103,18 +183,34 @@ public:
     // PaneHost
     const PaneLayouts &paneLayouts() const override { return layouts_; }
     const QImage &idlePicture(bool selected) const override;
+    QImage playbackBackdrop(bool small) const override;
     bool refreshingControls() const override { return refreshing(); }
     void paneClicked(int index) override;
+    CVideoPanel *panel(int index) const override {
+        return index >= 0 && index < kPaneCount ? panes_[index] : nullptr;
+    }
+    int currentPane() const override { return currentDisplay_.load(); }
+    void connectSelectedServer() override { ConnectSelectedServer(); }
+    void paneServerChanged() override { SaveVideoPanels(); }
+    void paneSessionEnded(int index) override;
+    const DisplayContext *displayContext() const override;
+    void paneZoomChanged(int index, double zoom) override;
+    void paneRotationChanged(int index, double rotation) override;
 
     // RecordingsObserver: called on the recording thread.
     void LocalRecordingsChanged() override;
 
     void OnButtonClicked(const std::string &name) override;
+    void OnButtonDoubleClicked(const std::string &name) override;
+    void OnTrackbarChanged(const std::string &name, int code, int position) override;
+    void OnProgressChanged(const std::string &name) override;
+    void OnListSelChange(const std::string &name) override;
+    void OnRulerTimeSelected(const std::string &name, int seconds, int microseconds) override;
     void OnSkinPaint(QPainter &painter) override;
-
-signals:
-    void fastForwardRequested();
-    void rewindRequested();
+    // The window's key hook: true when the key is swallowed.
+    bool PreTranslateKey(int key);
+    // A wheel turn at a point of the window; true when a pane or the ruler took it.
+    bool RouteWheelTurn(const QPoint &point, int delta);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -122,6 +218,8 @@ protected:
     void changeEvent(QEvent *event) override;
     // In full screen the window cannot be dragged away.
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // FullScreenWindow
@@ -141,6 +239,18 @@ private:
     void stopPaneDisplay(int pane) override;
     void closeAviWriters() override {}
     void sleepMs(int milliseconds) override;
+    // ServerListHost
+    int currentPane() override { return currentDisplay_.load(); }
+    bool paneConnected(int pane) override;
+    float paneScale(int pane) override;
+    void setPaneScale(int pane, float scale) override;
+    void setPaneServer(int pane, const ServerEntryPtr &entry) override;
+    void startSession(int pane, int32_t seconds, int32_t micros, const std::string &name) override;
+    void requestLogon(int pane, float scale, const ServerEntryPtr &entry) override;
+    void serverFileDamaged() override;
+    // Plays a channel's first local recording in a pane (the folder mode's autoplay).
+    void PlayChannel(int pane, int channel);
+    void CreatePaneSessions();
 
     static DisplayModeDriver *ChooseDriver(DisplayModeDriver *given, std::unique_ptr<DisplayModeDriver> &own);
     // Ends the program with the size message unless the picture is exactly
@@ -157,6 +267,31 @@ private:
     void RebuildHiddenFlags();
     ScreenInfo CurrentScreen() const;
     std::string SkinFolder() const;
+    // The pane's display while the pane is connected (null otherwise).
+    CameraDisplay *ConnectedDisplay(int pane) const;
+    CameraDisplay *CurrentConnected() const { return ConnectedDisplay(currentDisplay_.load()); }
+    RefreshInput RefreshInputFor(int display) const;
+    void ApplyControlView(const ControlView &v, int display);
+    void SetButtonChecked(const char *name, bool on);
+    void SetSliderPosition(const char *name, int position);
+public:
+    // A slider's position and a text's line, when the skin has them.
+    void MoveSlider(const char *name, int position) { SetSliderPosition(name, position); }
+    void SetText(const char *name, const std::string &text) { SetLabel(name, text); }
+private:
+    void SetProgressValue(const char *name, int value);
+    void SetLabel(const char *name, const std::string &text);
+    bool ButtonChecked(const char *name) const;
+    void SetListLines(const std::string &name, std::vector<std::string> lines, int selected);
+    bool OnFixedButton(const std::string &name);
+    void OnCameraCommand(const std::string &name);
+    void PressLocalRecord();
+    void PressAudioSend();
+    void AudioLineChosen(int line);
+    void ShowAbout();
+    void SetUpCommands();
+    void SetView(int display, double value, bool moveSlider, const ViewSetter &setter);
+    void EndCommands();
 
     AppFolders &folders_;
     std::atomic<bool> &programClosing_;
@@ -165,7 +300,7 @@ private:
     DisplayModeDriver *modeDriver_ = nullptr;
     std::unique_ptr<ScreenSaverBlock> screenSaver_;
     std::unique_ptr<YesNoPrompt> ownPrompt_;
-    std::unique_ptr<ServerDirectory> ownServers_;
+    std::unique_ptr<CServerList> serverList_;
 
     uint32_t version_ = 0;
     bool startupDone_ = false;
@@ -182,6 +317,9 @@ private:
     SystemLocalCalendar calendar_;
     std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;
     ChannelRecorder *currentRecorder_ = nullptr;
+    // After the recorders: the sessions hand frames to the local recorder.
+    std::unique_ptr<PaneSessions> sessions_;
+    CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
     KeyEventList localRecordings_;
     std::mutex localRecordingsLock_;
 
@@ -211,6 +349,21 @@ private:
     int serverSelection_ = -1;
     FrameJog frameJog_;
     SplashScreen splash_;
+
+    // Commands.
+    std::unique_ptr<WireCommandSender> wireSender_;
+    CommandSender *sender_ = nullptr;
+    ControlView view_;
+    std::atomic<bool> refreshPosted_{false};
+    int localRecordDisplay_ = -1;
+    std::atomic<bool> timerFired_{true};
+    QTimer timer1_;
+    bool listValid_ = true;
+    QPoint lastMouse_;
+    std::map<std::string, ListLines> lists_;
+    ServerMenus menus_;
+    std::unique_ptr<StatusLineSink> statusLine_;
+    std::unique_ptr<StatusNotices> notices_;
 
     std::thread autoplay_;
     std::mutex autoplayLock_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/byte_io.h"
 
@@ -94,6 +95,15 @@ int FindSoundEvent(const std::vector<SoundEventRecord> &records, int32_t number)
                                [](const SoundEventRecord &r, int32_t n) { return r.number < n; });
     if (it == records.end() || it->number != number) return -1;
     return static_cast<int>(it - records.begin());
+}
+
+int32_t SoundFileNumberOfName(const std::string &name) {
+    int64_t n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') break;
+        n = std::min<int64_t>(n * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+    }
+    return static_cast<int32_t>(n);
 }
 
 std::string SoundFolderPath(const std::string &base, int channel) { return base + std::to_string(channel); }

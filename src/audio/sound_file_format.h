@@ -62,6 +62,10 @@ std::vector<SoundEventRecord> ParseSoundEvents(const std::vector<uint8_t> &bytes
 // The index of the record with the file number (records in number order), or -1.
 int FindSoundEvent(const std::vector<SoundEventRecord> &records, int32_t number);
 
+// The number a sound file's name begins with (its leading digits), held at
+// the top of the 32-bit range; 0 without digits.
+int32_t SoundFileNumberOfName(const std::string &name);
+
 // "%s%d" and "%s%d/%08d": a channel's sound folder and one of its files.
 std::string SoundFolderPath(const std::string &base, int channel);
 std::string SoundFilePath(const std::string &base, int channel, int32_t number);

@@ -1,5 +1,7 @@
 #include "audio/sound_file_reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,7 +18,7 @@ bool ReadAt(std::FILE *f, int64_t offset, uint8_t *out, size_t n) {
 
 int32_t NumberOfPath(const std::string &path) {
     size_t slash = path.find_last_of('/');
-    return std::atoi(path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+    return SoundFileNumberOfName(path.substr(slash == std::string::npos ? 0 : slash + 1));
 }
 
 std::string FolderOfPath(const std::string &path) {
@@ -122,7 +124,13 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
     const int64_t frames = reader->framesPerSync;
     const int64_t frameBytes = reader->ring->frameBytes();
     const int64_t d = reader->frameDurationUs();
-    const int64_t groups = (reader->endPosition - kSoundHeaderBytes) / group + 1;
+    // Groups start every `group` bytes from the header on; a closed file's
+    // end record follows its last group (right behind it when that group is
+    // full), an open file's last group starts at endPosition.
+    const int64_t span = reader->endPosition - kSoundHeaderBytes;
+    const int64_t groups = reader->closedFile ? (span + group - 1) / group : span / group + 1;
+    // Where the frames of the file end: its end record, or its last byte.
+    const int64_t framesEnd = reader->closedFile ? reader->endPosition : FileSize(reader->file.get());
     const int64_t target = ToMicroseconds(t);
 
     // Interpolation between two bounds; every step narrows [lowGroup,
@@ -159,7 +167,9 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
             lowTime = nextTime;
         } else {
             int64_t index = d > 0 ? (target - groupTime) / d : 0;
-            if (index >= frames) index = frames - 1;
+            // The last group may hold fewer frames than a full one.
+            const int64_t held = std::clamp<int64_t>((framesEnd - at - kSoundMarkBytes) / frameBytes, 1, frames);
+            if (index >= held) index = held - 1;
             reader->frameInGroup = static_cast<int32_t>(index);
             reader->syncTime = FromMicroseconds(groupTime);
             std::fseek(f, static_cast<long>(index == 0 ? at : at + kSoundMarkBytes + index * frameBytes), SEEK_SET);
@@ -218,6 +228,7 @@ SoundReaderPtr ReadSoundFrame(SoundReaderPtr reader, uint8_t *frame) {
             return reader;
         }
         // This file has ended: go on into the next one if it follows closely.
+        if (reader->fileNumber == INT32_MAX) return nullptr;
         std::string next = FolderOfPath(reader->path);
         char name[16];
         std::snprintf(name, sizeof name, "%08d", reader->fileNumber + 1);

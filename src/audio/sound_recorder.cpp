@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +16,13 @@
 namespace nw {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// How many taken file numbers an open passes over before it gives up.
+constexpr int kMaxTakenFileNumbers = 1000;
+
+}  // namespace
 
 SoundRecorder::SoundRecorder(int channel, SoundRecorderOptions options, SoundRecorderSettings settings)
     : channel_(channel),
@@ -97,7 +107,7 @@ bool SoundRecorder::Write(const void *data, size_t n) {
     if (!file_) return false;
     if (std::fwrite(data, 1, n, file_.get()) != n) {
         // A full disk or a lost folder: the file is closed and writing stops.
-        std::fprintf(stderr, "ERROR: could not write sound file %d\n", nextFileNumber_ - 1);
+        std::fprintf(stderr, "ERROR: could not write sound file %d\n", openNumber_);
         file_.reset();
         writeFailed_ = true;
         return false;
@@ -107,12 +117,19 @@ bool SoundRecorder::Write(const void *data, size_t n) {
 }
 
 bool SoundRecorder::OpenSoundFileForWrite(Timeval t) {
-    std::string path = SoundFilePath(options_.soundBase, channel_, nextFileNumber_);
     frameInGroup_ = 0;
     bytesWritten_ = 0;
     std::error_code ec;
     fs::create_directories(folder(), ec);
-    file_.reset(std::fopen(path.c_str(), "wb"));
+    // A sound file is never written over: a number whose file exists is
+    // passed over.
+    std::string path;
+    for (int tries = 0;; ++tries) {
+        path = SoundFilePath(options_.soundBase, channel_, nextFileNumber_);
+        file_.reset(std::fopen(path.c_str(), "wbx"));
+        if (file_ || errno != EEXIST || nextFileNumber_ == INT32_MAX || tries >= kMaxTakenFileNumbers) break;
+        ++nextFileNumber_;
+    }
     if (!file_) {
         // Recording stops; the program goes on.
         std::fprintf(stderr, "ERROR: could not open %s\n", path.c_str());
@@ -129,8 +146,9 @@ bool SoundRecorder::OpenSoundFileForWrite(Timeval t) {
     h.bits = ring_->bits();
     h.frameBytes = ring_->frameBytes();
     h.start = t;
-    h.minutesWest = options_.minutesWest;
-    h.dstFlag = options_.dstFlag;
+    const SoundFileZone zone = options_.zone.value_or(SoundFileZone{});
+    h.minutesWest = zone.minutesWest;
+    h.dstFlag = zone.dstFlag;
     std::vector<uint8_t> header = SerializeSoundFileHeader(h);
     if (std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size()) {
         std::fprintf(stderr, "ERROR: could not open %s\n", path.c_str());
@@ -138,8 +156,9 @@ bool SoundRecorder::OpenSoundFileForWrite(Timeval t) {
         writeFailed_ = true;
         return false;
     }
-    UpdateSoundEventsOpen(nextFileNumber_, t);
-    ++nextFileNumber_;
+    openNumber_ = nextFileNumber_;
+    UpdateSoundEventsOpen(openNumber_, t);
+    if (nextFileNumber_ < INT32_MAX) ++nextFileNumber_;
     return true;
 }
 
@@ -154,7 +173,7 @@ void SoundRecorder::WriteSoundFrame(const uint8_t *frame, Timeval t) {
 
 void SoundRecorder::CloseSoundFile(Timeval t) {
     if (!file_) return;
-    UpdateSoundEventsClose(nextFileNumber_ - 1, t);
+    UpdateSoundEventsClose(openNumber_, t);
     std::vector<uint8_t> end = SerializeSoundMark('e', 'e', t);
     Write(end.data(), end.size());
     file_.reset();
@@ -212,22 +231,27 @@ void SoundRecorder::SoundRecorderSafetyCheck() {
     const Timeval now = Now();
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    fs::directory_iterator it(folder(), ec);
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) && it->is_regular_file(ec))
+        std::error_code typeError;
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) && it->is_regular_file(typeError))
             names.push_back(name);
     }
+    if (ec) {
+        // A folder that cannot be listed says nothing about the index: it stays.
+        std::fprintf(stderr, "ERROR: could not list %s\n", folder().c_str());
+        return;
+    }
     std::sort(names.begin(), names.end());
-    // An empty or missing folder says nothing about the index: it stays.
-    if (names.empty()) return;
 
     auto bytes = ReadWholeFile(indexPath());
     std::vector<SoundEventRecord> records = bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
     std::vector<SoundEventRecord> kept;
     bool changed = false;
     for (size_t i = 0; i < names.size(); ++i) {
-        const int32_t n = std::atoi(names[i].c_str());
-        nextFileNumber_ = std::max(nextFileNumber_, n + 1);
+        const int32_t n = SoundFileNumberOfName(names[i]);
+        nextFileNumber_ = std::max(nextFileNumber_, n < INT32_MAX ? n + 1 : n);
         SoundEventRecord record;
         bool haveRecord = false;
         if (i < records.size() && records[i].number == n) {
@@ -263,7 +287,26 @@ void SoundRecorder::SoundRecorderSafetyCheck() {
     }
 }
 
-std::unique_ptr<SoundRecorder> CreateSoundRecorder(int channel, const SoundRecorderOptions &options) {
+SoundFileZone MachineSoundZone(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return SoundFileZone{};
+    const bool daylight = local.tm_isdst > 0;
+    // The offset east of UTC in force, less the hour daylight saving adds.
+    const int64_t standardEast = local.tm_gmtoff - (daylight ? 3600 : 0);
+    return SoundFileZone{static_cast<int32_t>(-standardEast / 60), daylight ? 1 : 0};
+}
+
+std::unique_ptr<SoundRecorder> CreateSoundRecorder(int channel, const SoundRecorderOptions &given) {
+    SoundRecorderOptions options = given;
+    if (!options.zone) {
+        Timeval now;
+        if (options.clock)
+            now = options.clock();
+        else
+            getTimeOfDay(now);
+        options.zone = MachineSoundZone(now.seconds);
+    }
     bool found = false;
     SoundRecorderSettings settings = ReadSoundConfig(options.configStem + std::to_string(channel), &found);
     auto recorder = std::make_unique<SoundRecorder>(channel, options, settings);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -16,12 +17,25 @@
 
 namespace nw {
 
+// A machine's zone as sound file headers carry it: minutes west of UTC
+// outside daylight saving time, and 1 while daylight saving time is in force.
+struct SoundFileZone {
+    int32_t minutesWest = 0;
+    int32_t dstFlag = 0;
+    friend bool operator==(const SoundFileZone &, const SoundFileZone &) = default;
+};
+
+// This machine's zone at the given time.
+SoundFileZone MachineSoundZone(int64_t unixSeconds);
+
 struct SoundRecorderOptions {
     std::string soundBase = "sound";        // always the local folders, also in CD mode
     std::string indexStem = "soundEvent";
     std::string configStem = "soundConfig";
     uint32_t version = 0;                   // the program's version integer
-    int32_t minutesWest = 0, dstFlag = 0;   // this machine's zone
+    // This machine's zone; CreateSoundRecorder takes it from the machine
+    // (at the recorder's clock) when it is not given.
+    std::optional<SoundFileZone> zone;
     std::function<Timeval()> clock;         // the time of day unless set
 };
 
@@ -73,15 +87,17 @@ private:
     Timeval lastWritten_{};
     int32_t gap_ = kGapSeconds;
     int32_t nextFileNumber_ = 0;
+    int32_t openNumber_ = 0;  // the number of the file being written
     int32_t framesPerSync_ = kFramesPerSync;
     int32_t maxFileBytes_ = kMaxFileBytes;
     int32_t frameInGroup_ = 0;
     int32_t bytesWritten_ = 0;
 };
 
-// Defaults, the settings file "<configStem><channel>", a GSM ring, the
-// channel's sound folder (made when missing) and, when the settings file was
-// there, the start-up check of the folder against the index.
+// Defaults, this machine's zone (unless the options give one), the settings
+// file "<configStem><channel>", a GSM ring, the channel's sound folder (made
+// when missing) and, when the settings file was there, the start-up check of
+// the folder against the index.
 std::unique_ptr<SoundRecorder> CreateSoundRecorder(int channel, const SoundRecorderOptions &options);
 
 // Checks one file: 1 when it opens and its times are in order (its start not

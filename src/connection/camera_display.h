@@ -153,6 +153,7 @@ struct CameraDisplay {
     // Each list holds at least keyEventCounts[camera] entries; shared with followers.
     std::array<std::shared_ptr<std::vector<RecordedFileEntry>>, kMaxCameras> keyEventLists{};
     std::atomic<int> motionDisplay{0};
+    std::atomic<int> soundOnMotion{0};  // the main window's sound-on-motion switch
     std::atomic<int> saveState{0};
     int serverMinutesWest = 480;
     std::array<int, kMaxCameras> keyEventsComplete{};
@@ -173,7 +174,8 @@ struct CameraDisplay {
     uint32_t serverVersion = 0;
     std::atomic<uint8_t> remoteRecording{0};
     std::string saveName = "error";
-    float minFrameInterval = -1.0f;  // milliseconds; -1 = no pacing
+    // Milliseconds; -1 = no pacing. Set by the main window, read per frame.
+    std::atomic<float> minFrameInterval{-1.0f};
     int alarmCount = 0;
     std::array<uint8_t, 32> alarmStates{};
     int savedBytes = 0;

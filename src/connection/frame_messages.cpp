@@ -79,10 +79,11 @@ int SessionRunner::frameLoop() {
 
         // Pacing by the smallest frame interval.
         const int64_t elapsed = clock_.monotonicMicros() - startMicros_;
-        if (d_.minFrameInterval != -1.0f && d_.lastFrameMicros != 0) {
+        const float minInterval = d_.minFrameInterval.load();
+        if (minInterval != -1.0f && d_.lastFrameMicros != 0) {
             const int64_t ms = (elapsed - d_.lastFrameMicros) / 1000;
-            if (static_cast<float>(ms) < d_.minFrameInterval)
-                clock_.sleepMs(static_cast<int>(d_.minFrameInterval - static_cast<float>(ms)));
+            if (static_cast<float>(ms) < minInterval)
+                clock_.sleepMs(static_cast<int>(minInterval - static_cast<float>(ms)));
         }
         d_.lastFrameMicros = clock_.monotonicMicros() - startMicros_;
         if (d_.lastFrameMicros == 0) d_.lastFrameMicros = 1;

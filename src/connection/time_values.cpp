@@ -87,6 +87,8 @@ FileTime UnixSecondsToFileTime(int32_t seconds) {
            kFileTimeUnixEpoch;
 }
 
+int DaysInMonth(int year, int month) { return month < 1 || month > 12 ? 0 : daysInMonth(year, month); }
+
 FileTime CalendarToFileTime(const CalendarTime &ct) {
     if (ct.year < 1601 || ct.year > 30827 || ct.month < 1 || ct.month > 12 || ct.day < 1 ||
         ct.day > daysInMonth(ct.year, ct.month) || ct.hour < 0 || ct.hour > 23 || ct.minute < 0 ||

@@ -46,6 +46,10 @@ int32_t FileTimeToUnixSeconds(FileTime ft);
 // The seconds are taken as unsigned.
 FileTime UnixSecondsToFileTime(int32_t seconds);
 
+// The number of days of a month (1..12) of the proleptic Gregorian calendar;
+// 0 for a month outside 1..12.
+int DaysInMonth(int year, int month);
+
 // 0 when the calendar time is invalid or before 1601.
 FileTime CalendarToFileTime(const CalendarTime &ct);
 CalendarTime FileTimeToCalendar(FileTime ft);

@@ -14,6 +14,24 @@ uint32_t get16(const uint8_t *p) { return p[0] | (uint32_t{p[1]} << 8); }
 
 } // namespace
 
+bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape &shape) {
+    shape = RTjpegFrameShape{};
+    if (frame == nullptr || length < static_cast<size_t>(kRTjpegHeaderBytes)) return false;
+    shape.width = static_cast<int>(get16(frame + 6));
+    shape.height = static_cast<int>(get16(frame + 8));
+    if (!RTjpegValidSize(shape.width, shape.height)) return false;
+    shape.blockCount = shape.width * shape.height * 3 / 128;
+    const size_t bitmapBytes = static_cast<size_t>(RTjpegBitmapBytes(shape.width, shape.height));
+    if (length - kRTjpegHeaderBytes < bitmapBytes) return false;
+    const uint8_t *bitmap = frame + kRTjpegHeaderBytes;
+    int absent = 0;
+    for (int k = 0; k < shape.blockCount; ++k) absent += (bitmap[k / 8] >> (k % 8)) & 1;
+    shape.codedBlocks = shape.blockCount - absent;
+    shape.minimumBytes = kRTjpegHeaderBytes + bitmapBytes +
+                         static_cast<size_t>(shape.codedBlocks) * kRTjpegMinBlockBytes;
+    return true;
+}
+
 int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length,
                            std::span<uint8_t> picture) {
     if (length < static_cast<size_t>(kRTjpegHeaderBytes)) {
@@ -30,6 +48,14 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
         std::fprintf(stderr, "ERROR: decompress size %d %d\n", width, height);
         return 0;
     }
+    const int bitmapBytes = RTjpegBitmapBytes(width, height);
+    size_t pos = kRTjpegHeaderBytes + static_cast<size_t>(bitmapBytes);
+    if (pos > length) {
+        // Nothing of the picture is there, not even which blocks it codes.
+        std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", height / 2, 0,
+                     static_cast<int>(pos), static_cast<int>(length));
+        return 0;
+    }
     if (resized && RTjpegSetSize(c, width, height) != 0) return 0;
     int quality = frame[12];
     if (quality != c.quality) {
@@ -43,14 +69,7 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
         return 0;
     }
 
-    const int bitmapBytes = RTjpegBitmapBytes(width, height);
     const uint8_t *bitmap = frame + kRTjpegHeaderBytes;
-    size_t pos = kRTjpegHeaderBytes + static_cast<size_t>(bitmapBytes);
-    if (pos > length) {
-        std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", height / 2, 0,
-                     static_cast<int>(pos), static_cast<int>(length));
-        return 0;
-    }
 
     uint8_t *planes[3] = {picture.data(), picture.data() + lumaSize, picture.data() + lumaSize * 5 / 4};
     const size_t pitches[3] = {static_cast<size_t>(width), static_cast<size_t>(width / 2),

@@ -49,6 +49,22 @@ int RTjpegCompressYUV420(RTjpegContext &context, const uint8_t *y, const uint8_t
 int RTjpegMakeDeltaFrame(RTjpegContext &context, std::vector<uint8_t> &out,
                          const RTjpegBlockStore &store);
 
+// The shortest coding of a block (its DC byte and a byte for an empty rest).
+inline constexpr int kRTjpegMinBlockBytes = 2;
+
+// What a frame's header and bitmap announce.
+struct RTjpegFrameShape {
+    int width = 0, height = 0;
+    int blockCount = 0;       // blocks of the picture
+    int codedBlocks = 0;      // blocks the bitmap says this frame codes
+    size_t minimumBytes = 0;  // header + bitmap + the shortest coding of each coded block
+};
+
+// Reads the header and bitmap of a frame without sizing anything for it.
+// False when the frame is shorter than its header, its size is not a
+// multiple of 16 within 16..4000, or it is shorter than its bitmap.
+bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape &shape);
+
 // Applies `length` bytes of a frame to `picture` (Y, then U at width x height,
 // V at width x height x 5 / 4). 1, or 0 when the frame is refused or cut short;
 // blocks decoded before the cut stay in the picture.

@@ -28,13 +28,20 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
         RTjpegSetFormat(*context, 0);
         RTjpegReset(*context);
     }
-    if (frame == nullptr || length < static_cast<size_t>(kRTjpegHeaderBytes)) return false;
-    const int width = frame[6] | (frame[7] << 8);
-    const int height = frame[8] | (frame[9] << 8);
-    if (!RTjpegValidSize(width, height)) return false;
+    RTjpegFrameShape shape;
+    if (!RTjpegReadFrameShape(frame, length, shape)) return false;
+    const int width = shape.width, height = shape.height;
 
     const size_t lumaSize = static_cast<size_t>(width) * height;
-    if (!yuvPicture.empty() && (yuvWidth != width || yuvHeight != height)) yuvPicture.clear();
+    const bool fresh = yuvPicture.empty() || yuvWidth != width || yuvHeight != height;
+    if (fresh && length < shape.minimumBytes) {
+        // A new picture is made only for a frame that can hold what it
+        // announces: every block it codes takes at least two bytes.
+        std::fprintf(stderr, "ERROR: RTjpeg frame of %zu bytes cannot hold a %dX%d picture\n", length,
+                     width, height);
+        return false;
+    }
+    if (fresh) yuvPicture.clear();
     if (yuvPicture.empty()) {
         try {
             yuvPicture.resize(lumaSize * 3 / 2);

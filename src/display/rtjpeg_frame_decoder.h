@@ -22,7 +22,9 @@ struct RtjpegPicture {
 // `context`, `yuvPicture`, `yuvWidth` and `yuvHeight` are the display's
 // decoding state, kept between frames (start with an empty context and
 // picture). No picture (false) for a frame whose size is not a multiple of 16
-// within 16..4000, or that is shorter than its header. The pixels go into
+// within 16..4000, that is shorter than its header and block bitmap, or that
+// would start a new picture (the first, or one of another size) with fewer
+// bytes than the blocks it announces need. The pixels go into
 // `picture`, whose buffer is reused while the size stays the same.
 bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint8_t> &yuvPicture,
                        int &yuvWidth, int &yuvHeight, const uint8_t *frame, size_t length,

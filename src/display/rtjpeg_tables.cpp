@@ -28,31 +28,19 @@ const std::array<uint8_t, 64> kRTjpegChromaBase = {
     99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99};
 
-namespace {
-
-// The one-dimensional factors (frequency 0..7) in units of 2^-32. Each is a
-// single-precision value; the two-dimensional factor of (row, column) is their
-// single-precision product.
-constexpr std::array<uint64_t, 8> kAxisScale = {
-    4294967296u, 5957222912u, 5611718144u, 5050464768u,
-    4294967296u, 3374581504u, 2324432128u, 1184891264u};
-
-constexpr std::array<uint64_t, 64> buildAanScale() {
-    std::array<uint64_t, 64> t{};
-    constexpr float unit = 4294967296.0f;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) {
-            const float fr = static_cast<float>(kAxisScale[r]) / unit;
-            const float fc = static_cast<float>(kAxisScale[c]) / unit;
-            const float product = fr * fc;
-            t[r * 8 + c] = static_cast<uint64_t>(product * unit);
-        }
-    return t;
-}
-
-} // namespace
-
-const std::array<uint64_t, 64> kRTjpegAanScale = buildAanScale();
+// The published codec's table, natural order, row by row. The values are
+// close to 2^32 times the product of the row and column factors (1 for
+// frequency 0, cos(k pi / 16) * sqrt(2) for k = 1..7) but are not exactly
+// those products, so they are kept as they stand.
+const std::array<uint64_t, 64> kRTjpegAanScale = {
+    4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u,
+    5957222912u, 8263040512u, 7783580160u, 7005009920u, 5957222912u, 4680582144u, 3224107520u, 1643641088u,
+    5611718144u, 7783580160u, 7331904512u, 6598688768u, 5611718144u, 4408998912u, 3036936960u, 1548224000u,
+    5050464768u, 7005009920u, 6598688768u, 5938608128u, 5050464768u, 3968072960u, 2733115392u, 1393296000u,
+    4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u,
+    3374581504u, 4680582144u, 4408998912u, 3968072960u, 3374581504u, 2651326208u, 1826357504u, 931136000u,
+    2324432128u, 3224107520u, 3036936960u, 2733115392u, 2324432128u, 1826357504u, 1258030336u, 641204288u,
+    1184891264u, 1643641088u, 1548224000u, 1393296000u, 1184891264u, 931136000u,  641204288u,  326894240u};
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "recordings/channel_recorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 #include "recordings/frame_record.h"
@@ -32,7 +34,35 @@ Timeval SameDayAt(const std::tm &day, std::tm atFields, const Timeval &at,
     return FromMicroseconds(calendar.Make(atFields) * kMicrosPerSecond + at.microseconds);
 }
 
+// The number of a movie file name "<digits>.jmv" or "<digits>.seek", or -1.
+int64_t MovieFileNumber(const std::string &name) {
+    const size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 10) return -1;
+    const std::string ext = name.substr(dot);
+    if (ext != ".jmv" && ext != ".seek") return -1;
+    int64_t n = 0;
+    for (size_t i = 0; i < dot; ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n <= std::numeric_limits<int32_t>::max() ? n : -1;
+}
+
+// How many taken numbers a start passes over before it gives up.
+constexpr int kMaxTakenMovieNumbers = 1000;
+
 }  // namespace
+
+int32_t NextFreeMovieNumber(int channel) {
+    int64_t highest = -1;
+    for (const RecordedFileEntry &e : LoadKeyEvents(nullptr, channel))
+        if (e.type == kEntryRecording) highest = std::max<int64_t>(highest, e.fileNumber);
+    std::error_code ec;
+    const std::string folder = std::string(kLocalMovieStem) + std::to_string(channel);
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        highest = std::max(highest, MovieFileNumber(it->path().filename().string()));
+    return highest < 0 ? 0 : NextNumberAfter(static_cast<int32_t>(highest));
+}
 
 bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const std::tm &today,
                        const LocalCalendar &calendar, Timeval &start, Timeval &end) {
@@ -65,6 +95,7 @@ ChannelRecorder::ChannelRecorder(int channel, int32_t clientVersion, RecordingsO
       clock_(std::move(clock)) {
     schedule_.channel = channel;
     keys_.channel = channel;
+    keys_.nextRecordingNumber = NextFreeMovieNumber(channel);
 }
 
 ChannelRecorder::~ChannelRecorder() {
@@ -75,7 +106,7 @@ ChannelRecorder::~ChannelRecorder() {
 bool ChannelRecorder::LoadSchedule(const Timeval &now) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     bool ok = ReadRecordSchedule(schedule_);
-    RollScheduleForward(schedule_, now);
+    RollScheduleForward(schedule_, now, calendar_);
     for (size_t i = 0; i < schedule_.entries.size();) {
         const RecordScheduleEntry &e = schedule_.entries[i];
         if (!IsRepeatingEntry(e) && TimeIsBefore(e.end, now))
@@ -173,17 +204,36 @@ bool ChannelRecorder::StartLocked(const Timeval &time) {
     const std::string folder = std::string(kLocalMovieStem) + std::to_string(schedule_.channel);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::string name = MoviePath(kLocalMovieStem, schedule_.channel, keys_.nextRecordingNumber);
-    FilePtr data = OpenFile(name + ".jmv", "wb");
-    FilePtr index = data ? OpenFile(name + ".seek", "wb") : nullptr;
+    // A movie is never written over: both files are created exclusively, and
+    // a number whose files exist already is passed over.
+    std::string name;
+    FilePtr data, index;
+    for (int tries = 0;; ++tries) {
+        name = MoviePath(kLocalMovieStem, schedule_.channel, keys_.nextRecordingNumber);
+        data = OpenFile(name + ".jmv", "wbx");
+        if (data) {
+            index = OpenFile(name + ".seek", "wbx");
+            if (index) break;
+            const int failure = errno;
+            data.reset();
+            ::unlink((name + ".jmv").c_str());  // made just now
+            errno = failure;
+        }
+        const int32_t next = NextNumberAfter(keys_.nextRecordingNumber);
+        if (errno != EEXIST || next == keys_.nextRecordingNumber || tries >= kMaxTakenMovieNumbers) break;
+        keys_.nextRecordingNumber = next;
+    }
     uint8_t word[4];
     StoreI32(word, MovieVersionWord(clientVersion_, codec_));
     if (!data || !index || !WriteExact(index.get(), word, 4) || std::fflush(index.get()) != 0) {
         std::fprintf(stderr, "ERROR: could not create the movie %s\n", name.c_str());
-        data.reset();
-        index.reset();
-        ::unlink((name + ".jmv").c_str());
-        ::unlink((name + ".seek").c_str());
+        if (data && index) {
+            // Both were made by this start: nothing of them is kept.
+            data.reset();
+            index.reset();
+            ::unlink((name + ".jmv").c_str());
+            ::unlink((name + ".seek").c_str());
+        }
         return false;
     }
     dataFile_ = std::move(data);
@@ -191,6 +241,7 @@ bool ChannelRecorder::StartLocked(const Timeval &time) {
     indexBytes_ = kSeekHeaderSize;
     movieName_ = name;
     recording_ = true;
+    needsCompleteFrame_ = true;
     return AppendKeyEvent(keys_, time, kActionStartRecording, Now(), observer_);
 }
 
@@ -338,22 +389,30 @@ RecordFrameResult ChannelRecorder::RecordFrameLocked(const uint8_t *image, int32
     }
     if (first || static_cast<double>(d) > interval) {
         if (encode) {
-            if (!(*encode)(encoded_) || encoded_.empty() ||
-                encoded_.size() > static_cast<size_t>(kMaxFrameImageSize)) {
-                std::fprintf(stderr, "ERROR: frame not coded for recording\n");
-                return result;
-            }
-            image = encoded_.data();
-            size = static_cast<int32_t>(encoded_.size());
+            auto code = [&](bool complete) {
+                if (!(*encode)(encoded_, complete) || encoded_.empty() ||
+                    encoded_.size() > static_cast<size_t>(kMaxFrameImageSize)) {
+                    std::fprintf(stderr, "ERROR: frame not coded for recording\n");
+                    return false;
+                }
+                image = encoded_.data();
+                size = static_cast<int32_t>(encoded_.size());
+                return true;
+            };
+            const bool codedWhole = needsCompleteFrame_;
+            if (!code(codedWhole)) return result;
             const bool started = result.movieStarted;
             if (!SplitIfFullLocked(size, blobs, blobCount, result)) return result;
             if (result.movieStarted && !started) {
-                // The new movie's pacing starts at this frame.
+                // The new movie's pacing starts at this frame, and its first
+                // picture codes every block.
                 paceAnchor_ = time;
                 first = true;
+                if (!codedWhole && !code(true)) return result;
             }
         }
         if (!WriteRecordLocked(image, size, rate, time, blobs, blobCount)) return result;
+        needsCompleteFrame_ = false;
         if (!first) AddMicroseconds(paceAnchor_, paceAnchor_, static_cast<int64_t>(interval));
         lastWritten_ = time;
         result.written = true;

@@ -34,6 +34,11 @@ enum class FrameCodec { Jpeg, RTjpeg };
 // and 4002005 for RTjpeg.
 int32_t MovieVersionWord(int32_t clientVersion, FrameCodec codec);
 
+// The number for the channel's next movie: one more than the highest
+// recording number of its index and of the movie files in its folder (0 when
+// there are none).
+int32_t NextFreeMovieNumber(int channel);
+
 // The part of a recorder's schedule evaluation that maps a daily or weekly
 // entry onto the day of `time`: false when a weekly entry is not considered
 // on that weekday, else the window in start and end.
@@ -53,7 +58,8 @@ public:
     using Clock = std::function<Timeval()>;
 
     // The recorder of a channel; the clock gives the current time for the
-    // key-event checks, the calendar the local time of day.
+    // key-event checks, the calendar the local time of day. Its movies are
+    // numbered from NextFreeMovieNumber on.
     ChannelRecorder(int channel, int32_t clientVersion, RecordingsObserver *observer,
                     const LocalCalendar &calendar, Clock clock);
     ~ChannelRecorder();
@@ -77,9 +83,13 @@ public:
                                   const MotionBlob *blobs, int blobCount);
 
     // The same for a frame coded only when it is to be stored (an RTjpeg
-    // delta against the last stored frame): encode is called at most once,
-    // when the schedule and pacing let the frame in, and fills the frame.
-    using FrameEncoder = std::function<bool(std::vector<uint8_t> &)>;
+    // delta against the last stored frame): encode is called only when the
+    // schedule and pacing let the frame in, and fills the frame. `complete`
+    // asks for a frame that codes every block: the first frame of a movie,
+    // also of one continued after a split, so that every movie decodes
+    // without the one before it. A frame coded as a delta is coded again
+    // whole when its size makes the movie split.
+    using FrameEncoder = std::function<bool(std::vector<uint8_t> &, bool complete)>;
     RecordFrameResult RecordEncodedFrame(const FrameEncoder &encode, const Timeval &time,
                                          const MotionBlob *blobs, int blobCount);
 
@@ -122,6 +132,7 @@ private:
     Timeval paceAnchor_;
     Timeval lastWritten_;
     bool recording_ = false;
+    bool needsCompleteFrame_ = false;  // no picture stored in the open movie yet
     uint32_t bytesWritten_ = 0;
     int64_t indexBytes_ = 0;  // size of the .seek file written so far
     uint32_t maxFileSize_ = kMaxMovieFileSize;

@@ -1,8 +1,10 @@
 #include "recordings/key_events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -37,6 +39,17 @@ void NoteTrailerEvent(KeyEventState &rec, uint8_t action, const Timeval &t) {
 }
 
 }  // namespace
+
+int32_t NextNumberAfter(int32_t n) {
+    if (n < 0) return 0;
+    return n < std::numeric_limits<int32_t>::max() ? n + 1 : n;
+}
+
+int32_t ShiftedSeconds(int32_t seconds, int64_t shift) {
+    const int64_t v = static_cast<int64_t>(seconds) + shift;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
 
 std::string TimeLabelsPath(int channel) { return "timeLabels" + std::to_string(channel) + ".dat"; }
 
@@ -108,7 +121,8 @@ bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timev
             }
             c = it->start;
         }
-        list.push_back(MakeKeyEventEntry(rec.nextRecordingNumber++, t, action));
+        list.push_back(MakeKeyEventEntry(rec.nextRecordingNumber, t, action));
+        rec.nextRecordingNumber = NextNumberAfter(rec.nextRecordingNumber);
         return true;
     }
 
@@ -122,7 +136,8 @@ bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timev
             }
             c = it->start;
         }
-        list.push_back(MakeKeyEventEntry(rec.nextMotionNumber++, t, action));
+        list.push_back(MakeKeyEventEntry(rec.nextMotionNumber, t, action));
+        rec.nextMotionNumber = NextNumberAfter(rec.nextMotionNumber);
         NoteTrailerEvent(rec, action, t);
         return true;
     }
@@ -158,13 +173,13 @@ KeyEventList ReadKeyEventFile(KeyEventState *rec, const std::string &path, int32
             if (!any || e.fileNumber > highest) highest = e.fileNumber;
             any = true;
         }
-        if (any) rec->nextMotionNumber = highest + 1;
+        if (any) rec->nextMotionNumber = NextNumberAfter(highest);
     }
     if (shiftSeconds != 0) {
         for (RecordedFileEntry &e : list) {
             // A zero end marks an open entry and stays zero.
-            if (e.start.seconds != 0) e.start.seconds += shiftSeconds;
-            if (e.end.seconds != 0) e.end.seconds += shiftSeconds;
+            if (e.start.seconds != 0) e.start.seconds = ShiftedSeconds(e.start.seconds, shiftSeconds);
+            if (e.end.seconds != 0) e.end.seconds = ShiftedSeconds(e.end.seconds, shiftSeconds);
         }
     }
     return list;
@@ -217,25 +232,22 @@ bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t
         if (victim < 0)
             victim = find([&](const RecordedFileEntry &e) { return TimeIsEqual(e.start, t); });
     }
-    if (victim < 0 && !moviePath) return false;
+    // Only the files of a closed recording of the index are ever deleted: a
+    // path that matches none may be the movie being recorded.
+    if (victim < 0) return false;
 
-    std::string path;
-    if (victim >= 0) {
-        const RecordedFileEntry gone = list[static_cast<size_t>(victim)];
-        KeyEventList kept(list.begin(), list.begin() + victim);
-        for (size_t i = static_cast<size_t>(victim) + 1; i < list.size(); ++i) {
-            const RecordedFileEntry &e = list[i];
-            bool overlaps = TimeIsAfter(e.end, gone.start) && TimeIsBefore(e.start, gone.end);
-            if (!overlaps) kept.push_back(e);
-        }
-        if (!ReplaceFileContents(TimeLabelsPath(channel), SerializeKeyEvents(kept))) {
-            std::fprintf(stderr, "ERROR: DeleteRecording write failed\n");
-            return false;
-        }
-        path = MoviePath(kLocalMovieStem, channel, gone.fileNumber);
-    } else {
-        path = *moviePath;
+    const RecordedFileEntry gone = list[static_cast<size_t>(victim)];
+    KeyEventList kept(list.begin(), list.begin() + victim);
+    for (size_t i = static_cast<size_t>(victim) + 1; i < list.size(); ++i) {
+        const RecordedFileEntry &e = list[i];
+        bool overlaps = TimeIsAfter(e.end, gone.start) && TimeIsBefore(e.start, gone.end);
+        if (!overlaps) kept.push_back(e);
     }
+    if (!ReplaceFileContents(TimeLabelsPath(channel), SerializeKeyEvents(kept))) {
+        std::fprintf(stderr, "ERROR: DeleteRecording write failed\n");
+        return false;
+    }
+    const std::string path = MoviePath(kLocalMovieStem, channel, gone.fileNumber);
     std::remove((path + ".jmv").c_str());
     std::remove((path + ".seek").c_str());
     lock.unlock();

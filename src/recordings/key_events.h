@@ -45,6 +45,12 @@ std::string MoviePath(const std::string &stem, int channel, int32_t fileNumber);
 // holds a path separator or "..".
 std::optional<std::string> KeyEventCopyPath(const std::string &server, int channel);
 
+// The number after n for a file or motion entry: 0 for a negative n, and n
+// itself at the top of the 32-bit range (numbers never wrap).
+int32_t NextNumberAfter(int32_t n);
+// seconds + shift, held within the 32-bit range of the files' times.
+int32_t ShiftedSeconds(int32_t seconds, int64_t shift);
+
 // An entry named "%08d" of its number.
 RecordedFileEntry MakeKeyEventEntry(int32_t number, const Timeval &start, uint8_t type);
 
@@ -78,7 +84,8 @@ int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForc
 // Deletes one local recording from the channel's index and its two files: the
 // first closed recording entry (with oldest), else the one whose movie path is
 // moviePath, else the one starting exactly at t. Later entries overlapping it
-// go too. Returns whether anything was deleted.
+// go too. Nothing is deleted when no closed recording entry matches, whatever
+// the path names. Returns whether anything was deleted.
 bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t, bool oldest,
                      RecordingsObserver *observer);
 

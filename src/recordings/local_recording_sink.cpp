@@ -75,7 +75,9 @@ void LocalRecorderSink::recordFrame(CameraDisplay &d, const uint8_t *data, int s
     // stored one.
     if (!CompressPicture(d)) return;
     recorder_.RecordEncodedFrame(
-        [this](std::vector<uint8_t> &out) {
+        [this](std::vector<uint8_t> &out, bool complete) {
+            // After a reset the frame carries every block ever coded.
+            if (complete) RTjpegReset(*encoder_);
             return RTjpegMakeDeltaFrame(*encoder_, out, store_) > 0;
         },
         now, blobs, blobCount);

@@ -1,5 +1,6 @@
 #include "recordings/movie_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,12 @@ namespace nw {
 
 namespace {
 
-// An index larger than this is refused rather than held in memory.
-constexpr int64_t kMaxIndexBytes = int64_t{512} * 1024 * 1024;
+// The shortest frame record: the old form's six header bytes and one image
+// byte (its blob byte may be missing at the end of the data). A movie's index
+// cannot list more records than its data file holds.
+constexpr int64_t kShortestRecordBytes = kOldFrameHeaderSize + 1;
+// The index is read in pieces of this many entries.
+constexpr size_t kIndexChunkEntries = 4096;
 // A time correction of the movie clock is not made within this distance.
 constexpr int64_t kCorrectionTolerance = 3 * kMicrosPerSecond;
 
@@ -46,27 +51,40 @@ Timeval MovieReader::EntryTime(int64_t k) const {
 }
 
 bool MovieReader::RefreshIndex() {
-    if (!indexFile) return false;
+    if (!indexFile || !dataFile) return false;
     const int64_t size = FileSize(indexFile.get());
-    const int64_t whole = size < kSeekHeaderSize
-                              ? 0
-                              : kSeekHeaderSize + (size - kSeekHeaderSize) / kSeekEntrySize * kSeekEntrySize;
-    if (whole <= indexBytesRead || whole > kMaxIndexBytes) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(whole - indexBytesRead));
-    if (!SeekTo(indexFile.get(), indexBytesRead) || !ReadExact(indexFile.get(), bytes.data(), bytes.size()))
-        return false;
-    ByteReader r(bytes);
+    const int64_t dataSize = FileSize(dataFile.get());
+    if (size < kSeekHeaderSize || dataSize < 0) return false;
+    int64_t count = (size - kSeekHeaderSize) / kSeekEntrySize;
+    const int64_t holds = dataSize / kShortestRecordBytes;
+    if (count > holds) {
+        // Entries beyond what the data can hold name no record: they are not read.
+        if (!indexCut) std::fprintf(stderr, "ERROR: %s.seek lists more frames than its movie holds\n", path.c_str());
+        indexCut = true;
+        count = holds;
+    }
     if (indexBytesRead == 0) {
-        version = r.i32();
+        uint8_t word[kSeekHeaderSize];
+        if (!SeekTo(indexFile.get(), 0) || !ReadExact(indexFile.get(), word, sizeof word)) return false;
+        version = LoadI32(word);
         indexBytesRead = kSeekHeaderSize;
     }
-    const size_t before = entries.size();
-    SeekEntry e;
-    while (ReadSeekEntry(r, e)) {
-        entries.push_back(e);
-        indexBytesRead += kSeekEntrySize;
+    const int64_t have = (indexBytesRead - kSeekHeaderSize) / kSeekEntrySize;
+    if (count <= have) return false;
+    if (!SeekTo(indexFile.get(), indexBytesRead)) return false;
+    entries.reserve(static_cast<size_t>(count));
+    std::vector<uint8_t> chunk;
+    for (int64_t left = count - have; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, kIndexChunkEntries));
+        chunk.resize(n * kSeekEntrySize);
+        if (!ReadExact(indexFile.get(), chunk.data(), chunk.size())) break;
+        ByteReader r(chunk);
+        SeekEntry e;
+        while (ReadSeekEntry(r, e)) entries.push_back(e);
+        indexBytesRead += static_cast<int64_t>(chunk.size());
+        left -= static_cast<int64_t>(n);
     }
-    return entries.size() > before;
+    return static_cast<int64_t>(entries.size()) > have;
 }
 
 ReaderPtr OpenMovie(const std::string &path, int channel, const PlaybackSource &source) {
@@ -109,10 +127,13 @@ ReaderPtr OpenMovieAt(ReaderPtr old, const PlaybackSource &source, int channel, 
     const bool bounded = !IsZero(endBound);
     const Timeval startLimit = bounded ? endBound : t;
     const RecordedFileEntry *found = nullptr;
+    int64_t foundIndex = -1;
     const std::vector<RecordedFileEntry> list = RecordingEntries(source, channel);
-    for (const RecordedFileEntry &e : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const RecordedFileEntry &e = list[i];
         if (!TimeIsAfter(e.start, startLimit) && (e.end.seconds == 0 || TimeIsAfter(e.end, t))) {
             found = &e;
+            foundIndex = static_cast<int64_t>(i);
             break;
         }
     }
@@ -121,8 +142,11 @@ ReaderPtr OpenMovieAt(ReaderPtr old, const PlaybackSource &source, int channel, 
     ReaderPtr r = OpenMovie(path, channel, source);
     if (!r) return nullptr;
     if ((bounded || !TimeIsBefore(t, found->start)) && SeekMovie(*r, t) <= 0) {
-        r = OpenMovie(path, channel, source);
-        if (!r) return nullptr;
+        // Back to the beginning, with the index already read.
+        r->position = 1;
+        r->shown = -1;
+        r->current = Timeval{};
+        r->start = r->EntryTime(1);
         const int64_t off = DiffMicroseconds64(t, r->start);
         if (std::llabs(off) > kCorrectionTolerance) {
             // The movie's clock disagrees with its key events: shift it so
@@ -133,6 +157,7 @@ ReaderPtr OpenMovieAt(ReaderPtr old, const PlaybackSource &source, int channel, 
         }
     }
     r->fileNumber = found->fileNumber;
+    r->recordingIndex = foundIndex;
     r->reference = now;
     r->speed = speed == kKeepSpeed ? keptSpeed : speed;
     return r;
@@ -166,11 +191,18 @@ ReaderPtr OpenNeighbour(ReaderPtr r, bool forward, const Timeval &now) {
     const int channel = r->channel;
     const float speed = r->speed;
     const int32_t number = r->fileNumber;
+    const int64_t at = r->recordingIndex;
     r.reset();
     const std::vector<RecordedFileEntry> list = RecordingEntries(source, channel);
+    // The reader's own place in the list; a number the list holds twice is
+    // told apart by that place, so every step moves on.
     int64_t i = -1;
-    for (size_t j = 0; j < list.size(); ++j)
-        if (list[j].fileNumber == number) i = static_cast<int64_t>(j);
+    if (at >= 0 && at < static_cast<int64_t>(list.size()) && list[static_cast<size_t>(at)].fileNumber == number) {
+        i = at;
+    } else {
+        for (size_t j = 0; j < list.size(); ++j)
+            if (list[j].fileNumber == number) i = static_cast<int64_t>(j);
+    }
     if (i < 0) return nullptr;
     for (int64_t j = forward ? i + 1 : i - 1; j >= 0 && j < static_cast<int64_t>(list.size());
          j += forward ? 1 : -1) {
@@ -181,6 +213,7 @@ ReaderPtr OpenNeighbour(ReaderPtr r, bool forward, const Timeval &now) {
             continue;
         }
         next->fileNumber = e.fileNumber;
+        next->recordingIndex = j;
         next->speed = speed;
         next->position = forward ? 1 : next->EntryCount() - 1;
         next->start = next->EntryTime(next->position);
@@ -252,38 +285,50 @@ ReaderPtr NextPlaybackFrame(ReaderPtr r, PlaybackFrame &out, const Timeval &now,
         } else {
             WaitMicroseconds(pacing.clock, static_cast<int64_t>(w), pacing.abort);
         }
-        if (!Deliver(*r, k, out)) return nullptr;
-        return r;
+        if (Deliver(*r, k, out)) return r;
+        // A damaged record (a movie cut short by a crash) ends this movie
+        // only: playback goes on with the next recording.
+        std::fprintf(stderr, "ERROR: movie %s ends at its damaged entry %lld\n", r->path.c_str(),
+                     static_cast<long long>(k));
+        if (!continueIntoNext) return nullptr;
+        r = OpenNeighbour(std::move(r), forward, now);
+        if (r) r->jumpPending = true;
     }
     return nullptr;
 }
 
-ReaderPtr StepForward(ReaderPtr r, PlaybackFrame &out, const Timeval &now) {
+namespace {
+
+// One frame forward or back; at the edge of the movie or at a damaged
+// record, the neighbouring recording's first or last frame.
+ReaderPtr Step(ReaderPtr r, PlaybackFrame &out, const Timeval &now, bool forward) {
     if (!r) return nullptr;
-    int64_t k = r->shown < 0 ? r->position : r->shown + 1;
-    if (k >= r->EntryCount() && !r->RefreshIndex()) {
-        r = OpenNeighbour(std::move(r), true, now);
-        if (!r) return nullptr;
-        k = r->position;
+    int64_t k = r->shown < 0 ? r->position - (forward ? 0 : 1) : r->shown + (forward ? 1 : -1);
+    while (r) {
+        const bool edge = forward ? k >= r->EntryCount() && !r->RefreshIndex() : k < 1;
+        if (!edge) {
+            if (Deliver(*r, k, out)) {
+                r->start = r->current;
+                r->reference = now;
+                return r;
+            }
+            std::fprintf(stderr, "ERROR: movie %s ends at its damaged entry %lld\n", r->path.c_str(),
+                         static_cast<long long>(k));
+        }
+        r = OpenNeighbour(std::move(r), forward, now);
+        if (r) k = r->position;
     }
-    if (!Deliver(*r, k, out)) return nullptr;
-    r->start = r->current;
-    r->reference = now;
-    return r;
+    return nullptr;
+}
+
+}  // namespace
+
+ReaderPtr StepForward(ReaderPtr r, PlaybackFrame &out, const Timeval &now) {
+    return Step(std::move(r), out, now, true);
 }
 
 ReaderPtr StepBackward(ReaderPtr r, PlaybackFrame &out, const Timeval &now) {
-    if (!r) return nullptr;
-    int64_t k = r->shown < 0 ? r->position - 1 : r->shown - 1;
-    if (k < 1) {
-        r = OpenNeighbour(std::move(r), false, now);
-        if (!r) return nullptr;
-        k = r->position;
-    }
-    if (!Deliver(*r, k, out)) return nullptr;
-    r->start = r->current;
-    r->reference = now;
-    return r;
+    return Step(std::move(r), out, now, false);
 }
 
 bool ReadFrameAtEntry(MovieReader &r, int64_t k, PlaybackFrame &out) {

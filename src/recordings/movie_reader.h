@@ -53,11 +53,13 @@ struct MovieReader {
     bool savedClip = false;
     int32_t version = 0;
     int32_t fileNumber = -1;  // -1 for a movie not found through the key events
+    int64_t recordingIndex = -1;  // its place among the channel's recording entries
     RTjpegAssembly assembly;
     FilePtr dataFile;
     FilePtr indexFile;
     std::vector<SeekEntry> entries;  // the index as stored (times unshifted)
     int64_t indexBytesRead = 0;      // of the .seek file, whole entries only
+    bool indexCut = false;           // the index lists more records than the data holds
     int64_t position = 1;  // the entry the next forward read takes
     int64_t shown = -1;    // the entry of the frame delivered last; -1 none
     bool jumpPending = false;
@@ -67,7 +69,8 @@ struct MovieReader {
     Timeval EntryTime(int64_t k) const;
     int64_t EntryCount() const { return static_cast<int64_t>(entries.size()); }
     // Reads index entries appended since the movie was opened (the movie may
-    // still be recording); true when there are any.
+    // still be recording), never more than the data file can hold records;
+    // true when there are any.
     bool RefreshIndex();
 };
 
@@ -107,7 +110,8 @@ void SetPlaybackSpeed(MovieReader &reader, const Timeval &now, float speed);
 
 // The frame the clock has reached, after waiting for it. With continueIntoNext
 // (never for a saved clip) playback goes on into the channel's next (or, backwards,
-// previous) recording at the end of the movie.
+// previous) recording at the end of the movie, and also when a damaged record
+// ends the movie early.
 ReaderPtr NextPlaybackFrame(ReaderPtr reader, PlaybackFrame &out, const Timeval &now,
                             bool continueIntoNext, PlaybackPacing pacing);
 // One frame forward or back, into the neighbouring recording at the edge of

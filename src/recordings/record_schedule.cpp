@@ -1,7 +1,10 @@
 #include "recordings/record_schedule.h"
 
 #include <cstdio>
+#include <ctime>
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "recordings/time_arith.h"
 #include "recordings/whole_file.h"
@@ -82,25 +85,57 @@ bool ReadRecordSchedule(RecordSchedule &s) {
     return ParseRecordSchedule(*bytes, s);
 }
 
-bool RollScheduleForward(RecordSchedule &s, const Timeval &now) {
+namespace {
+
+// seconds moved by `days` local calendar days, at the same local time of day
+// (nothing when the calendar cannot say).
+std::optional<int64_t> AddLocalDays(int32_t seconds, int64_t days, const LocalCalendar &calendar) {
+    std::tm fields = calendar.Break(seconds);
+    const int64_t mday = fields.tm_mday + days;
+    if (mday > std::numeric_limits<int>::max() || mday < std::numeric_limits<int>::min()) return std::nullopt;
+    fields.tm_mday = static_cast<int>(mday);
+    fields.tm_isdst = -1;
+    const int64_t moved = calendar.Make(fields);
+    if (moved == -1) return std::nullopt;
+    return moved;
+}
+
+}  // namespace
+
+bool RollScheduleForward(RecordSchedule &s, const Timeval &now, const LocalCalendar &calendar) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     bool moved = false;
     for (RecordScheduleEntry &e : s.entries) {
         if (!IsRepeatingEntry(e) || TimeIsAfter(e.end, now)) continue;
-        int64_t period = (e.flags & kScheduleWeekly) ? kWeekSeconds : kDaySeconds;
-        // Whole periods so that the end comes out later than now.
-        int64_t behind = DiffMicroseconds64(now, e.end);
-        int64_t k = behind / (period * kMicrosPerSecond) + 1;
-        int64_t shift = k * period;
-        int64_t start = e.start.seconds + shift;
-        int64_t end = e.end.seconds + shift;
-        if (end > std::numeric_limits<int32_t>::max() || start > std::numeric_limits<int32_t>::max())
-            continue;  // past what the 32-bit file fields can hold
-        e.start.seconds = static_cast<int32_t>(start);
-        e.end.seconds = static_cast<int32_t>(end);
+        const int64_t periodDays = (e.flags & kScheduleWeekly) ? 7 : 1;
+        const int64_t period = periodDays * kDaySeconds;
+        // Whole periods of local calendar days, so that the entry keeps its
+        // local times of day across daylight-saving changes; the fewest that
+        // bring the end past now. A day is 23 to 25 hours long, so the count
+        // of whole 24-hour periods is at most one off either way.
+        const int64_t behind = DiffMicroseconds64(now, e.end);
+        int64_t k = std::max<int64_t>(1, behind / (period * kMicrosPerSecond));
+        std::optional<int64_t> start, end;
+        bool found = false;
+        for (int tries = 0; tries < 4 && !found; ++tries, ++k) {
+            start = AddLocalDays(e.start.seconds, k * periodDays, calendar);
+            end = AddLocalDays(e.end.seconds, k * periodDays, calendar);
+            if (!start || !end || *end > kMax) break;
+            found = TimeIsAfter(Timeval{static_cast<int32_t>(*end), e.end.microseconds}, now);
+        }
+        // Past what the 32-bit file fields can hold: the entry stays.
+        if (!found || *start > kMax) continue;
+        e.start.seconds = static_cast<int32_t>(*start);
+        e.end.seconds = static_cast<int32_t>(*end);
         moved = true;
     }
     if (moved) WriteRecordSchedule(s);
     return moved;
+}
+
+bool RollScheduleForward(RecordSchedule &s, const Timeval &now) {
+    const SystemLocalCalendar local;
+    return RollScheduleForward(s, now, local);
 }
 
 bool InsertScheduleEntry(RecordSchedule &s, const Timeval &start, const Timeval &end,

@@ -7,6 +7,7 @@
 
 #include "connection/record_schedule_entry.h"
 #include "platform/byte_io.h"
+#include "recordings/local_calendar.h"
 #include "recordings/recordings_observer.h"
 
 namespace nw {
@@ -41,9 +42,13 @@ bool WriteRecordSchedule(const RecordSchedule &s);
 // and true; a bad count or short entries give an empty schedule and false.
 bool ReadRecordSchedule(RecordSchedule &s);
 
-// Moves every daily or weekly entry forward by whole periods until its end is
-// later than now; rewrites the file when anything moved. An entry that would
-// leave the 32-bit time range stays where it is. Returns whether one moved.
+// Moves every daily or weekly entry forward by whole periods of local
+// calendar days (1 or 7) until its end is later than now, so that it keeps
+// its local times of day across daylight-saving changes; rewrites the file
+// when anything moved. An entry that would leave the 32-bit time range stays
+// where it is. Returns whether one moved.
+bool RollScheduleForward(RecordSchedule &s, const Timeval &now, const LocalCalendar &calendar);
+// The same in the machine's own time zone.
 bool RollScheduleForward(RecordSchedule &s, const Timeval &now);
 
 // Inserts behind every entry with the same or an earlier start, rewrites the

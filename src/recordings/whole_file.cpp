@@ -1,6 +1,7 @@
 #include "recordings/whole_file.h"
 
-#include <atomic>
+#include "platform/replace_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -27,33 +28,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path) {
     return out;
 }
 
-static bool WriteAll(int fd, const uint8_t *p, size_t n) {
-    while (n > 0) {
-        ssize_t k = ::write(fd, p, n);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += k;
-        n -= static_cast<size_t>(k);
-    }
-    return true;
-}
-
 bool ReplaceFileContents(const std::string &path, const std::vector<uint8_t> &bytes) {
-    // Unique per process and per call, so two writers never share a temporary.
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
-                      std::to_string(counter.fetch_add(1));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileWithMode(path, bytes, 0644);
 }
 
 bool IsSafeFileNamePart(const std::string &name) {

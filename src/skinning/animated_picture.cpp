@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "skinning/skin_file.h"
+
 namespace nw {
 
 QSize AnimationCanvasSize(const GifAnimation &animation) {
@@ -20,16 +22,23 @@ QSize AnimationCanvasSize(const GifAnimation &animation) {
 CAnimatedPicture *CAnimatedPicture::Create(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation,
                                            int x, int y) {
     if (animation == nullptr || animation->frameCount() == 0) return nullptr;
-    QSize size = AnimationCanvasSize(*animation);
+    return Make(parent, id, std::move(animation), x, y);
+}
+
+CAnimatedPicture *CAnimatedPicture::Make(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation,
+                                         int x, int y) {
+    if (animation == nullptr) animation = std::make_shared<GifAnimation>();
+    QSize size = animation->frameCount() > 0 ? AnimationCanvasSize(*animation) : QSize(0, 0);
     auto *picture = new CAnimatedPicture(parent, std::move(animation), size);
     picture->controlId = id;
-    picture->setGeometry(x, y, size.width(), size.height());
+    picture->setGeometry(BoundedRect(x, y, size.width(), size.height()));
     return picture;
 }
 
 CAnimatedPicture::CAnimatedPicture(QWidget *parent, std::shared_ptr<const GifAnimation> animation, QSize size)
-    : QWidget(parent), animation_(std::move(animation)), canvas_(size, QImage::Format_ARGB32_Premultiplied) {
-    hide();
+    : QWidget(parent), animation_(std::move(animation)) {
+    if (!size.isEmpty()) canvas_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QWidget::setVisible(false);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CAnimatedPicture::AdvanceFrame);
     Rewind();
@@ -40,6 +49,7 @@ CAnimatedPicture::~CAnimatedPicture() { StopThread(); }
 void CAnimatedPicture::Rewind() {
     current_ = 0;
     repeats_ = 0;
+    if (canvas_.isNull()) return;
     canvas_.fill(Qt::transparent);
     beforeFrame_ = QImage();
     composed_ = -1;
@@ -49,12 +59,16 @@ void CAnimatedPicture::Rewind() {
 void CAnimatedPicture::Show() {
     show();
     raise();
-    StartThread();
 }
 
-void CAnimatedPicture::Hide() {
-    StopThread();
-    hide();
+void CAnimatedPicture::Hide() { hide(); }
+
+void CAnimatedPicture::setVisible(bool visible) {
+    // A picture without frames has no window to show.
+    if (visible && animation_->frameCount() == 0) return;
+    if (!visible) StopThread();
+    QWidget::setVisible(visible);
+    if (visible) StartThread();
 }
 
 void CAnimatedPicture::MoveTo(int x, int y) { move(x, y); }
@@ -101,7 +115,7 @@ void CAnimatedPicture::AdvanceFrame() {
 }
 
 void CAnimatedPicture::Compose(int index) {
-    if (index < 0 || index >= animation_->frameCount()) return;
+    if (index < 0 || index >= animation_->frameCount() || canvas_.isNull()) return;
     // Undo the frame on show first, as it asked.
     if (composed_ >= 0 && composed_ < animation_->frameCount()) {
         const GifFrame &last = *animation_->frames[composed_];

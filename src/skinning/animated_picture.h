@@ -17,6 +17,7 @@
 
 #include "skinning/gif_reader.h"
 #include "skinning/skin_control.h"
+#include "skinning/skin_kinds.h"
 
 namespace nw {
 
@@ -32,9 +33,19 @@ public:
     // screen; null when the animation has no frame.
     static CAnimatedPicture *Create(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation, int x,
                                     int y);
+    // The same, but an animation without frames still gives a picture: one
+    // that is never shown (a skin names its animations even when their file
+    // is missing).
+    static CAnimatedPicture *Make(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation, int x,
+                                  int y);
     ~CAnimatedPicture() override;
 
+    static constexpr SkinKind kKind = SkinKind::Animation;
+
     QWidget &widget() override { return *this; }
+    // Showing starts the frames and hiding stops them, whoever shows or
+    // hides the window (its panel does).
+    void setVisible(bool visible) override;
 
     // Shows the window and starts the frames; Hide stops them and hides it.
     void Show();

@@ -1,7 +1,9 @@
 #include "skinning/picture.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,14 +79,21 @@ bool LoadBitmapFile(const std::string &path, QImage &picture) {
 
 void CutBitmap(QImage &dst, const QImage &src, int left, int top, int right, int bottom) {
     if (src.isNull()) return;
-    int w = std::max(0, right - left);
-    int h = std::max(0, bottom - top);
+    // A look longer than the source (and than the part of it that lies
+    // before the source) would only add black that no window shows; it keeps
+    // its top-left part, never more than kMaxCutSide pixels a side.
+    auto side = [](int64_t from, int64_t to, int64_t source) {
+        int64_t reach = std::max(source, source - from);
+        return std::clamp<int64_t>(to - from, 0, std::min<int64_t>(reach, kMaxCutSide));
+    };
+    int64_t w = side(left, right, src.width());
+    int64_t h = side(top, bottom, src.height());
     if (w == 0 || h == 0) {
         dst = QImage();
         return;
     }
     // QImage::copy fills the parts outside the source with zeros (black).
-    dst = src.copy(QRect(left, top, w, h));
+    dst = src.copy(QRect(left, top, static_cast<int>(w), static_cast<int>(h)));
 }
 
 void BlitRectListToDC(QPainter &painter, int xOffset, int yOffset, const QImage &picture,

@@ -34,7 +34,9 @@ bool LoadPictureFile(const std::string &path, QImage &picture, QSize *size = nul
 bool LoadBitmapFile(const std::string &path, QImage &picture);
 
 // dst becomes the rectangle (left, top)-(right, bottom) of src; parts outside
-// src are black. Without a source picture nothing happens.
+// src are black. Without a source picture nothing happens. A side longer than
+// the source picture (and the part before it) or than kMaxCutSide is cut.
+inline constexpr int kMaxCutSide = 8192;
 void CutBitmap(QImage &dst, const QImage &src, int left, int top, int right, int bottom);
 
 // Copies, for each rectangle of the list, the picture's area at

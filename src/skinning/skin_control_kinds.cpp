@@ -9,19 +9,7 @@ namespace {
 // checked and its control id kept.
 void SkipList(SkinLoad &load, const std::string &line) { load.Skip(ReadListLine(line).panel); }
 
-void SkipWheel(SkinLoad &load, const std::string &line) { load.Skip(ReadWheelLine(line).panel); }
-
-void SkipKnob(SkinLoad &load, const std::string &line) { load.Skip(ReadKnobLine(line).panel); }
-
-void SkipTime(SkinLoad &load, const std::string &line) { load.Skip(ReadTimeLine(line).panel); }
-
 void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLine(line).panel); }
-
-void SkipCalendar(SkinLoad &load, const std::string &line) { load.Skip(ReadCalendarLine(line).panel); }
-
-void SkipAnimated(SkinLoad &load, const std::string &line) { load.Skip(ReadAnimatedLine(line).panel); }
-
-void SkipEdit(SkinLoad &load, const std::string &line) { load.Skip(ReadEditLine(line).panel); }
 
 void SkipIp(SkinLoad &load, const std::string &line) { load.Skip(ReadIpLine(line).panel); }
 
@@ -44,19 +32,19 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::List: return &SkipList;
 
-    case SkinSection::Wheel: return &SkipWheel;
+    case SkinSection::Wheel: return &CreateWheel;
 
-    case SkinSection::Knob: return &SkipKnob;
+    case SkinSection::Knob: return &CreateKnob;
 
-    case SkinSection::Time: return &SkipTime;
+    case SkinSection::Time: return &CreateTime;
 
     case SkinSection::Ruler: return &SkipRuler;
 
-    case SkinSection::Calendar: return &SkipCalendar;
+    case SkinSection::Calendar: return &CreateCalendar;
 
-    case SkinSection::Animated: return &SkipAnimated;
+    case SkinSection::Animated: return &CreateAnimated;
 
-    case SkinSection::Edit: return &SkipEdit;
+    case SkinSection::Edit: return &CreateEdit;
 
     case SkinSection::Ip: return &SkipIp;
 

@@ -23,4 +23,16 @@ void CreateTrackbar(SkinLoad &load, const std::string &line);
 
 void CreateProgress(SkinLoad &load, const std::string &line);
 
+void CreateWheel(SkinLoad &load, const std::string &line);
+
+void CreateKnob(SkinLoad &load, const std::string &line);
+
+void CreateTime(SkinLoad &load, const std::string &line);
+
+void CreateCalendar(SkinLoad &load, const std::string &line);
+
+void CreateEdit(SkinLoad &load, const std::string &line);
+
+void CreateAnimated(SkinLoad &load, const std::string &line);
+
 }  // namespace nw

@@ -18,6 +18,7 @@
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
+#include "skinning/tooltip.h"
 
 namespace nw {
 
@@ -41,6 +42,7 @@ CSkinDialog::CSkinDialog(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Fra
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    tooltip_ = new CPPTooltip(this);
 }
 
 CSkinDialog::~CSkinDialog() {
@@ -49,6 +51,7 @@ CSkinDialog::~CSkinDialog() {
 }
 
 bool CSkinDialog::OnInitDialog() {
+    tooltip_->Create(this, true);
     if (!skinPath_.empty()) {
         std::ifstream in(skinPath_);
         if (in.is_open()) LoadSkin();
@@ -99,6 +102,7 @@ void CSkinDialog::ParseControlRegion(const ShapeToken &shape, const CSkinPanel &
 
 void CSkinDialog::AddTool(QWidget &window, const std::string &text, int controlId) {
     tools_.push_back(SkinToolRegistration{QPointer<QWidget>(&window), text, SkinToolId(controlId)});
+    tooltip_->AddTool(&window, text, nullptr, static_cast<uint32_t>(SkinToolId(controlId)));
 }
 
 void CSkinDialog::LoadSkin() {
@@ -313,6 +317,10 @@ void CSkinDialog::BuildBackgroundRegion() {
     backgroundRects_ = RegionRects(region);
     for (auto &p : panels_) {
         if (p->name != "MAIN") p->BuildRegion();
+    }
+    // The animations on "MAIN" play from the start.
+    for (SkinControl *c : controls_[Slot(SkinKind::Animation)]) {
+        if (c->panel != nullptr && c->panel->name == "MAIN") c->widget().show();
     }
 }
 

@@ -52,6 +52,7 @@ class CSkinEdit;
 class CSkinIPControl;
 class CSkinDialogListBox;
 class CSkinPanel;
+class CPPTooltip;
 class SkinControl;
 class SkinLoad;
 
@@ -144,6 +145,9 @@ public:
     }
 
     const std::vector<SkinToolRegistration> &toolRegistrations() const { return tools_; }
+    // The dialog's rich tooltip: every control's tip is registered there and
+    // the window's events reach it once OnInitDialog ran.
+    CPPTooltip &tooltip() const { return *tooltip_; }
     const std::vector<QRect> &backgroundRects() const { return backgroundRects_; }
     const QRegion &windowShape() const { return windowShape_; }
     bool disabledType() const { return disabledType_; }
@@ -152,6 +156,7 @@ public:
     const QRect &videoArea() const { return videoArea_; }
     ColourRef videoAreaColour() const { return videoColour_; }
     const QImage &mainPicture() const { return main_; }
+    const QImage &overPicture() const { return over_; }
     const QImage &disabledPicture() const { return disabled_; }
     int controlIdCounter() const { return nextControlId_; }
 
@@ -232,6 +237,7 @@ private:
     std::array<std::vector<void *>, kSkinKindCount> objects_;
     std::vector<std::unique_ptr<CSkinPanel>> panels_;
     std::vector<SkinToolRegistration> tools_;
+    CPPTooltip *tooltip_ = nullptr;  // a child top-level window
     bool disabledType_ = false;
     int skinWidth_ = 0;
     int skinHeight_ = 0;

@@ -15,60 +15,12 @@
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
 #include "support/scratch_dir.h"
+#include "app/main_window_fixture.h"
 
 namespace nw {
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoModes : public DisplayModeDriver {
-public:
-    bool enumerate(int, DisplayMode &) override { return false; }
-    DisplayMode current() override { return {}; }
-    bool test(const DisplayMode &) override { return false; }
-    bool set(const DisplayMode &) override { return false; }
-};
-
-class Servers : public ServerDirectory {
-public:
-    std::vector<std::string> names() override { return {"gate", "yard"}; }
-};
-
-// A start folder holding the default skin the build drew.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The build's run folder: beside the tests' folder of the build.
-        const char *binary = std::getenv("NW_BINARY_DIR");
-        const fs::path build = binary != nullptr ? fs::path(binary)
-                                                 : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path run = build / "run";
-        ASSERT_TRUE(fs::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
-        fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
-        fs::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
-        folders_.startFolder = dir_.path().string();
-    }
-
-    std::unique_ptr<CViewerDlg> Start(ScreenInfo screen) {
-        MainWindowServices services;
-        services.displayModes = &modes_;
-        services.screen = screen;
-        services.servers = &servers_;
-        services.suspendScreenSaver = false;
-        services.soundBackend = &sound_;
-        auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
-        window->splash().setEnabled(false);
-        return window;
-    }
-
-    nwtest::ScratchDir dir_;
-    AppFolders folders_;
-    std::atomic<bool> closing_{false};
-    NoModes modes_;
-    Servers servers_;
-    FakeSoundBackend sound_;
-    RecordingMessageBoxes boxes_;
-};
 
 TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
     struct Case {
@@ -89,10 +41,13 @@ TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
         EXPECT_EQ(window->chosenSkin(), c.skin);
         EXPECT_EQ(window->skinSize(), c.size);
         EXPECT_TRUE(window->startupDone());
-        // The sound objects exist from the construction on, both streams open.
+        // The sound objects exist from the construction on; the device opens
+        // nothing until talking or listening begins.
         EXPECT_NE(window->sound().recorder(), nullptr);
         EXPECT_NE(window->sound().speaker(), nullptr);
         EXPECT_NE(window->sound().device(), nullptr);
+        EXPECT_FALSE(window->sound().capturing());
+        EXPECT_FALSE(window->sound().playing());
         for (int i = 0; i < kPaneCount; ++i) {
             ASSERT_NE(window->pane(i), nullptr);
             EXPECT_EQ(window->pane(i)->size(), c.firstPane.size()) << i;
@@ -161,6 +116,43 @@ TEST_F(MainWindowTest, RestoresPanesWithoutConnectingAndPresentsPictures) {
     window->close();
 }
 
+TEST_F(MainWindowTest, BackslashSkinPathsAndAMissingOverPicture) {
+    // skinOptions.txt written with backslashes opens the same skin.
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=skin\\main1024\\skin.ini FULLSCREEN=no "
+                           "WIDTH=1024 HEIGHT=768\n");
+    {
+        auto window = Start({1024, 768, 24});
+        ASSERT_TRUE(window->OnInitDialog());
+        EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+        EXPECT_NE(window->boundButton("BUTTON_CONNECT"), nullptr);
+        window->close();
+    }
+
+    // A copy of the skin whose Over picture is missing: one message, and the
+    // selected pane shows the Main picture.
+    const fs::path skin = fs::read_symlink(dir_.path() / "skin") / "main1024";
+    const fs::path copy = dir_.path() / "broken" / "main1024";
+    fs::create_directories(copy);
+    for (const auto &entry : fs::directory_iterator(skin))
+        if (entry.path().filename() != "skin.ini") fs::create_symlink(entry.path(), copy / entry.path().filename());
+    std::string ini = nwtest::ReadFileBytes((skin / "skin.ini").string());
+    const size_t at = ini.find("Over=over.jpg");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 13, "Over=gone.jpg");
+    nwtest::WriteFileBytes((copy / "skin.ini").string(), ini);
+    nwtest::WriteFileBytes("skinOptions.txt",
+                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=broken/main1024/skin.ini FULLSCREEN=no "
+                           "WIDTH=1024 HEIGHT=768\n");
+    boxes_.clear();
+    auto window = Start({1024, 768, 24});
+    ASSERT_TRUE(window->OnInitDialog());
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_NE(boxes_.boxes()[0].text.find("gone.jpg"), std::string::npos) << boxes_.boxes()[0].text;
+    EXPECT_EQ(window->idlePicture(true).cacheKey(), window->mainPicture().cacheKey());
+    window->close();
+}
+
 TEST_F(MainWindowTest, MissingSkinsEndTheStart) {
     nwtest::WriteFileBytes("skinOptions.txt",
                            "DEFAULT TO CURRENT SCREEN RESOLUTION: no\nSKIN=skin/main1920/skin.ini FULLSCREEN=yes "
@@ -193,7 +185,7 @@ public:
     std::vector<std::string> asked;
 };
 
-class RecordingPlayback : public LocalPlayback {
+class RecordingPlayback : public ChannelAutoplay {
 public:
     void PlayChannel(int pane, int channel) override { played.push_back({pane, channel}); }
     std::vector<std::pair<int, int>> played;
@@ -215,7 +207,6 @@ TEST_F(MainWindowTest, FolderModeReadsTheCopiedIndexAndOffersAutoplay) {
     MainWindowServices services;
     services.displayModes = &modes_;
     services.screen = ScreenInfo{1024, 768, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     services.prompt = &prompt;
@@ -307,7 +298,6 @@ TEST_F(MainWindowTest, ClosingStopsEveryActiveSession) {
     MainWindowServices services;
     services.displayModes = &modes_;
     services.screen = ScreenInfo{1024, 768, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     services.sessions = &sessions;
@@ -356,7 +346,6 @@ TEST_F(MainWindowTest, FullScreenSkinSwitchesTheModeAndClosingRestoresIt) {
     MainWindowServices services;
     services.displayModes = &modes;
     services.screen = ScreenInfo{1280, 1024, 24};
-    services.servers = &servers_;
     services.suspendScreenSaver = false;
     services.soundBackend = &sound_;
     CViewerDlg window(folders_, closing_, services);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "audio/sound_recorder.h"
 #include "platform/byte_io.h"
 #include "support/scratch_dir.h"
+#include "support/zone_scope.h"
 
 namespace nw {
 namespace {
@@ -72,7 +74,7 @@ std::vector<uint8_t> Buffer(int16_t v) {
 SoundRecorderOptions Options(const TestClock &clock) {
     SoundRecorderOptions o;
     o.version = 4000005;
-    o.minutesWest = 480;
+    o.zone = SoundFileZone{480, 0};
     o.clock = clock.fn();
     return o;
 }
@@ -164,6 +166,38 @@ TEST(SoundRecorder, ContinuousRecordingWritesTheFileLayoutAndIndex) {
     }
 }
 
+// Without a zone in its options the recorder writes this machine's: minutes
+// west outside daylight saving time and the daylight-saving flag at the time
+// it is created.
+TEST(SoundRecorder, FileHeadersCarryTheMachinesZone) {
+    struct Case { const char *tz; int64_t at; int32_t minutesWest, dstFlag; };
+    const Case cases[] = {
+        {"America/Los_Angeles", kT0, 480, 0},                              // 2023-11-14: PST
+        {"America/Los_Angeles", int64_t{1689400000} * 1000000, 480, 1},    // 2023-07-15: PDT
+        {"Asia/Tokyo", kT0, -540, 0},
+        {"UTC", kT0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tz);
+        nwtest::ZoneScope zone(c.tz);
+        ScratchDir dir;
+        TestClock clock;
+        clock.us->store(c.at);
+        WriteFileBytes("soundConfig0", "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
+                                       "record motion: 0\nrecord continuous: 1\n");
+        SoundRecorderOptions options = Options(clock);
+        options.zone.reset();
+        auto recorder = CreateSoundRecorder(0, options);
+        recorder->Record(Buffer(0).data(), kSoundInputBytes, At(c.at));
+        recorder.reset();
+        std::string bytes = ReadFileBytes("sound0/00000000");
+        SoundFileHeader h;
+        ASSERT_TRUE(ParseSoundFileHeader(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), h));
+        EXPECT_EQ(h.minutesWest, c.minutesWest);
+        EXPECT_EQ(h.dstFlag, c.dstFlag);
+    }
+}
+
 TEST(SoundRecorder, AFullFileIsFollowedByTheNextNumberWhereItEnded) {
     ScratchDir dir;
     TestClock clock;
@@ -222,6 +256,38 @@ TEST(SoundFileReader, EndsAtTheEndRecordOrTheLastSyncMarkAndSeeksToTheFrame) {
 
     EXPECT_FALSE(SeekSoundTime(OpenSoundFile("sound0/00000004"), At(kT0 - 1)));
     EXPECT_FALSE(SeekSoundTime(OpenSoundFile("sound0/00000004"), At(kT0 + 16 * kFrameUs)));
+}
+
+// Every time from a file's start to its end seeks to the frame that holds
+// it: frames are 20 ms apart from the start, frame k is filled with k, and a
+// time after the last frame's start takes the last frame.
+TEST(SoundFileReader, EveryTimeInsideAFileSeeksToItsFrame) {
+    struct Case { const char *name; int frames; bool closed; int64_t endUs; };
+    const Case cases[] = {
+        {"closed, last group full", 30, true, kT0 + 30 * kFrameUs},
+        {"closed, last group full, ended at its last frame", 30, true, kT0 + 29 * kFrameUs},
+        {"closed, last group of five", 25, true, kT0 + 25 * kFrameUs},
+        {"closed, one full group", 10, true, kT0 + 10 * kFrameUs},
+        {"open, ends at its last mark", 30, false, kT0 + 20 * kFrameUs},
+        {"open, last group of three", 23, false, kT0 + 20 * kFrameUs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const int groups = (c.frames + 9) / 10;
+        Write("sound0/00000000", MakeSoundFile(c.frames, 10, EvenGroups(groups, 10, kT0), c.closed, c.endUs));
+        for (int64_t t = kT0; t <= c.endUs; t += kFrameUs / 2) {
+            SCOPED_TRACE(t - kT0);
+            SoundReaderPtr r = SeekSoundTime(OpenSoundFile("sound0/00000000"), At(t));
+            ASSERT_TRUE(r);
+            uint8_t frame[kMaxSoundFrameBytes];
+            r = ReadSoundFrame(std::move(r), frame);
+            ASSERT_TRUE(r);
+            const int64_t k = std::min<int64_t>((t - kT0) / kFrameUs, c.frames - 1);
+            EXPECT_EQ(frame[0], k);
+            EXPECT_EQ(r->frameTime, At(kT0 + k * kFrameUs));
+        }
+    }
 }
 
 TEST(SoundFileReader, SeekingEndsOnMarksWithEqualOrDisorderedTimes) {
@@ -332,7 +398,7 @@ TEST(SoundFileReader, ZoneShiftOfACdIndex) {
     EXPECT_EQ(SoundIndexZoneShift(420, true, 420), -3600);  // the set's default under daylight saving
 }
 
-TEST(SoundRecorder, StartupCheckDropsBadFilesAndKeepsTheIndexOfAnEmptyFolder) {
+TEST(SoundRecorder, StartupCheckDropsBadFilesAndEmptiesTheIndexOfAnEmptyFolder) {
     ScratchDir dir;
     TestClock clock;
     const int64_t now = kT0 + 3600000000LL;
@@ -341,10 +407,17 @@ TEST(SoundRecorder, StartupCheckDropsBadFilesAndKeepsTheIndexOfAnEmptyFolder) {
     std::vector<SoundEventRecord> index = {{1, 0, At(kT0), At(kT0 + 10 * kFrameUs)},
                                            {1, 1, At(kT0 + 100 * kFrameUs), {}},
                                            {1, 2, At(kT0 + 5 * kFrameUs), At(kT0 + 200 * kFrameUs)}};
-    // Without files the index is left alone, whatever it lists.
+    // Without files nothing the index lists exists: it is written empty, so
+    // the next file's record is not appended behind stale ones.
     Write("soundEvent0", SerializeSoundEvents(index));
     CreateSoundRecorder(0, Options(clock));
-    EXPECT_EQ(ParseSoundEvents(*ReadWholeFile("soundEvent0")).size(), 3u);
+    EXPECT_TRUE(ReadWholeFile("soundEvent0")->empty());
+    // An index that is already empty, or missing, stays as it is.
+    CreateSoundRecorder(0, Options(clock));
+    EXPECT_TRUE(ReadWholeFile("soundEvent0")->empty());
+    fs::remove("soundEvent0");
+    CreateSoundRecorder(0, Options(clock));
+    EXPECT_FALSE(fs::exists("soundEvent0"));
 
     Write("sound0/00000000", MakeSoundFile(10, 10, {kT0}, true, kT0 + 10 * kFrameUs));
     Write("sound0/00000001", MakeSoundFile(20, 10, EvenGroups(2, 10, kT0 + 100 * kFrameUs), false, 0));

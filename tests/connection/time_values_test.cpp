@@ -8,32 +8,14 @@
 
 #include "connection/version_number.h"
 #include "support/scratch_dir.h"
+#include "support/zone_scope.h"
 
 namespace nw {
 namespace {
 
 constexpr FileTime kEpoch = 116444736000000000ULL;
 
-// Sets the process zone for one test and puts the old one back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *tz) {
-        if (const char *old = std::getenv("TZ")) {
-            had_ = true;
-            old_ = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
+using nwtest::ZoneScope;
 
 class CalendarZoneScope {
 public:

@@ -39,6 +39,43 @@ TEST(RTjpegTables, QualityGivesTheScaledBaseTables) {
     }
 }
 
+// The 64 scale factors of the published RTjpeg codec, copied from its table
+// (they are not the products of the first row, so the whole table is frozen).
+TEST(RTjpegTables, ScaleFactorsAreThePublishedTable) {
+    const uint64_t published[64] = {
+        4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u,
+        5957222912u, 8263040512u, 7783580160u, 7005009920u, 5957222912u, 4680582144u, 3224107520u, 1643641088u,
+        5611718144u, 7783580160u, 7331904512u, 6598688768u, 5611718144u, 4408998912u, 3036936960u, 1548224000u,
+        5050464768u, 7005009920u, 6598688768u, 5938608128u, 5050464768u, 3968072960u, 2733115392u, 1393296000u,
+        4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u,
+        3374581504u, 4680582144u, 4408998912u, 3968072960u, 3374581504u, 2651326208u, 1826357504u, 931136000u,
+        2324432128u, 3224107520u, 3036936960u, 2733115392u, 2324432128u, 1826357504u, 1258030336u, 641204288u,
+        1184891264u, 1643641088u, 1548224000u, 1393296000u, 1184891264u, 931136000u,  641204288u,  326894240u};
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(kRTjpegAanScale[i], published[i]) << i;
+}
+
+// Dequantisers worked by hand where the scale factor is not a product of its
+// row and column. Quality 1: q = 2^25; for every base b above 32 the
+// quantiser (2^25 / (b * 2^16)) >> 3 = (512 / b) >> 3 is 0 or 1, at least 1,
+// so the dequantiser is 65536 / 8 = 8192 and the folded value is
+// 8192 * scale >> 32 = scale / 2^19:
+// 1548224000 / 524288 = 2953.0, 7005009920 / 524288 = 13360.7,
+// 931136000 / 524288 = 1776.0, 5938608128 / 524288 = 11326.9.
+// Quality 128: q = 2^32; chroma base 99 gives (2^32 / (99 * 2^16)) >> 3 = 82,
+// dequantiser 65536 / 656 = 99, and 99 * 2733115392 >> 32 = 62.99 -> 62.
+TEST(RTjpegTables, DequantisersMatchValuesWorkedByHand) {
+    struct Case { int quality; bool luma; int index; int32_t dequant; };
+    const Case cases[] = {
+        {1, true, 23, 2953},   {1, false, 23, 2953}, {1, false, 11, 13360}, {1, true, 47, 1776},
+        {1, false, 27, 11326},  {128, false, 30, 62}, {128, false, 51, 62},
+    };
+    for (const Case &c : cases) {
+        const RTjpegQuantTables t = RTjpegBuildTables(c.quality);
+        EXPECT_EQ((c.luma ? t.lumaDequant : t.chromaDequant)[c.index], c.dequant)
+            << c.quality << (c.luma ? " luma " : " chroma ") << c.index;
+    }
+}
+
 TEST(RTjpegContext, SetUpValuesAreClampedOrRefused) {
     auto c = RTjpegInit();
     int q = 0;

@@ -70,8 +70,11 @@ TEST(DecodeRtjpegFrame, ShowsTheStreamOfAnEncoderOnAPersistentPicture) {
         ASSERT_EQ(shown->pixels, bgrx(reconstruction)) << "frame " << i;
     }
 
-    // A cut frame still gives the partly updated picture, and says so.
-    frame.resize(frame.size() / 2);
+    // A frame cut inside its coded blocks still gives the partly updated
+    // picture, and says so.
+    const size_t blocksAt = 16 + RTjpegBitmapBytes(64, 32);
+    ASSERT_GT(frame.size(), blocksAt + 4 + 2);
+    frame.resize(blocksAt + (frame.size() - 4 - blocksAt) / 2);
     const auto partial = display.decode(frame);
     ASSERT_TRUE(partial);
     EXPECT_FALSE(partial->complete);
@@ -95,6 +98,58 @@ TEST(DecodeRtjpegFrame, RefusedFramesGiveNoPicture) {
         f[6] = w & 0xFF, f[7] = w >> 8, f[8] = h & 0xFF, f[9] = h >> 8;
         EXPECT_FALSE(display.decode(f)) << w << "x" << h;
     }
+}
+
+// A header for w x h, a bitmap filled with `bitmap` and `blocks` DC-only
+// blocks of two bytes each (DC 100, nothing after it), cut to `cut` bytes
+// when given.
+std::vector<uint8_t> handFrame(int w, int h, uint8_t bitmap, int blocks, size_t cut = SIZE_MAX) {
+    std::vector<uint8_t> f(16, 0);
+    f[6] = w & 0xFF, f[7] = w >> 8, f[8] = h & 0xFF, f[9] = h >> 8, f[12] = 100;
+    f.insert(f.end(), static_cast<size_t>((w * h * 3 / 128 + 7) / 8), bitmap);
+    for (int i = 0; i < blocks; ++i) f.insert(f.end(), {100, 0});
+    if (cut < f.size()) f.resize(cut);
+    return f;
+}
+
+// A new picture is only made for a frame that can hold what it announces:
+// its header, its bitmap (one bit per block: 375,000 blocks, 46,875 bytes at
+// 4000 x 4000) and two bytes for each block the bitmap codes.
+TEST(DecodeRtjpegFrame, FramesThatCannotHoldTheirPictureAreRefusedBeforeAnyAllocation) {
+    struct Case { const char *name; std::vector<uint8_t> frame; bool shown; };
+    const Case cases[] = {
+        {"header alone announcing 4000x4000", handFrame(4000, 4000, 0, 0, 16), false},
+        {"4000x4000 cut inside the bitmap", handFrame(4000, 4000, 0xFF, 0, 16 + 46874), false},
+        {"4000x4000 coding every block with no block data", handFrame(4000, 4000, 0, 0), false},
+        {"16x16 coding six blocks with eleven bytes of them", handFrame(16, 16, 0xC0, 6, 16 + 1 + 11), false},
+        {"16x16 coding six blocks of two bytes", handFrame(16, 16, 0xC0, 6), true},
+        {"16x16 coding no block", handFrame(16, 16, 0xFF, 0), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayState display;
+        const auto shown = display.decode(c.frame);
+        EXPECT_EQ(shown.has_value(), c.shown);
+        if (!c.shown) {
+            EXPECT_TRUE(display.yuv.empty());
+            EXPECT_EQ(display.yuvWidth, 0);
+        }
+    }
+    // On a picture already there, a frame cut short still updates what it holds.
+    DisplayState display;
+    ASSERT_TRUE(display.decode(handFrame(16, 16, 0xC0, 6)));
+    const uint8_t first = display.yuv[0], last = display.yuv[15 * 16 + 15];
+    std::vector<uint8_t> cut = handFrame(16, 16, 0xC0, 6, 16 + 1 + 4);
+    cut[17] = 200;  // the first block turns light
+    const auto partial = display.decode(cut);
+    ASSERT_TRUE(partial);
+    EXPECT_FALSE(partial->complete);
+    EXPECT_GT(display.yuv[0], first);                // the first luma block decoded anew
+    EXPECT_EQ(display.yuv[15 * 16 + 15], last);      // the fourth kept as it was
+    // One cut inside its bitmap has nothing to decode: refused, picture kept.
+    const std::vector<uint8_t> kept = display.yuv;
+    EXPECT_FALSE(display.decode(handFrame(16, 16, 0xC0, 6, 16)));
+    EXPECT_EQ(display.yuv, kept);
 }
 
 TEST(DecodeRtjpegFrame, OwningPointerFormKeepsItsStateAcrossFrames) {

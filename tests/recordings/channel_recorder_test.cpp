@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include <sys/resource.h>
+
+#include "hand_bytes.h"
 #include "recording_fakes.h"
 #include "recordings/channel_recorder.h"
 #include "recordings/frame_record.h"
@@ -158,19 +162,94 @@ TEST_F(RecorderTest, AFailedStartIsAFailureAndWritesNothing) {
     EXPECT_TRUE(LoadKeyEvents(nullptr, 0).empty());
 }
 
+// Files may grow to 64 bytes while it lives: room for the index's version
+// word, a key-event entry and a trailer, not for a frame record.
+struct SmallFileLimit {
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+    SmallFileLimit() {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
 TEST_F(RecorderTest, AFullDiskLeavesNoIndexEntryWithoutItsData) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::filesystem::create_directory("video0");
-    std::filesystem::create_symlink("/dev/full", "video0/00000000.jmv");
-    ASSERT_TRUE(rec.StartInstantRecording(clock.now));
-    EXPECT_FALSE(Feed(1).written);
-    Advance(100000);
-    EXPECT_FALSE(Feed(2).written);
+    {
+        SmallFileLimit full;
+        ASSERT_TRUE(rec.StartInstantRecording(clock.now));
+        EXPECT_FALSE(Feed(1).written);
+        Advance(100000);
+        EXPECT_FALSE(Feed(2).written);
+    }
     rec.StopRecording(clock.now);
     auto index = ReadSeekIndexFile("video0/00000000.seek");
     ASSERT_TRUE(index);
     EXPECT_TRUE(index->entries.empty());
     EXPECT_EQ(index->tornBytes, 0u);
+}
+
+// A new recorder numbers its movies after the highest recording number in
+// its index and on disk, and never writes over a movie already there.
+TEST(RecorderNumbering, MoviesNumberAfterTheIndexAndTheFolderAndNeverReplaceOne) {
+    auto entry = [](int32_t number, uint8_t type) {
+        RecordedFileEntry e = MakeKeyEventEntry(number, {1000, 0}, type);
+        e.end = {2000, 0};
+        return e;
+    };
+    struct Case {
+        const char *name;
+        KeyEventList index;
+        std::vector<std::string> files;
+        int32_t first;
+    };
+    const Case cases[] = {
+        {"nothing yet", {}, {}, 0},
+        {"index ahead of the folder", {entry(7, kEntryRecording)}, {"00000003.jmv", "00000003.seek"}, 8},
+        {"folder ahead of the index", {entry(2, kEntryRecording)}, {"00000012.seek"}, 13},
+        {"motion numbers do not count", {entry(2, kEntryRecording), entry(50, kEntryMotion)}, {}, 3},
+        {"other names do not count", {}, {"notes.jmv", "12a.seek", "00000004.txt", "00000001.jmv"}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nwtest::ScratchDir dir;
+        std::filesystem::create_directory("video0");
+        for (const std::string &f : c.files) nwtest::WriteFileBytes("video0/" + f, "old movie");
+        if (!c.index.empty()) nwtest::WriteFileBytes("timeLabels0.dat", nwtest::ToString(SerializeKeyEvents(c.index)));
+        EXPECT_EQ(NextFreeMovieNumber(0), c.first);
+        FakeClock clock;
+        UtcCalendar utc;
+        ChannelRecorder rec(0, 4005001, nullptr, utc, clock.fn());
+        ASSERT_TRUE(rec.StartInstantRecording(clock.now));
+        EXPECT_EQ(rec.movieName(), MoviePath("video", 0, c.first));
+        rec.StopRecording(clock.now);
+        for (const std::string &f : c.files) EXPECT_EQ(nwtest::ReadFileBytes("video0/" + f), "old movie") << f;
+    }
+
+    // A movie that appears under the next number after creation is passed over.
+    nwtest::ScratchDir dir;
+    FakeClock clock;
+    UtcCalendar utc;
+    ChannelRecorder rec(0, 4005001, nullptr, utc, clock.fn());
+    std::filesystem::create_directory("video0");
+    nwtest::WriteFileBytes("video0/00000000.jmv", "old movie");
+    nwtest::WriteFileBytes("video0/00000001.seek", "old index");
+    ASSERT_TRUE(rec.StartInstantRecording(clock.now));
+    EXPECT_EQ(rec.movieName(), "video0/00000002");
+    rec.StopRecording(clock.now);
+    EXPECT_EQ(nwtest::ReadFileBytes("video0/00000000.jmv"), "old movie");
+    EXPECT_EQ(nwtest::ReadFileBytes("video0/00000001.seek"), "old index");
+    EXPECT_FALSE(std::filesystem::exists("video0/00000000.seek"));
+    EXPECT_FALSE(std::filesystem::exists("video0/00000001.jmv"));
+    KeyEventList keys = LoadKeyEvents(nullptr, 0);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].fileNumber, 2);
 }
 
 TEST_F(RecorderTest, OversizedFramesAreRefused) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "hand_bytes.h"
 #include "recording_fakes.h"
@@ -47,6 +48,46 @@ TEST(KeyEvents, HandMadeIndexFileIsReadAndRewrittenByteForByte) {
     EXPECT_EQ(RecordingSetShiftSeconds(480, true, 300), 120 * 60);
 
     EXPECT_TRUE(LoadKeyEvents(nullptr, 5).empty());
+}
+
+// Times at the ends of the 32-bit range shifted by a zone, and numbers at its
+// top, stay in range instead of wrapping.
+TEST(KeyEvents, ShiftsAndNumbersAtTheLimitsOfTheirRangeSaturate) {
+    nwtest::ScratchDir dir;
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    Hand h;
+    HandEntry(h, "00000001", kMax - 10, kMax - 5, 1, 0, 1);
+    HandEntry(h, "00000002", kMin + 10, kMin + 20, kMax, 0, 4);
+    nwtest::WriteFileBytes("timeLabels0.dat", h.str());
+    struct Case { int32_t shift; int32_t start0, end0, start1, end1; };
+    const Case cases[] = {
+        {3600, kMax, kMax, kMin + 3610, kMin + 3620},
+        {-3600, kMax - 3610, kMax - 3605, kMin, kMin},
+        {kMax, kMax, kMax, 9, 19},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shift);
+        KeyEventState rec;
+        KeyEventList list = ReadKeyEventFile(&rec, "timeLabels0.dat", c.shift);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].start.seconds, c.start0);
+        EXPECT_EQ(list[0].end.seconds, c.end0);
+        EXPECT_EQ(list[1].start.seconds, c.start1);
+        EXPECT_EQ(list[1].end.seconds, c.end1);
+        EXPECT_EQ(rec.nextMotionNumber, kMax);  // the highest motion number has no successor
+    }
+
+    KeyEventState rec;
+    rec.nextRecordingNumber = kMax;
+    rec.nextMotionNumber = kMax;
+    KeyEventList list;
+    ASSERT_TRUE(TimeLabelAppendKeyEvent(rec, list, At(20), kActionStartRecording, kNow));
+    ASSERT_TRUE(TimeLabelAppendKeyEvent(rec, list, At(10), kActionMotionStarted, kNow));
+    EXPECT_EQ(list[0].fileNumber, kMax);
+    EXPECT_EQ(list[1].fileNumber, kMax);
+    EXPECT_EQ(rec.nextRecordingNumber, kMax);
+    EXPECT_EQ(rec.nextMotionNumber, kMax);
 }
 
 TEST(KeyEvents, AppendRulesKeepTheListConsistent) {
@@ -162,6 +203,18 @@ TEST(KeyEvents, DeleteRecordingDropsItsEntryOverlapsAndFiles) {
     EXPECT_EQ(observer.changes, 3);
 
     EXPECT_FALSE(DeleteRecording(0, nullptr, {12345, 0}, false, &observer));
+    EXPECT_EQ(observer.changes, 3);
+
+    // A path that no closed recording entry names deletes nothing: not the
+    // movie still being recorded, not a movie the index does not list.
+    MakeMovieFiles(0, 9);
+    for (int number : {5, 9}) {
+        SCOPED_TRACE(number);
+        const std::string other = MoviePath("video", 0, number);
+        EXPECT_FALSE(DeleteRecording(0, &other, {12345, 0}, false, &observer));
+        EXPECT_TRUE(MovieExists(0, number));
+        EXPECT_EQ(LoadKeyEvents(nullptr, 0).size(), 1u);
+    }
     EXPECT_EQ(observer.changes, 3);
 }
 

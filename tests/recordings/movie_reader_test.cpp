@@ -127,6 +127,68 @@ TEST_F(TwoMovies, StepsCrossIntoTheNeighbouringRecordings) {
     EXPECT_EQ(Text(f), "A#8");
 }
 
+// Each record of the two movies is 16 bytes: 12 of header, "A#n", the blob count.
+constexpr int kRecordBytes = 16;
+
+void CutMovieData(const char *path, int64_t bytes) { std::filesystem::resize_file(path, static_cast<uintmax_t>(bytes)); }
+
+void SetRecordSize(const char *path, int record, uint8_t highByte) {
+    std::string jmv = nwtest::ReadFileBytes(path);
+    jmv[static_cast<size_t>(record * kRecordBytes + 11)] = static_cast<char>(highByte);
+    nwtest::WriteFileBytes(path, jmv);
+}
+
+// A damaged record (a movie cut short by a crash, a broken size field, an
+// unknown version word) ends its own movie; playback, in either direction
+// and by steps, goes on with the neighbouring recording of the index.
+TEST_F(TwoMovies, ADamagedRecordEndsOnlyItsOwnMovie) {
+    struct Case {
+        const char *name;
+        void (*damage)();
+        float speed;
+        Timeval from;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"first movie cut inside record 5", [] { CutMovieData("video0/00000000.jmv", 5 * kRecordBytes + 8); }, 1.0f,
+         kT0, Join(Names("A", 1, 4), Names("B", 1, 9))},
+        {"first movie's first played record broken", [] { SetRecordSize("video0/00000000.jmv", 1, 0x7f); }, 1.0f,
+         kT0, Names("B", 1, 9)},
+        {"first movie of an unknown version",
+         [] {
+             std::string seek = nwtest::ReadFileBytes("video0/00000000.seek");
+             seek[0] = 1, seek[1] = seek[2] = seek[3] = 0;
+             nwtest::WriteFileBytes("video0/00000000.seek", seek);
+         },
+         1.0f, kT0, Names("B", 1, 9)},
+        {"backward over a broken record of the second movie", [] { SetRecordSize("video0/00000001.jmv", 4, 0x7f); },
+         -1.0f, At(1850000), Join(Names("B", 9, 5), Names("A", 9, 1))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.damage();
+        ReaderPtr r = JumpToTime(nullptr, source, 0, c.from, clock.Now(), 1.0f);
+        ASSERT_TRUE(r);
+        SetPlaybackSpeed(*r, clock.Now(), c.speed);
+        EXPECT_EQ(PlayOut(std::move(r)), c.shown);
+    }
+
+    // Steps pass a damaged record the same way.
+    SetUp();
+    CutMovieData("video0/00000000.jmv", 9 * kRecordBytes + 8);
+    ReaderPtr r = JumpToTime(nullptr, source, 0, At(750000), clock.Now(), 1.0f);
+    PlaybackFrame f;
+    r = StepForward(std::move(r), f, clock.Now());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Text(f), "A#8");
+    r = StepForward(std::move(r), f, clock.Now());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Text(f), "B#1");
+    r = StepBackward(std::move(r), f, clock.Now());
+    EXPECT_FALSE(r);  // the first movie's last frame is damaged, and nothing is before it
+}
+
 TEST_F(TwoMovies, SavedClipDoesNotContinue) {
     ReaderPtr r = OpenMovie("video0/00000000", 0, source);
     ASSERT_TRUE(r);
@@ -231,6 +293,23 @@ TEST(MovieReader, MovieStillBeingRecordedPlaysOnAsItGrows) {
     while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort})))
         seen.push_back(Text(f));
     EXPECT_EQ(seen, (std::vector<std::string>{"G#1", "G#2", "G#3", "G#4", "G#5"}));
+}
+
+// An index far larger than its movie (a sparse or damaged .seek) is read only
+// as far as the movie's data can hold records: 7 bytes at least each.
+TEST(MovieReader, AnIndexIsReadOnlyAsFarAsItsMovieCanHoldRecords) {
+    nwtest::ScratchDir dir;
+    WriteHandMovie("video0/00000000", kJpegWord, TenthFrames(kT0, 10, "A"));
+    const auto jmvBytes = static_cast<int64_t>(std::filesystem::file_size("video0/00000000.jmv"));
+    ASSERT_EQ(jmvBytes, 10 * 16 + 12);
+    std::filesystem::resize_file("video0/00000000.seek", uintmax_t{64} << 20);  // zeros, mostly sparse
+    ReaderPtr r = OpenMovie("video0/00000000", 0, PlaybackSource::Local());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->EntryCount(), jmvBytes / 7);
+    EXPECT_FALSE(r->RefreshIndex());  // nothing more to read while the movie stays as it is
+    PlaybackFrame f;
+    ASSERT_TRUE(ReadFrameAtEntry(*r, 9, f));
+    EXPECT_EQ(Text(f), "A#9");
 }
 
 // Damaged movies end playback with an error line at the bad frame.

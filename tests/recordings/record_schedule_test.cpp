@@ -7,6 +7,7 @@
 #include "recordings/record_schedule.h"
 #include "recordings/time_offsets.h"
 #include "support/scratch_dir.h"
+#include "support/zone_scope.h"
 
 namespace nw {
 namespace {
@@ -81,6 +82,7 @@ TEST(RecordSchedule, CountsOutsideTheLimitOrShortEntriesGiveAnEmptySchedule) {
 TEST(RecordSchedule, RollForwardMovesRepeatingEntriesByWholePeriods) {
     nwtest::ScratchDir dir;
     const int32_t h8 = 8 * 3600, h9 = 9 * 3600;
+    UtcCalendar utc;
     struct Case { RecordScheduleEntry entry; Timeval now; int32_t newStart; };
     const Case cases[] = {
         // daily three days ago, today's window not ended yet: today
@@ -104,7 +106,7 @@ TEST(RecordSchedule, RollForwardMovesRepeatingEntriesByWholePeriods) {
         std::remove("record_schedule0.dat");
         RecordSchedule s;
         s.entries.push_back(c.entry);
-        bool moved = RollScheduleForward(s, c.now);
+        bool moved = RollScheduleForward(s, c.now, utc);
         EXPECT_EQ(s.entries[0].start.seconds, c.newStart);
         EXPECT_EQ(s.entries[0].end.seconds - s.entries[0].start.seconds,
                   c.entry.end.seconds - c.entry.start.seconds);
@@ -113,6 +115,55 @@ TEST(RecordSchedule, RollForwardMovesRepeatingEntriesByWholePeriods) {
         RecordSchedule back;
         ASSERT_TRUE(ReadRecordSchedule(back));
         EXPECT_EQ(back.entries.size(), moved ? 1u : 0u);
+    }
+}
+
+// Repeating entries move by local calendar days, so that they keep their
+// local times of day when daylight saving time begins (2026-03-08) or ends
+// (2026-11-01) in between: a day across the change is 23 or 25 hours long.
+TEST(RecordSchedule, RollForwardKeepsTheLocalTimeOfDayAcrossDaylightSavingChanges) {
+    nwtest::ScratchDir dir;
+    nwtest::ZoneScope zone("America/Los_Angeles");
+    SystemLocalCalendar local;
+    constexpr int32_t kHourS = 3600;
+    // 2026-03-01 08:00 PST = 16:00 UTC (day 20513 since 1970).
+    constexpr int32_t kMar1At8 = 20513 * kDaySeconds + 16 * kHourS;
+    // 2026-10-20 22:00 PDT = 10-21 05:00 UTC (day 20747).
+    constexpr int32_t kOct20At22 = 20747 * kDaySeconds + 5 * kHourS;
+    // 2026-10-30 08:00 PDT, a Friday = 15:00 UTC (day 20756).
+    constexpr int32_t kOct30At8 = 20756 * kDaySeconds + 15 * kHourS;
+    // 2026-02-28 08:00 PST, a Saturday = 16:00 UTC (day 20512).
+    constexpr int32_t kFeb28At8 = 20512 * kDaySeconds + 16 * kHourS;
+    struct Case { const char *name; RecordScheduleEntry entry; int32_t now; int32_t start, end; };
+    const Case cases[] = {
+        // now 03-20 12:00 PDT: the window of 03-21, 20 days on, an hour less
+        {"daily into summer time", Entry(kMar1At8, kMar1At8 + kHourS, 0x11),
+         kMar1At8 + 19 * kDaySeconds + 3 * kHourS, kMar1At8 + 20 * kDaySeconds - kHourS,
+         kMar1At8 + 20 * kDaySeconds},
+        // now 03-08 10:00 PDT, the day of the change, 03-07's window long over
+        {"daily over the change itself", Entry(kMar1At8 + 6 * kDaySeconds, kMar1At8 + 6 * kDaySeconds + kHourS, 0x11),
+         kMar1At8 + 7 * kDaySeconds + kHourS, kMar1At8 + 8 * kDaySeconds - kHourS,
+         kMar1At8 + 8 * kDaySeconds},
+        // 22:00-06:00, now 11-10 03:00 PST inside the window of 11-09, 20 days on, an hour more
+        {"daily overnight into winter time", Entry(kOct20At22, kOct20At22 + 8 * kHourS, 0x14),
+         kOct20At22 + 20 * kDaySeconds + 6 * kHourS, kOct20At22 + 20 * kDaySeconds + kHourS,
+         kOct20At22 + 20 * kDaySeconds + 9 * kHourS},
+        // Fridays 08:00-09:00, now Friday 11-20 12:00 PST: 11-27, four weeks on
+        {"weekly into winter time", Entry(kOct30At8, kOct30At8 + kHourS, 0x21),
+         kOct30At8 + 3 * kWeekSeconds + 5 * kHourS, kOct30At8 + 4 * kWeekSeconds + kHourS,
+         kOct30At8 + 4 * kWeekSeconds + 2 * kHourS},
+        // Saturdays 08:00-09:00, now Tuesday 03-10: Saturday 03-14
+        {"weekly into summer time", Entry(kFeb28At8, kFeb28At8 + kHourS, 0x24),
+         kFeb28At8 + 10 * kDaySeconds + 3 * kHourS, kFeb28At8 + 2 * kWeekSeconds - kHourS,
+         kFeb28At8 + 2 * kWeekSeconds},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordSchedule s;
+        s.entries.push_back(c.entry);
+        ASSERT_TRUE(RollScheduleForward(s, {c.now, 0}, local));
+        EXPECT_EQ(s.entries[0].start.seconds, c.start);
+        EXPECT_EQ(s.entries[0].end.seconds, c.end);
     }
 }
 

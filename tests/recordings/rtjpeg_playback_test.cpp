@@ -111,8 +111,16 @@ struct RtjpegRecording : ::testing::Test {
                 continue;
             }
             EXPECT_EQ(e, FrameReadError::None);
-            if (n == 0 && k == 0) {
-                EXPECT_EQ(nwtest::u16At(image, 10), 0u);  // codes every block
+            if (k == (n == 0 ? 0u : 1u)) {
+                // The first picture of every movie, also one continued after
+                // a split, codes every block and decodes on its own.
+                EXPECT_EQ(nwtest::u16At(image, 10), 0u) << "movie " << n;
+                EXPECT_EQ(nwtest::codedBlocks(image, kW * kH * 3 / 128), kW * kH * 3 / 128) << "movie " << n;
+                std::unique_ptr<RTjpegContext> own;
+                std::vector<uint8_t> alone;
+                int ow = 0, oh = 0;
+                EXPECT_TRUE(decodeRtjpegFrame(own, alone, ow, oh, image.data(), image.size()));
+                EXPECT_EQ(alone, IntraAt(index->entries[k].time)) << "movie " << n;
             }
             EXPECT_TRUE(decodeRtjpegFrame(ctx, yuv, w, h, image.data(), image.size()));
             EXPECT_EQ(yuv, IntraAt(index->entries[k].time)) << "movie " << n << " entry " << k;

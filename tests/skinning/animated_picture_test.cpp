@@ -4,8 +4,14 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <fstream>
+
 #include "gif_bytes.h"
 #include "skinning/animated_picture.h"
+#include "skinning/recording_message_boxes.h"
+#include "skinning/skin_panel.h"
+#include "support/scratch_dir.h"
+#include "test_skin.h"
 
 namespace nw {
 namespace {
@@ -129,6 +135,57 @@ TEST(AnimatedPicture, FramesComposeWithTransparencyDisposalAndClipping) {
     GifAnimation huge;
     huge.LoadBytes(Gif(65535, 65535, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).end());
     EXPECT_EQ(AnimationCanvasSize(huge), QSize(CAnimatedPicture::kMaxSide, CAnimatedPicture::kMaxSide));
+}
+
+// The skin's animations: one on "MAIN" plays once the skin is loaded, one on
+// a panel plays while its panel is shown, and one whose file is missing is
+// found by name but never shown.
+TEST(AnimatedPicture, SkinAnimationsPlayWithTheirPanels) {
+    nwtest::ScratchDir scratch;
+    RecordingMessageBoxes boxes;
+    const auto dir = scratch.path() / "skin/test";
+    nwtest::WriteTestSkin(dir);
+    const Bytes gif = Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kAllOne).end();
+    std::ofstream(dir / "anim.gif", std::ios::binary).write(reinterpret_cast<const char *>(gif.data()), gif.size());
+    std::ofstream(dir / "skin.ini", std::ios::app) << "\n[ANIMATEDINFO]\n"
+                                                      "1=ANIMATION_BUSY,MAIN,160,5,0,0,anim.gif\n"
+                                                      "2=ANIMATION_PAGE,PANEL_A,10,40,99,99,anim.gif\n"
+                                                      "3=ANIMATION_NONE,MAIN,0,0,0,0,none.gif\n"
+                                                      "4=ANIMATION_FAR,PANEL_A,2147483647,-2147483648,"
+                                                      "-2147483648,2147483647,anim.gif\n";
+    nwtest::RecordingDialog dialog;
+    dialog.SetSkinFile("skin/test/skin.ini");
+    dialog.OnInitDialog();
+    dialog.show();
+
+    CAnimatedPicture *busy = dialog.FindAnimation("ANIMATION_BUSY");
+    CAnimatedPicture *page = dialog.FindAnimation("ANIMATION_PAGE");
+    CAnimatedPicture *none = dialog.FindAnimation("ANIMATION_NONE");
+    ASSERT_TRUE(busy && page && none);
+    EXPECT_EQ(busy->GetWindowRect(), QRect(160, 5, 2, 2));
+    EXPECT_EQ(page->GetWindowRect(), QRect(110, 40, 2, 2));  // PANEL_A lies at (100, 0)
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_TRUE(busy->running());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->running());
+    EXPECT_FALSE(none->isVisible());
+    EXPECT_EQ(nwtest::PixelAt(dialog, QPoint(161, 5)), QColor(0, 0, 255));
+
+    dialog.FindPanel("PANEL_A")->Hide(true);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_FALSE(page->running());
+    EXPECT_TRUE(busy->running());
+    dialog.FindPanel("PANEL_A")->Show(true);
+    EXPECT_TRUE(page->running());
+
+    // Coordinates at the ends of int are bounded, never overflowed.
+    CAnimatedPicture *far = dialog.FindAnimation("ANIMATION_FAR");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->GetWindowRect(), QRect(1 << 20, -(1 << 20), 2, 2));
+    // Ids follow the skin: the animations took one each.
+    EXPECT_EQ(page->controlId, busy->controlId + 1);
+    EXPECT_EQ(none->controlId, busy->controlId + 2);
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace

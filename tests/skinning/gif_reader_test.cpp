@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
+
 #include "skinning/gif_reader.h"
 #include "gif_bytes.h"
 #include "support/scratch_dir.h"
@@ -175,6 +177,57 @@ TEST(GifReader, FilesThatLieAreRefusedOrBounded) {
     for (int i = 0; i < GifAnimation::kMaxFrames + 10; ++i) many.image(0, 0, 1, 1, 0, {}, 2, one);
     GifAnimation a;
     EXPECT_EQ(a.LoadBytes(many.end()), GifAnimation::kMaxFrames);
+}
+
+// A long stream that fills the code table: widths grow to 12 bits and a full
+// table takes no more entries until a clear code, as the format allows. Qt's
+// own GIF reader is the oracle for the pixels.
+TEST(GifReader, AFullCodeTableKeepsDecodingLikeAnIndependentReader) {
+    constexpr int kWidth = 100, kHeight = 60;  // 6000 pixels, one literal each
+    std::vector<std::pair<int, int>> codes{{4, 3}};
+    int size = 3, next = 6;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        codes.push_back({(i * 7 + i / 13) % 4, size});
+        if (i == 0) continue;  // the first code after a clear adds no entry
+        if (next < 4096) {
+            ++next;
+            if (next == (1 << size) && size < 12) ++size;
+        }
+    }
+    codes.push_back({5, size});
+    Bytes data;
+    {
+        uint32_t acc = 0;
+        int used = 0;
+        for (auto [code, width] : codes) {
+            acc |= static_cast<uint32_t>(code) << used;
+            used += width;
+            while (used >= 8) {
+                data.push_back(static_cast<uint8_t>(acc));
+                acc >>= 8;
+                used -= 8;
+            }
+        }
+        if (used > 0) data.push_back(static_cast<uint8_t>(acc));
+    }
+    const Bytes four = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    const Bytes file = Gif(kWidth, kHeight, four, 2).image(0, 0, kWidth, kHeight, 0, {}, 2, data).end();
+    GifAnimation a;
+    ASSERT_EQ(a.LoadBytes(file), 1);
+    QImage oracle = QImage::fromData(file.data(), static_cast<int>(file.size()), "GIF");
+    ASSERT_EQ(oracle.size(), QSize(kWidth, kHeight));
+    const GifFrame &f = *a.frames[0];
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int i = y * kWidth + x;
+            if (f.Pixel(x, y) != (i * 7 + i / 13) % 4) ++differing;
+            uint8_t r, g, b;
+            f.Colour(f.Pixel(x, y), r, g, b);
+            if (oracle.pixel(x, y) != qRgb(r, g, b)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(GifReader, LoadsAFileAndGivesNoFramesForAMissingOne) {

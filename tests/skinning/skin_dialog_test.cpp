@@ -63,7 +63,7 @@ TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_TRUE(d.skinLoaded());
     EXPECT_EQ(d.skinLoadedCalls, 1);
-    EXPECT_EQ(d.geometry(), QRect(0, 0, 200, 150));
+    EXPECT_EQ(d.geometry(), QRect(0, 0, nwtest::kSkinWidth, nwtest::kSkinHeight));
     EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
     // The white corner of the mask is cut out of the window.
     EXPECT_FALSE(d.mask().contains(QPoint(5, 5)));
@@ -74,15 +74,16 @@ TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     ASSERT_EQ(d.buttons().size(), 5u);
     std::vector<int> ids;
     for (SkinControl *c : d.AllControls()) ids.push_back(c->controlId);
-    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 8, 7, 9, 10}));  // buttons, slider, text, level bars
+    // Buttons, slider, texts, level bars, wheel and knob, pickers, calendar, edits.
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 9, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20}));
     EXPECT_EQ(d.FindPanel("MAIN")->controlId, 0);
     EXPECT_EQ(d.FindPanel("PANEL_A")->controlId, 1);
-    EXPECT_EQ(d.controlIdCounter(), 13);
+    EXPECT_EQ(d.controlIdCounter(), 21);
     EXPECT_EQ(d.FindProgress("PROGRESS_V")->index, 1);
     ASSERT_EQ(d.toolRegistrations().size(), 7u);
     EXPECT_EQ(d.toolRegistrations()[0].id, 200003);
     EXPECT_EQ(d.toolRegistrations()[0].text, "Play");
-    EXPECT_EQ(d.toolRegistrations()[5].id, 200010);
+    EXPECT_EQ(d.toolRegistrations()[5].id, 200011);
     EXPECT_EQ(d.toolRegistrations()[5].window.data(), d.FindProgress("PROGRESS_VOL"));
 
     // A control on a panel sits at its rectangle moved by the panel's origin.

@@ -24,18 +24,18 @@ void WriteTestSkin(const std::filesystem::path &dir) {
     for (const char *name : {"skin.ini", "skin.ena"}) {
         std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     }
-    WritePicture(dir / "main.bmp", 200, 150, kMainGrey);
-    WritePicture(dir / "over.bmp", 200, 150, kOverGreen);
-    WritePicture(dir / "down.bmp", 200, 150, kDownRed);
-    WritePicture(dir / "disabled.bmp", 200, 150, kDisabledDark);
-    WritePicture(dir / "second.bmp", 200, 150, kSecondBlue);
+    WritePicture(dir / "main.bmp", kSkinWidth, kSkinHeight, kMainGrey);
+    WritePicture(dir / "over.bmp", kSkinWidth, kSkinHeight, kOverGreen);
+    WritePicture(dir / "down.bmp", kSkinWidth, kSkinHeight, kDownRed);
+    WritePicture(dir / "disabled.bmp", kSkinWidth, kSkinHeight, kDisabledDark);
+    WritePicture(dir / "second.bmp", kSkinWidth, kSkinHeight, kSecondBlue);
     // The window keeps every pixel but a white 10 x 10 top-left corner.
-    QImage mask(200, 150, QImage::Format_RGB32);
+    QImage mask(kSkinWidth, kSkinHeight, QImage::Format_RGB32);
     mask.fill(Qt::black);
     QPainter(&mask).fillRect(0, 0, 10, 10, Qt::white);
     mask.save(QString::fromStdString((dir / "mask.bmp").string()), "BMP");
     // BUTTON_MASKED (50, 50, 30, 20) is shaped by its left half.
-    QImage cmask(200, 150, QImage::Format_RGB32);
+    QImage cmask(kSkinWidth, kSkinHeight, QImage::Format_RGB32);
     cmask.fill(Qt::black);
     QPainter(&cmask).fillRect(50, 50, 15, 20, QColor(0, 0, 255));
     cmask.save(QString::fromStdString((dir / "cmask.bmp").string()), "BMP");
@@ -51,6 +51,12 @@ void WriteTestSkin(const std::filesystem::path &dir) {
         QPainter(&thumb).fillRect(0, 0, 2, 20, QColor(250, 0, 0));
         thumb.save(QString::fromStdString((dir / name).string()), "BMP");
     }
+    // The shuttle knob's five frames and its disabled look.
+    std::filesystem::create_directories(dir / "knob");
+    for (int frame = 1; frame <= kKnobFrames; ++frame) {
+        WritePicture(dir / "knob" / ("knob" + std::to_string(frame) + ".bmp"), 20, 20, KnobFrameColour(frame));
+    }
+    WritePicture(dir / "knob/knob_disabled.bmp", 20, 20, kKnobDisabled);
 }
 
 void Mouse(QWidget &w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {

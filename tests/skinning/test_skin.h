@@ -27,6 +27,12 @@ inline const QColor kPanelOver(0, 200, 200);
 inline const QColor kThumbWhite(255, 255, 255);
 inline const QColor kPressedThumb(255, 255, 0);
 inline const QColor kUnpainted(0, 255, 255);
+inline constexpr int kSkinWidth = 320;
+inline constexpr int kSkinHeight = 180;
+// Frame i (from 1) of the shuttle knob.
+inline constexpr int kKnobFrames = 5;
+inline QColor KnobFrameColour(int frame) { return QColor(40 * frame, 100, 160); }
+inline const QColor kKnobDisabled(20, 60, 20);
 
 // Writes the test skin into dir (skin.ini, skin.ena and every picture).
 void WriteTestSkin(const std::filesystem::path &dir);
@@ -52,6 +58,12 @@ public:
     void OnProgressChanged(const std::string &name) override { events.push_back("progress " + name); }
     void OnProgressReleased(const std::string &name) override { events.push_back("released " + name); }
     void OnControlMouseMove(const std::string &name, int, int) override { events.push_back("move " + name); }
+    void OnEditChanged(const std::string &name) override { events.push_back("edit " + name); }
+    void OnEditNotify(const std::string &name, int key) override {
+        events.push_back("notify " + name + " " + std::to_string(key));
+    }
+    void OnDropDown(const std::string &name) override { events.push_back("dropdown " + name); }
+    void OnDateTimeChanged(const std::string &name) override { events.push_back("datetime " + name); }
 };
 
 // Mouse events delivered straight to a widget, as the platform would

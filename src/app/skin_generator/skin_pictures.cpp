@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -164,15 +165,23 @@ void DrawLook(QPainter &p, const std::string &section, const std::string &line, 
             p.drawText(QRect(x, r.center().y(), 12, r.height() / 2), Qt::AlignCenter, QString::fromUtf8("\u25BC"));
         }
     } else if (section == "WHEELINFO") {
+        // The four looks a jog wheel turns through: its ridges a quarter of
+        // their spacing further on in each (normal, over, down, second state).
+        const bool disabled = look == Look::Disabled;
+        const double phase = look == Look::Over ? 1.5 : look == Look::Down ? 3.0 : look == Look::Second ? 4.5 : 0.0;
         QLinearGradient g(r.topLeft(), r.bottomLeft());
-        const QColor mid = look == Look::Over ? QColor(120, 130, 146) : look == Look::Down ? t.pressed.lighter(140)
-                           : look == Look::Disabled ? QColor(60, 64, 70) : QColor(104, 112, 124);
         g.setColorAt(0, QColor(30, 33, 38));
-        g.setColorAt(0.5, mid);
+        g.setColorAt(0.5, disabled ? QColor(60, 64, 70) : QColor(112, 120, 134));
         g.setColorAt(1, QColor(30, 33, 38));
         p.fillRect(r, g);
-        p.setPen(QColor(20, 22, 26));
-        for (int x = r.left() + 3; x < r.right(); x += 6) p.drawLine(x, r.top() + 2, x, r.bottom() - 2);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(r.adjusted(1, 1, -1, -1));
+        p.setPen(QPen(disabled ? QColor(40, 43, 48) : QColor(18, 20, 24), 1.5));
+        for (double x = r.left() + phase; x < r.right() + 6; x += 6) {
+            p.drawLine(QPointF(x, r.top() + 2), QPointF(x, r.bottom() - 1));
+        }
+        p.restore();
         p.setPen(QColor(70, 76, 86));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     } else if (section == "KNOBINFO") {
@@ -197,12 +206,27 @@ void DrawLook(QPainter &p, const std::string &section, const std::string &line, 
         p.setPen(QColor(120, 126, 136));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     } else if (section == "CALENDARINFO") {
+        // A field with the weekday initials over a 7 x 6 grid whose first
+        // cell is centred on the grid origin.
         const auto cal = nw::ReadCalendarLine(line);
         DrawField(p, r, Look::Normal);
+        const int cw = std::clamp(cal.cellWidth, 1, 200), ch = std::clamp(cal.cellHeight, 1, 200);
+        const int gx = r.left() + cal.gridX - cal.rect.left() - cw / 2;
+        const int gy = r.top() + cal.gridY - cal.rect.top() - ch / 2;
+        QFont f("DejaVu Sans");
+        f.setPixelSize(9);
+        f.setBold(true);
+        p.setFont(f);
+        const char *days[7] = {"S", "M", "T", "W", "T", "F", "S"};
+        for (int c = 0; c < 7; ++c) {
+            p.setPen(c == 0 || c == 6 ? t.accent : t.dimText);
+            p.drawText(QRect(gx + c * cw, r.top() + 2, cw, gy - r.top() - 2), Qt::AlignCenter, days[c]);
+        }
         p.setPen(QColor(40, 44, 52));
-        const int gx = r.left() + cal.gridX - (cal.rect.left()), gy = r.top() + cal.gridY - cal.rect.top();
-        for (int c = 0; c <= 7; ++c) p.drawLine(gx + c * cal.cellWidth, gy, gx + c * cal.cellWidth, gy + 6 * cal.cellHeight);
-        for (int w = 0; w <= 6; ++w) p.drawLine(gx, gy + w * cal.cellHeight, gx + 7 * cal.cellWidth, gy + w * cal.cellHeight);
+        for (int c = 0; c <= 7; ++c) p.drawLine(gx + c * cw, gy, gx + c * cw, gy + 6 * ch);
+        for (int w = 0; w <= 6; ++w) p.drawLine(gx, gy + w * ch, gx + 7 * cw, gy + w * ch);
+    } else if (section == "EDITINFO") {
+        DrawField(p, r, look == Look::Disabled ? Look::Disabled : Look::Normal);
     }
 }
 
@@ -215,7 +239,7 @@ struct ControlLine {
 std::vector<ControlLine> ReadControls(const IniReader &ini) {
     std::vector<ControlLine> controls;
     const char *sections[] = {"BUTTONINFO", "TEXTINFO", "TRACKBARINFO", "PROGRESSINFO", "LISTINFO",
-                              "WHEELINFO", "KNOBINFO", "TIMEINFO", "RULERINFO", "CALENDARINFO"};
+                              "WHEELINFO", "KNOBINFO", "TIMEINFO", "RULERINFO", "CALENDARINFO", "EDITINFO"};
     for (const char *section : sections) {
         for (const std::string &line : ReadSectionLines(ini, section)) {
             ControlLine c{section, line, "", "", {}};
@@ -230,6 +254,7 @@ std::vector<ControlLine> ReadControls(const IniReader &ini) {
             else if (s == "TIMEINFO") { auto l = nw::ReadTimeLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
             else if (s == "RULERINFO") { auto l = nw::ReadRulerLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
             else if (s == "CALENDARINFO") { auto l = nw::ReadCalendarLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
+            else if (s == "EDITINFO") { auto l = nw::ReadEditLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
             controls.push_back(c);
         }
     }
@@ -259,7 +284,8 @@ bool DrawKnobFrames(const QString &folder, const nw::KnobLine &knob, const QImag
         p.setBrush(g);
         p.setPen(QPen(QColor(20, 22, 26), 1));
         p.drawEllipse(c, radius, radius);
-        const double angle = (frame - 1) * knob.degreesPerFrame * M_PI / 180.0;
+        // The rest frame points straight up; the others turn from it.
+        const double angle = (frame - knob.restFrame) * knob.degreesPerFrame * M_PI / 180.0;
         const QPointF tip = c + QPointF(std::sin(angle), -std::cos(angle)) * (radius - 4);
         p.setPen(QPen(disabled ? DefaultTheme().dimText : DefaultTheme().accent, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + (tip - c) * 0.35, tip);

@@ -1,0 +1,92 @@
+// The display engine behind the sixteen panes: one display lifecycle whose
+// session threads run the panes' network sessions and local playbacks, the
+// video layer that draws their pictures into the panes, the hand-off of a
+// pane's frames to the local recorder, and the main window and panes as the
+// session threads see them (every widget call is posted to the GUI thread).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/gui_session_window.h"
+#include "app/main_window_services.h"
+#include "connection/display_lifecycle.h"
+#include "connection/server_list.h"
+#include "connection/timed_mutex.h"
+#include "display/display_services.h"
+#include "recordings/playback_clock.h"
+#include "recordings/playback_source.h"
+
+namespace nw {
+
+class CViewerDlg;
+class CVideoPanel;
+class ChannelRecorder;
+class RecordingsObserver;
+class LocalRecorderSink;
+class LocalPlayer;
+
+struct PaneSessionsSetup {
+    uint32_t clientVersion = kDefaultClientVersion;
+    int clientMinutesWest = 0;
+    std::string playbackSource;  // "__cd__" in folder mode
+    PlaybackSource source = PlaybackSource::Local();
+    ChannelRecorder *recorder = nullptr;  // the local recorder of channel 0 (none: no local recording)
+    RecordingsObserver *recordingsChanged = nullptr;
+    int stopWaitMs = 1000;
+};
+
+class PaneSessions : public PaneSessionControl {
+public:
+    PaneSessions(CViewerDlg &window, PaneSessionsSetup setup);
+    // Stops every pane's display and waits for the session threads.
+    ~PaneSessions() override;
+    PaneSessions(const PaneSessions &) = delete;
+    PaneSessions &operator=(const PaneSessions &) = delete;
+
+    void attachPane(CVideoPanel *pane);
+
+    // Starts the pane's session thread: with the entry (the pane's own
+    // snapshot of it is what the session reads), or without one to play
+    // local recordings from the start time or the named clip.
+    void Start(int pane, const ServerEntryPtr &entry, int32_t startSeconds, int32_t startMicros,
+               const std::string &name);
+    // The stop request for the pane's display (nothing without one).
+    void StopDisplay(int pane) override;
+    // The pane is connecting without a display yet: its set-up is to give up.
+    void RequestCancel(int pane);
+    bool sessionRunning(int pane) const { return lifecycle_->sessionThreadRunning(pane); }
+
+    const DisplayContext &context() const { return context_; }
+    CTimedMutex &imageMutex() { return imageMutex_; }
+    DisplayServices &services() { return services_; }
+    const PlaybackSource &source() const { return setup_.source; }
+
+private:
+    class Link;
+    class Host;
+    class PlaybackHost;
+
+    CViewerDlg &window_;
+    PaneSessionsSetup setup_;
+    CTimedMutex imageMutex_;
+    CTimedMutex dataMutex_;
+    std::unique_ptr<Host> host_;
+    DisplayServices services_;
+    DisplayContext context_;
+    ViewMagnifyUpdater magnify_;
+    std::unique_ptr<LocalRecorderSink> recorderSink_;
+    GuiSessionWindow sessionWindow_;
+    SystemClock clock_;
+    SystemPlaybackClock playbackClock_;
+    std::unique_ptr<PlaybackHost> playbackHost_;
+    std::unique_ptr<LocalPlayer> player_;
+    std::array<std::unique_ptr<Link>, kMaxPanes> links_;
+    std::unique_ptr<DisplayLifecycle> lifecycle_;
+};
+
+}  // namespace nw

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/pane_table.h"
+#include "app/video_panel.h"
+#include "skinning/animated_picture.h"
+#include "skinning/gif_reader.h"
+#include "support/scratch_dir.h"
+
+namespace nw {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path RunFolder() {
+    const char *binary = std::getenv("NW_BINARY_DIR");
+    const fs::path build =
+        binary != nullptr ? fs::path(binary) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+    return build / "run";
+}
+
+class OnePane : public PaneHost {
+public:
+    OnePane() { layouts = BuildPanelLayouts(VideoArea{0, 0, 643, 483}); }
+    const PaneLayouts &paneLayouts() const override { return layouts; }
+    const QImage &idlePicture(bool) const override { return idle; }
+    bool refreshingControls() const override { return false; }
+    void paneClicked(int) override {}
+    PaneLayouts layouts;
+    QImage idle;
+};
+
+// The default skin's animation, read by the program's reader, matches frame
+// for frame what Qt's own GIF reader makes of the same file.
+TEST(ConnectingAnimation, TheDefaultSkinsGifIsAValidAnimation) {
+    const fs::path gif = RunFolder() / "skin" / "connecting.gif";
+    ASSERT_TRUE(fs::exists(gif)) << "the default skin is not built";
+    GifAnimation animation;
+    ASSERT_EQ(animation.Load(gif.string()), 12);
+    EXPECT_EQ(animation.width, 40);
+    EXPECT_EQ(animation.height, 40);
+
+    QImageReader reader(QString::fromStdString(gif.string()), "gif");
+    int index = 0;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read(), ++index) {
+        ASSERT_LT(index, animation.frameCount());
+        const GifFrame &f = *animation.frames[index];
+        EXPECT_EQ(f.delay, 80);
+        ASSERT_EQ(frame.size(), QSize(f.width, f.height));
+        int differing = 0;
+        for (int y = 0; y < f.height; ++y) {
+            for (int x = 0; x < f.width; ++x) {
+                uint8_t r, g, b;
+                f.Colour(f.Pixel(x, y), r, g, b);
+                if (frame.pixel(x, y) != qRgb(r, g, b)) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "frame " << index;
+    }
+    EXPECT_EQ(index, 12);
+}
+
+TEST(ConnectingAnimation, PlaysOverAPaneWhileItConnects) {
+    nwtest::ScratchDir dir;
+    fs::create_directory_symlink(RunFolder() / "skin", dir.path() / "skin");
+    OnePane host;
+    PaneFlags flags;
+    QWidget window;
+    CVideoPanel pane(host, flags, 0, &window);
+    pane.UpdatePlacement();
+    window.show();
+    EXPECT_EQ(pane.connectingAnimation(), nullptr);
+    pane.ShowConnecting(true);
+    ASSERT_NE(pane.connectingAnimation(), nullptr);
+    EXPECT_TRUE(pane.connectingAnimation()->isVisible());
+    EXPECT_TRUE(pane.connectingAnimation()->running());
+    EXPECT_EQ(pane.connectingAnimation()->GetWindowRect(), QRect(0, 0, 40, 40));
+    pane.ShowConnecting(false);
+    EXPECT_FALSE(pane.connectingAnimation()->isVisible());
+    EXPECT_FALSE(pane.connectingAnimation()->running());
+    EXPECT_TRUE(pane.connected());
+}
+
+}  // namespace
+}  // namespace nw

@@ -1,0 +1,77 @@
+// A start folder holding the default skin the build drew, and a main window
+// started in it with fake display modes, servers and sound.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/viewer_dlg.h"
+#include "connection/server_list.h"
+#include "audio/fake_sound_backend.h"
+#include "skinning/recording_message_boxes.h"
+#include "support/scratch_dir.h"
+
+namespace nw {
+
+
+class NoModes : public DisplayModeDriver {
+public:
+    bool enumerate(int, DisplayMode &) override { return false; }
+    DisplayMode current() override { return {}; }
+    bool test(const DisplayMode &) override { return false; }
+    bool set(const DisplayMode &) override { return false; }
+};
+
+// servers.dat with the servers "gate" and "yard".
+inline void WriteTwoServers() {
+    std::vector<ServerEntryPtr> entries;
+    for (const char *name : {"gate", "yard"}) {
+        auto e = std::make_shared<CServerEntry>();
+        e->name = name;
+        e->address = "127.0.0.1";
+        entries.push_back(e);
+    }
+    const auto bytes = SerializeServerFile(entries, [] { return 0; });
+    nwtest::WriteFileBytes("servers.dat", std::string(bytes.begin(), bytes.end()));
+}
+
+// A start folder holding the default skin the build drew.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The build's run folder: beside the tests' folder of the build.
+        const char *binary = std::getenv("NW_BINARY_DIR");
+        const std::filesystem::path build = binary != nullptr ? std::filesystem::path(binary)
+                                                 : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+        const std::filesystem::path run = build / "run";
+        ASSERT_TRUE(std::filesystem::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
+        std::filesystem::create_directory_symlink(run / "skin", dir_.path() / "skin");
+        std::filesystem::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
+        folders_.startFolder = dir_.path().string();
+        WriteTwoServers();
+    }
+
+    std::unique_ptr<CViewerDlg> Start(ScreenInfo screen) {
+        MainWindowServices services;
+        services.displayModes = &modes_;
+        services.screen = screen;
+        services.suspendScreenSaver = false;
+        services.soundBackend = &sound_;
+        auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
+        window->splash().setEnabled(false);
+        return window;
+    }
+
+    nwtest::ScratchDir dir_;
+    AppFolders folders_;
+    std::atomic<bool> closing_{false};
+    NoModes modes_;
+    FakeSoundBackend sound_;
+    RecordingMessageBoxes boxes_;
+};
+
+}  // namespace nw
