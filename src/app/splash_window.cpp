@@ -49,7 +49,11 @@ bool SplashScreen::Show(int milliseconds, const std::string &picturePath, QWidge
         qApp->installEventFilter(this);
         filterInstalled_ = true;
     }
-    QTimer::singleShot(milliseconds, this, [this] { Hide(); });
+    // Only this showing's timer ends it: an earlier splash's timer may still run.
+    const int showing = ++showings_;
+    QTimer::singleShot(milliseconds, this, [this, showing] {
+        if (showing == showings_) Hide();
+    });
     return true;
 }
 

@@ -28,6 +28,7 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWidget> owner_;
     bool filterInstalled_ = false;
+    int showings_ = 0;
 };
 
 }  // namespace nw

@@ -1,5 +1,6 @@
 #include "app/video_panel.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -474,6 +475,11 @@ int CVideoPanel::HandleWheel(Qt::KeyboardModifiers modifiers, Qt::MouseButtons b
     ViewParameters(*context).updateMagnBox(*d, true);
     if (host_.currentPane() == index_) host_.magnifyZoomChanged(static_cast<int>(zoom));
     return 1;
+}
+
+void CVideoPanel::contextMenuEvent(QContextMenuEvent *event) {
+    event->accept();
+    host_.showPaneMenu(index_, event->globalPos());
 }
 
 }  // namespace nw

@@ -58,6 +58,8 @@ public:
     // The main window's zoom and rotation setters for a pane's display.
     virtual void paneZoomChanged(int /*index*/, double /*zoom*/) {}
     virtual void paneRotationChanged(int /*index*/, double /*rotation*/) {}
+    // The pane's right-button menu at a screen point.
+    virtual void showPaneMenu(int /*index*/, const QPoint & /*globalPos*/) {}
     // The magnify zoom of the current display changed (SLIDER_ZOOM, PROGRESS_ZOOM).
     virtual void magnifyZoomChanged(int /*zoom*/) {}
 };
@@ -141,6 +143,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void moveTo(int level);

@@ -36,9 +36,17 @@
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
+#include "skinning/skin_wheel.h"
 
 namespace nw {
 namespace {
+
+// A release on any skinned control ends the drags of the main window's
+// wheels and knobs.
+CViewerDlg *knobWindow = nullptr;
+void ReleaseMainWindowKnobs() {
+    if (knobWindow != nullptr) ReleaseWheelDrags(*knobWindow);
+}
 
 const char *const kButtonNames[] = {
     "BUTTON_MAXIMIZE", "BUTTON_MINIMIZE", "BUTTON_1X", "BUTTON_4X", "BUTTON_16X", "BUTTON_CHAN1",
@@ -133,9 +141,15 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
     sound_ = std::make_unique<MainWindowSound>(services_.soundBackend, version_, programClosing_);
     SetUpCommands();
     setAttribute(Qt::WA_QuitOnClose);
+    knobWindow = this;
+    SetKnobDragReleaser(&ReleaseMainWindowKnobs);
 }
 
 CViewerDlg::~CViewerDlg() {
+    if (knobWindow == this) {
+        knobWindow = nullptr;
+        SetKnobDragReleaser(nullptr);
+    }
     StopAutoplay();
     EndCommands();
     // The session threads reach the panes until they have ended.
@@ -310,6 +324,7 @@ void CViewerDlg::OnSkinLoaded() {
         if (CSkinDialogProgress *p = FindProgress(name)) progresses_[name] = p;
 
     if (CSkinDialogText *info = boundText("LABEL_INFO")) info->marquee = true;
+    if (CWheelScroller *jog = FindWheel("KNOB_FRAME")) jog->SetCallback([this](int steps) { OnFrameJog(steps); });
     const struct {
         const char *name;
         int low, high;

@@ -47,6 +47,7 @@ class CSkinDialogSlider;
 class CSkinDialogText;
 class CSkinDialogProgress;
 class WireCommandSender;
+class CTimedMutex;
 struct ViewSetter;
 class StatusLineSink;
 class CLogonDlg;
@@ -209,8 +210,10 @@ public:
     void OnSkinPaint(QPainter &painter) override;
     // The window's key hook: true when the key is swallowed.
     bool PreTranslateKey(int key);
-    // A wheel turn at a point of the window; true when a pane or the ruler took it.
-    bool RouteWheelTurn(const QPoint &point, int delta);
+    // A wheel turn at a point of the window: the first pane holding the point
+    // handles it (its result, 0 when nobody took it).
+    int RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, int delta);
+    void showPaneMenu(int index, const QPoint &globalPos) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -267,6 +270,10 @@ private:
     void RebuildHiddenFlags();
     ScreenInfo CurrentScreen() const;
     std::string SkinFolder() const;
+    // The image lock of the panes' displays (null before the display engine
+    // exists): a display is not released while it is held, so a command
+    // holds it while it uses a pane's display.
+    CTimedMutex *ImageLock() const;
     // The pane's display while the pane is connected (null otherwise).
     CameraDisplay *ConnectedDisplay(int pane) const;
     CameraDisplay *CurrentConnected() const { return ConnectedDisplay(currentDisplay_.load()); }

@@ -10,12 +10,14 @@
 
 #include "app/main_window_status_line.h"
 #include "app/main_window_sound.h"
+#include "app/pane_sessions.h"
 #include "app/viewer_dlg.h"
 #include "app/wire_command_sender.h"
 #include "connection/action_packet.h"
 #include "connection/camera_display.h"
 #include "connection/display_commands.h"
 #include "connection/snapshot.h"
+#include "connection/timed_mutex.h"
 #include "recordings/channel_recorder.h"
 #include "skinning/gui_thread.h"
 #include "skinning/message_boxes.h"
@@ -53,6 +55,21 @@ void CViewerDlg::EndCommands() {
 void CViewerDlg::ShowStatusNotice(const std::string &text, int milliseconds) {
     if (notices_ != nullptr) notices_->Show(text, milliseconds);
 }
+
+CTimedMutex *CViewerDlg::ImageLock() const { return sessions_ ? &sessions_->imageMutex() : nullptr; }
+
+namespace {
+
+// Holds the image lock for a command's time (when there is one to hold).
+class DisplaysHeld {
+public:
+    explicit DisplaysHeld(CTimedMutex *lock) : lock_(lock) {}
+
+private:
+    TimedLock lock_;
+};
+
+}  // namespace
 
 CameraDisplay *CViewerDlg::ConnectedDisplay(int pane) const {
     if (pane < 0 || pane >= kPaneCount || panes_[pane] == nullptr) return nullptr;
@@ -148,6 +165,7 @@ void CViewerDlg::StartOneShotTimer(int seconds) {
 }
 
 void CViewerDlg::SetPlaybackFps(float fps) {
+    const DisplaysHeld held(ImageLock());
     CameraDisplay *d = CurrentConnected();
     if (d == nullptr) return;
     SetLabel("LABEL_FPS", nw::SetPlaybackFps(*d, fps));
@@ -221,6 +239,7 @@ void CViewerDlg::SetMarkerMode(bool on) {
 }
 
 void CViewerDlg::ToggleMotionDisplay() {
+    const DisplaysHeld held(ImageLock());
     if (CameraDisplay *d = CurrentConnected()) nw::ToggleMotionDisplay(*d, *sender_);
 }
 
@@ -296,6 +315,23 @@ void CViewerDlg::PressAudioSend() {
 void CViewerDlg::OnButtonClicked(const std::string &name) {
     if (OnFixedButton(name)) return;
     const int current = currentDisplay_.load();
+    // Connecting and closing wait for the sessions themselves.
+    if (name == "BUTTON_DISCONNECT") {
+        CloseDisplay(current);
+        return;
+    }
+    if (name == "BUTTON_CONNECT") {
+        ConnectSelectedServer();
+        return;
+    }
+    if (name == "BUTTON_TOGG_CONNECT") {
+        if (paneFlags_.sessionActive[current].load() != 0)
+            CloseDisplay(current);
+        else
+            ConnectSelectedServer();
+        return;
+    }
+    const DisplaysHeld held(ImageLock());
     CVideoPanel *pane = panes_[current];
     CameraDisplay *d = CurrentConnected();
 
@@ -325,15 +361,6 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
     } else if (name == "BUTTON_SNAPSHOT") {
         if (pane != nullptr && pane->display() != nullptr && displayContext() != nullptr)
             takeSnapshot(pane->display(), *displayContext());
-    } else if (name == "BUTTON_DISCONNECT") {
-        CloseDisplay(current);
-    } else if (name == "BUTTON_CONNECT") {
-        ConnectSelectedServer();
-    } else if (name == "BUTTON_TOGG_CONNECT") {
-        if (paneFlags_.sessionActive[current].load() != 0)
-            CloseDisplay(current);
-        else
-            ConnectSelectedServer();
     } else if (name == "BUTTON_LIVE") {
         SetButtonChecked("BUTTON_LIVE", true);
         SetButtonChecked("BUTTON_MODE_PLAYBACK", false);
@@ -373,6 +400,7 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
 }
 
 void CViewerDlg::OnButtonDoubleClicked(const std::string &name) {
+    const DisplaysHeld held(ImageLock());
     if (name.rfind("BUTTON_CHAN", 0) != 0 || name.size() != 12) return;
     const int camera = name.back() - '1';
     if (camera < 0 || camera > 3) return;
@@ -383,6 +411,7 @@ void CViewerDlg::OnButtonDoubleClicked(const std::string &name) {
 // Sliders, level bars and lists.
 
 void CViewerDlg::OnTrackbarChanged(const std::string &name, int, int position) {
+    const DisplaysHeld held(ImageLock());
     CameraDisplay *d = CurrentConnected();
     const CVideoPanel *pane = panes_[currentDisplay_.load()];
     if (d == nullptr || pane == nullptr) return;
@@ -416,6 +445,7 @@ void CViewerDlg::OnTrackbarChanged(const std::string &name, int, int position) {
 }
 
 void CViewerDlg::OnProgressChanged(const std::string &name) {
+    const DisplaysHeld held(ImageLock());
     const CSkinDialogProgress *bar = boundProgress(name);
     CameraDisplay *d = CurrentConnected();
     if (bar == nullptr) return;
@@ -466,6 +496,7 @@ void CViewerDlg::OnListSelChange(const std::string &name) {
     } else if (name == "LIST_CHANNEL") {
         if (selected >= 0) SelectChannel(selected);
     } else if (name == "LIST_AUDIO") {
+        const DisplaysHeld held(ImageLock());
         if (selected >= 0) AudioLineChosen(selected);
     }
 }
@@ -498,7 +529,7 @@ void CViewerDlg::OnDisplayMenu(int id) {
             DisconnectDisplay(current);
             break;
         case OptionsCommand::Kind::ResetWindow:
-            if (CameraDisplay *shown = CurrentConnected()) {
+            if (const DisplaysHeld held(ImageLock()); CameraDisplay *shown = CurrentConnected()) {
                 shown->boxSize = kMinMagnifyZoom;
                 SetSliderPosition("SLIDER_ZOOM", static_cast<int>(kMinMagnifyZoom));
                 SetProgressValue("PROGRESS_ZOOM", 0);
@@ -509,10 +540,12 @@ void CViewerDlg::OnDisplayMenu(int id) {
             // The POS search window opens here once it exists.
             break;
         case OptionsCommand::Kind::ShowPos:
-            if (d != nullptr) d->posSource = command.posSource;
+            if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
+                d->posSource = command.posSource;
             break;
         case OptionsCommand::Kind::StopPos:
-            if (d != nullptr) StopPosText(*d, *sender_);
+            if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
+                StopPosText(*d, *sender_);
             break;
         case OptionsCommand::Kind::None:
             break;
@@ -542,28 +575,21 @@ void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
 // ---------------------------------------------------------------------------
 // Wheel and keys.
 
-bool CViewerDlg::RouteWheelTurn(const QPoint &point, int delta) {
+int CViewerDlg::RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                               int delta) {
     lastMouse_ = point;
     std::vector<WheelRect> rects;
     for (const CVideoPanel *p : panes_) {
-        if (p == nullptr) {
-            rects.push_back({-1, -1, -1, -1});
-            continue;
-        }
-        const QRect g = p->geometry();
-        rects.push_back({g.x(), g.y(), g.width(), g.height()});
+        const QRect g = p != nullptr ? p->geometry() : QRect();
+        rects.push_back(p != nullptr ? WheelRect{g.x(), g.y(), g.width(), g.height()} : WheelRect{-1, -1, -1, -1});
     }
     const WheelTarget target = RouteWheel(rects, std::nullopt, point.x(), point.y());
-    if (target.kind == WheelTarget::Kind::Pane) {
-        (void)delta;  // the pane's own wheel handling takes the turn
-        return true;
-    }
-    return false;
+    if (target.kind == WheelTarget::Kind::Pane) return panes_[target.pane]->HandleWheel(modifiers, buttons, delta);
+    return 0;
 }
 
 void CViewerDlg::wheelEvent(QWheelEvent *event) {
-    const QPoint point = event->position().toPoint();
-    if (RouteWheelTurn(point, event->angleDelta().y()))
+    if (RouteWheelTurn(event->position().toPoint(), event->modifiers(), event->buttons(), event->angleDelta().y()) != 0)
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
@@ -595,5 +621,11 @@ bool CViewerDlg::eventFilter(QObject *watched, QEvent *event) {
     }
     return CSkinDialog::eventFilter(watched, event);
 }
+
+}  // namespace nw
+
+namespace nw {
+
+void CViewerDlg::showPaneMenu(int index, const QPoint &globalPos) { PopupServerMenu(index, globalPos); }
 
 }  // namespace nw

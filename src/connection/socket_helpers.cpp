@@ -6,8 +6,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -130,11 +132,18 @@ SocketHandle ConnectWithTimeout(uint32_t address, uint16_t port, int timeoutMs) 
             return fail();
         }
     }
-    if (!SetBlocking(fd, true)) {
+    if (!SetBlocking(fd, true) || !SetSendTimeout(fd, kSendTimeoutMs)) {
         SetErrorFromErrno();
         return fail();
     }
     return fd;
+}
+
+bool SetSendTimeout(SocketHandle s, int timeoutMs) {
+    timeval limit{};
+    limit.tv_sec = std::max(timeoutMs, 0) / 1000;
+    limit.tv_usec = (std::max(timeoutMs, 0) % 1000) * 1000;
+    return setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 int SendAll(SocketHandle s, const void *bytes, int length) {
@@ -144,6 +153,10 @@ int SendAll(SocketHandle s, const void *bytes, int length) {
     while (sent < length) {
         const ssize_t n = send(s, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            tLastSocketError = 10060;  // the peer took nothing for the whole send timeout
+            return -1;
+        }
         if (n <= 0) {
             if (n < 0) SetErrorFromErrno();
             return -1;

@@ -17,13 +17,21 @@ constexpr uint32_t kResolveFailed = 0xFFFFFFFFu;
 // kResolveFailed when neither works.
 uint32_t ResolveHost(const std::string &host);
 
+// How long a send may wait for a peer that takes nothing.
+constexpr int kSendTimeoutMs = 5000;
+
 // Connects a blocking stream socket to the address and port (both in network
 // byte order), waiting at most timeoutMs for the connection to be made; it
 // counts as made only when the socket reports no error. Returns the socket, or
-// kNoSocket (last error 10060 when the wait ran out).
+// kNoSocket (last error 10060 when the wait ran out). Its sends wait at most
+// kSendTimeoutMs.
 SocketHandle ConnectWithTimeout(uint32_t address, uint16_t port, int timeoutMs = 5000);
 
-// Sends every byte; returns length, or -1 when a send fails or sends nothing.
+// The longest a send on the socket waits for room; false when it cannot be set.
+bool SetSendTimeout(SocketHandle s, int timeoutMs);
+
+// Sends every byte; returns length, or -1 when a send fails, sends nothing,
+// or waits past the socket's send timeout (last error 10060).
 int SendAll(SocketHandle s, const void *bytes, int length);
 
 // Every later receive on the socket fails (-1) when nothing arrives for

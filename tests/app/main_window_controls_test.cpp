@@ -165,6 +165,21 @@ TEST_F(MainWindowControlsTest, ServerMenusHoldTheServersAndSetThePosText) {
     EXPECT_EQ(send_.sent, (Lines{"C 100", "magnify"}));
 }
 
+TEST_F(MainWindowControlsTest, FrameJogAndWheelRouting) {
+    Connect();
+    display_.playSpeed = 1.0;
+    window_->OnFrameJog(6);
+    window_->OnFrameJog(5);    // past +9: one fast-forward, 1 left over
+    window_->OnFrameJog(-12);  // -11: one rewind
+    window_->OnFrameJog(-8);
+    EXPECT_EQ(send_.sent, (Lines{"speed 3", "speed -3"}));
+
+    // A turn over an idle pane is taken by it; outside every pane by nobody.
+    const QRect third = window_->pane(3)->geometry();
+    EXPECT_EQ(window_->RouteWheelTurn(third.bottomRight() + QPoint(1, 1), {}, {}, 120), 1);
+    EXPECT_EQ(window_->RouteWheelTurn(QPoint(1000, 5), {}, {}, 120), 0);
+}
+
 TEST_F(MainWindowControlsTest, KeysTimerAndStatusLine) {
     for (int key : {int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_Escape), int(Qt::Key_Return)})
         EXPECT_TRUE(window_->PreTranslateKey(key)) << key;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "display/surface.h"
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_wheel.h"
 #include "support/scratch_dir.h"
 #include "app/main_window_fixture.h"
 
@@ -363,6 +365,28 @@ TEST_F(MainWindowTest, FullScreenSkinSwitchesTheModeAndClosingRestoresIt) {
     EXPECT_FALSE(window.fullScreen());
     ASSERT_EQ(modes.sets.size(), 2u);
     EXPECT_EQ(modes.sets[1], (DisplayMode{1280, 1024, 24, 60}));
+}
+
+TEST_F(MainWindowTest, AReleaseOnAnyControlEndsTheShuttleKnobsDrag) {
+    auto window = Start({1024, 768, 24});
+    ASSERT_TRUE(window->OnInitDialog());
+    CWheelScroller &knob = *window->FindWheel("KNOB_FRAME", true);
+    EXPECT_EQ(knob.frames().size(), 15u);
+    auto mouse = [](QWidget &w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(at), w.mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&w, &event);
+    };
+    mouse(knob, QEvent::MouseButtonPress, QPoint(39, 20), Qt::LeftButton);
+    mouse(knob, QEvent::MouseMove, QPoint(20, 39), Qt::LeftButton);  // a quarter turn: four frames on
+    EXPECT_TRUE(knob.dragging());
+    EXPECT_EQ(knob.currentFrame(), 7 + 4);
+    CSkinDialogButton &play = *window->FindButton("BUTTON_PLAY", true);
+    mouse(play, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+    mouse(play, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::NoButton);
+    EXPECT_FALSE(knob.dragging());
+    knob.TimerTick();
+    EXPECT_EQ(knob.currentFrame(), 7);
 }
 
 }  // namespace

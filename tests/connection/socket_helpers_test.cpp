@@ -93,6 +93,24 @@ TEST(SendAll, SendsEverythingAndFailsWithoutASignalOnceThePeerIsGone) {
     EXPECT_TRUE(code == 10054 || code == 10058) << code;
 }
 
+TEST(SendAll, GivesUpOnAPeerThatTakesNothing) {
+    ConnectedPair pair;
+    ASSERT_NE(pair.client, kNoSocket);
+    timeval limit{};
+    socklen_t size = sizeof limit;
+    ASSERT_EQ(getsockopt(pair.client, SOL_SOCKET, SO_SNDTIMEO, &limit, &size), 0);
+    EXPECT_EQ(limit.tv_sec * 1000 + limit.tv_usec / 1000, kSendTimeoutMs);
+
+    // The peer never reads: once the buffers are full the send waits only
+    // for the socket's timeout.
+    ASSERT_TRUE(SetSendTimeout(pair.client, 200));
+    std::vector<char> big(64 << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendAll(pair.client, big.data(), static_cast<int>(big.size())), -1);
+    EXPECT_EQ(LastSocketError(), 10060);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
 TEST(ReceiveExactly, ReturnsWhatArrivedWhenThePeerClosesEarly) {
     ConnectedPair pair;
     pair.SendFromServer("abc", 3);
