@@ -50,11 +50,14 @@ TEST(DisplayLinks, AMasterFreedWhileItsFollowerWaitsIsNotReached) {
     master->followers[0] = d.get();
     std::shared_ptr<CTimedMutex> group = master->commandMutex;
 
-    std::atomic<bool> holding{false}, freed{false};
+    // The thread that holds the group lock frees the master while holding it.
+    std::atomic<bool> holding{false}, freeNow{false}, freed{false};
     std::thread holder([&] {
         TimedLock lock(group.get());
         holding = true;
-        while (!freed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!freeNow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        freeDisplay(master);
+        freed = true;
     });
     while (!holding) std::this_thread::yield();
 
@@ -63,8 +66,8 @@ TEST(DisplayLinks, AMasterFreedWhileItsFollowerWaitsIsNotReached) {
     p.accessFlags |= 0x4;
     p.afterPrimaryFlag = [&](nwtest::Peer &) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the follower now waits for the lock
-        freeDisplay(master);
-        freed = true;
+        freeNow = true;
+        while (!freed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     nwtest::SessionHarness h;
     nwtest::SessionRun run = h.run(*d, nwtest::HandshakeScript(p), p.clientVersion);
