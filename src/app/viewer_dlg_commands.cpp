@@ -4,6 +4,7 @@
 // main_window_commands; this file finds the display and the controls.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -593,6 +594,11 @@ void CViewerDlg::wheelEvent(QWheelEvent *event) {
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
+}
+
+void CViewerDlg::mouseMoveEvent(QMouseEvent *event) {
+    CSkinDialog::mouseMoveEvent(event);
+    lastMouse_ = event->position().toPoint();
 }
 
 bool CViewerDlg::PreTranslateKey(int key) {

@@ -107,6 +107,7 @@ void CViewerDlg::ApplyControlView(const ControlView &v, int display) {
         }
         SetButtonChecked("BUTTON_CHAN_SWITCH", v.cameraSwitch);
         SetListLines("LIST_AUDIO", v.audioLines, v.audioSelected);
+        sound_->setSelectedAudioSource(v.audioSelected - 1);
         SetListLines("LIST_CHANNEL", v.channelLines, v.channelSelected);
         SetSliderPosition("SLIDER_FPS", v.fps.slider);
         SetProgressValue("PROGRESS_FPS", v.fps.progress);
