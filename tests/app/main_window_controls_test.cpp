@@ -207,6 +207,21 @@ TEST_F(MainWindowControlsTest, KeysTimerAndStatusLine) {
     EXPECT_EQ(Text("LABEL_INFO"), "");
 }
 
+TEST_F(MainWindowControlsTest, ListChoicesSwitchThePaneItsServerAndItsCamera) {
+    window_->pane(0)->setCamera(2);
+    window_->SelectListLine("LIST_SERVER", 2);
+    EXPECT_EQ(window_->pane(0)->server(), "yard");
+    EXPECT_EQ(window_->pane(0)->camera(), 0);
+    window_->SelectListLine("LIST_SERVER", 0);  // the empty line: no server
+    EXPECT_EQ(window_->pane(0)->server(), "");
+
+    window_->SelectListLine("LIST_DISPLAY", 7);
+    EXPECT_EQ(window_->currentDisplay(), 7);
+    EXPECT_TRUE(window_->pane(7)->selected());
+    window_->SelectListLine("LIST_DISPLAY", 16);  // no such line: nothing changes
+    EXPECT_EQ(window_->currentDisplay(), 7);
+}
+
 TEST_F(MainWindowControlsTest, SelectingAChannelWithoutARecorderKeepsTheWindowWorking) {
     // Only channel 0 records outside folder mode: another channel has no
     // recorder, and the refresh reads that as not recording.
