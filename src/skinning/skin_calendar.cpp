@@ -26,8 +26,17 @@ CalendarTime SaneTime(CalendarTime t) {
     t.minute = std::clamp(t.minute, 0, 59);
     t.second = std::clamp(t.second, 0, 59);
     t.milliseconds = std::clamp(t.milliseconds, 0, 999);
-    t.year = std::clamp(t.year, kCalendarFirstYear, kCalendarLastYear);
     t.month = std::clamp(t.month, 1, 12);
+    // A date outside the calendar's years becomes its first or last day.
+    if (t.year < kCalendarFirstYear) {
+        t.year = kCalendarFirstYear;
+        t.month = 1;
+        t.day = 1;
+    } else if (t.year > kCalendarLastYear) {
+        t.year = kCalendarLastYear;
+        t.month = 12;
+        t.day = 31;
+    }
     return t;
 }
 

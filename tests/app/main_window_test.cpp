@@ -377,10 +377,12 @@ TEST_F(MainWindowTest, AReleaseOnAnyControlEndsTheShuttleKnobsDrag) {
                           Qt::NoModifier);
         QApplication::sendEvent(&w, &event);
     };
+    QImage resting = knob.grab().toImage();
     mouse(knob, QEvent::MouseButtonPress, QPoint(39, 20), Qt::LeftButton);
     mouse(knob, QEvent::MouseMove, QPoint(20, 39), Qt::LeftButton);  // a quarter turn: four frames on
     EXPECT_TRUE(knob.dragging());
     EXPECT_EQ(knob.currentFrame(), 7 + 4);
+    EXPECT_NE(knob.grab().toImage(), resting);  // the turned knob looks turned
     CSkinDialogButton &play = *window->FindButton("BUTTON_PLAY", true);
     mouse(play, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
     mouse(play, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::NoButton);

@@ -171,6 +171,16 @@ TEST_F(SkinCalendarTest, TheSelectedDayAsATimeval) {
     EXPECT_EQ(c.GetDate().hour, 1);
     EXPECT_EQ(c.selectedCell(), 1 + 5);
     EXPECT_EQ(c.GetTimeval().seconds, 1078099200 + 5 * 86400 + 3600);
+    // Dates beyond what a Timeval holds become the calendar's first or last day.
+    c.SetDate(Day(1969, 12, 31));
+    EXPECT_EQ(c.GetDate(), Day(1970, 1, 1));
+    EXPECT_EQ(c.GetTimeval().seconds, 0);
+    c.SetDate(Day(2100, 2, 3));
+    EXPECT_EQ(Title(), "December 2037");
+    EXPECT_EQ(c.GetDate().day, 31);
+    c.NextMonth();
+    EXPECT_EQ(Title(), "December 2037");
+    c.SetTimeval(1078099200 + 5 * 86400 + 3600, 250000);
     // A click keeps the time of day.
     QTest::mouseClick(&c, Qt::LeftButton, {}, Local(1));
     EXPECT_EQ(c.GetTimeval().seconds, 1078099200 + 3600);
