@@ -4,7 +4,9 @@
 
 namespace nw {
 
-std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text, EnableOp op, size_t &position) {
+namespace {
+std::unique_ptr<EnableTreeNode> ParseGroup(std::string_view text, EnableOp op, size_t &position, int depth) {
+    if (depth > kMaxEnableTreeDepth) return nullptr;
     if (position >= text.size() || text[position] != '(') return nullptr;
     ++position;
     if (position >= text.size()) return nullptr;
@@ -14,7 +16,7 @@ std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text, EnableOp 
     while (position < text.size()) {
         char c = text[position];
         if (c == '(') {
-            auto child = ParseEnableTree(text, pending, position);
+            auto child = ParseGroup(text, pending, position, depth + 1);
             if (!child || node->childCount >= EnableTreeNode::kMaxChildren) return nullptr;
             node->children[static_cast<size_t>(node->childCount++)] = std::move(child);
             pending = EnableOp::None;
@@ -37,6 +39,11 @@ std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text, EnableOp 
         }
     }
     return nullptr;
+}
+}  // namespace
+
+std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text, EnableOp op, size_t &position) {
+    return ParseGroup(text, op, position, 1);
 }
 
 std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text) {

@@ -25,7 +25,10 @@ struct EnableTreeNode {
 
 // Parses one group starting at position (advanced past it). Null on a syntax
 // error: no "(" at the position, an unknown character (white space included),
-// a missing ")" or a sixteenth group inside one group.
+// a missing ")", a sixteenth group inside one group or groups nested deeper
+// than kMaxEnableTreeDepth (a skin.ena line of 255 characters nests at most
+// 127 deep).
+inline constexpr int kMaxEnableTreeDepth = 128;
 std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text, EnableOp op, size_t &position);
 std::unique_ptr<EnableTreeNode> ParseEnableTree(std::string_view text);
 

@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <strings.h>
 
 #include "skinning/skin_tokens.h"
 
 namespace nw {
 
 namespace {
-bool SameName(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+// Names match without regard to (ASCII) case: they are looked up folded.
+std::string Folded(const std::string &name) {
+    std::string folded = name;
+    for (char &c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
 }
 }  // namespace
 
@@ -26,6 +30,7 @@ void IniReader::SetPath(const std::string &path) {
 
 void IniReader::SetText(const std::string &text) {
     sections_.clear();
+    bySection_.clear();
     size_t pos = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     Section *current = nullptr;
@@ -38,14 +43,9 @@ void IniReader::SetText(const std::string &text) {
         if (line[0] == '[') {
             size_t close = line.find(']');
             std::string name = TrimWhite(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            current = nullptr;
-            for (Section &s : sections_) {
-                if (SameName(s.name, name)) current = &s;
-            }
-            if (current == nullptr) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            auto [at, added] = bySection_.try_emplace(Folded(name), sections_.size());
+            if (added) sections_.push_back(Section{name, {}, {}});
+            current = &sections_[at->second];
             continue;
         }
         if (current == nullptr) continue;
@@ -57,25 +57,23 @@ void IniReader::SetText(const std::string &text) {
             value = value.substr(1, value.size() - 2);
         }
         if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
-        bool seen = false;
-        for (const Entry &e : current->entries) seen = seen || SameName(e.key, key);
-        if (!seen) current->entries.push_back(Entry{key, value});
+        // The first of two equal keys wins.
+        if (current->byKey.try_emplace(Folded(key), current->entries.size()).second) {
+            current->entries.push_back(Entry{key, value});
+        }
     }
 }
 
 const IniReader::Section *IniReader::FindSection(const std::string &name) const {
-    for (const Section &s : sections_) {
-        if (SameName(s.name, name)) return &s;
-    }
-    return nullptr;
+    auto at = bySection_.find(Folded(name));
+    return at == bySection_.end() ? nullptr : &sections_[at->second];
 }
 
 std::string IniReader::ReadString(const std::string &section, const std::string &key,
                                   const std::string &defaultValue) const {
     if (const Section *s = FindSection(section)) {
-        for (const Entry &e : s->entries) {
-            if (SameName(e.key, key)) return e.value;
-        }
+        auto at = s->byKey.find(Folded(key));
+        if (at != s->byKey.end()) return s->entries[at->second].value;
     }
     return defaultValue.substr(0, std::min(defaultValue.size(), kMaxValueLength));
 }

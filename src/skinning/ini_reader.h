@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nw {
@@ -36,15 +37,18 @@ private:
         std::string key;
         std::string value;
     };
+    // Entries in file order, found by their folded name.
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        std::unordered_map<std::string, size_t> byKey;
     };
     const Section *FindSection(const std::string &name) const;
 
     std::string path_;
     bool opened_ = false;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> bySection_;
 };
 
 }  // namespace nw

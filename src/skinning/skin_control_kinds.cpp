@@ -7,13 +7,8 @@ namespace nw {
 namespace {
 // Sections whose kind this toolkit does not build: the line is read, its panel
 // checked and its control id kept.
-void SkipList(SkinLoad &load, const std::string &line) { load.Skip(ReadListLine(line).panel); }
 
 void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLine(line).panel); }
-
-void SkipIp(SkinLoad &load, const std::string &line) { load.Skip(ReadIpLine(line).panel); }
-
-void SkipListBox(SkinLoad &load, const std::string &line) { load.Skip(ReadListBoxLine(line).panel); }
 
 }  // namespace
 
@@ -30,7 +25,7 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Progress: return &CreateProgress;
 
-    case SkinSection::List: return &SkipList;
+    case SkinSection::List: return &CreateList;
 
     case SkinSection::Wheel: return &CreateWheel;
 
@@ -46,9 +41,9 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Edit: return &CreateEdit;
 
-    case SkinSection::Ip: return &SkipIp;
+    case SkinSection::Ip: return &CreateIpField;
 
-    case SkinSection::ListBox: return &SkipListBox;
+    case SkinSection::ListBox: return &CreateListBox;
     }
     return nullptr;
 }

@@ -23,6 +23,12 @@ void CreateTrackbar(SkinLoad &load, const std::string &line);
 
 void CreateProgress(SkinLoad &load, const std::string &line);
 
+void CreateList(SkinLoad &load, const std::string &line);
+
+void CreateIpField(SkinLoad &load, const std::string &line);
+
+void CreateListBox(SkinLoad &load, const std::string &line);
+
 void CreateWheel(SkinLoad &load, const std::string &line);
 
 void CreateKnob(SkinLoad &load, const std::string &line);

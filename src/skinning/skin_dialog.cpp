@@ -475,4 +475,20 @@ void CSkinDialog::OnProgressChangedByIndex(int index) {
     if (const std::string *name = NameAt(SkinKind::Progress, index)) OnProgressChanged(*name);
 }
 
+void CSkinDialog::OnListDropDownByIndex(int index) {
+    if (const std::string *name = NameAt(SkinKind::List, index)) OnDropDown(*name);
+}
+
+void CSkinDialog::OnListSelChangeByIndex(int index) {
+    if (const std::string *name = NameAt(SkinKind::List, index)) OnListSelChange(*name);
+}
+
+void CSkinDialog::OnListBoxSelChangeByIndex(int index) {
+    if (const std::string *name = NameAt(SkinKind::ListBox, index)) OnListBoxSelChange(*name);
+}
+
+void CSkinDialog::OnListBoxDoubleClickedByIndex(int index) {
+    if (const std::string *name = NameAt(SkinKind::ListBox, index)) OnListBoxDoubleClicked(*name);
+}
+
 }  // namespace nw

@@ -185,6 +185,13 @@ public:
     virtual void OnControlMouseMove(const std::string &name, int x, int y);
     void OnProgressChangedByIndex(int index);
 
+    // Drop-down lists and list boxes report by their index in their list;
+    // these call the name forms above.
+    virtual void OnListDropDownByIndex(int index);
+    virtual void OnListSelChangeByIndex(int index);
+    virtual void OnListBoxSelChangeByIndex(int index);
+    virtual void OnListBoxDoubleClickedByIndex(int index);
+
     // Ends knob and wheel drags of the program's main window; every control
     // calls it after a left-button release.
     static void ReleaseKnobDrags();

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "skinning/skin_tokens.h"
 
@@ -12,7 +13,9 @@ QFont MakeSkinFont(const std::string &face, bool bold, bool italic, int cellHeig
     QFont font(QString::fromStdString(face));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
-    int cell = std::clamp(std::abs(cellHeight), 1, 1000);
+    // A cell height's sign only chooses how the height is measured; INT_MIN
+    // has no magnitude in int.
+    int cell = static_cast<int>(std::clamp<long long>(std::llabs(cellHeight), 1, 1000));
     // Qt's pixel size is the em size; the skin gives the whole cell.
     QFont probe = font;
     probe.setPixelSize(100);

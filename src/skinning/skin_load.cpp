@@ -7,7 +7,12 @@ namespace nw {
 
 CSkinPanel *SkinLoad::Panel(const std::string &name) { return dialog_.FindPanel(name, true); }
 
-QRect SkinLoad::WindowRect(const CSkinPanel &panel, const QRect &skinRect) const {
+QRect SkinLoad::Sized(const QRect &skinRect) const {
+    return QRect(skinRect.topLeft(), skinRect.size().boundedTo(dialog_.skinSize().expandedTo(QSize(0, 0))));
+}
+
+QRect SkinLoad::WindowRect(const CSkinPanel &panel, const QRect &rect) const {
+    QRect skinRect = Sized(rect);
     if (disabledType()) return skinRect;
     // Both corners stay inside int: an origin and a rectangle from the skin
     // may each be anywhere in int's range.
@@ -23,7 +28,8 @@ QRect SkinLoad::Place(const CSkinPanel &panel, const QRect &skinRect, const Shap
 
 bool SkinLoad::CutsFromDialog(const CSkinPanel &panel) const { return panel.name == "MAIN" || disabledType(); }
 
-SkinLoad::Looks SkinLoad::LooksOf(const CSkinPanel &panel, const QRect &skinRect) const {
+SkinLoad::Looks SkinLoad::LooksOf(const CSkinPanel &panel, const QRect &rect) const {
+    QRect skinRect = Sized(rect);
     if (CutsFromDialog(panel)) {
         return Looks{WindowRect(panel, skinRect), dialog_.main_, dialog_.over_, dialog_.down_, dialog_.disabled_,
                      dialog_.secondState_};

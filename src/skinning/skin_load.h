@@ -32,7 +32,9 @@ public:
     // Resolves the line's shape token into the pending control shape (taken
     // by the control that is created next) and gives the control's window
     // rectangle: the skin rectangle moved by the panel's origin, unless the
-    // skin is of the disabled type.
+    // skin is of the disabled type. A control is never larger than the
+    // window (whose size its pictures have): no larger part could be seen,
+    // and its looks are cut at its size.
     QRect Place(const CSkinPanel &panel, const QRect &skinRect, const ShapeToken &shape);
     QRect WindowRect(const CSkinPanel &panel, const QRect &skinRect) const;
 
@@ -73,6 +75,8 @@ public:
     const QImage &ControlsMask() const { return dialog_.controlsMask_; }
 
 private:
+    QRect Sized(const QRect &skinRect) const;
+
     CSkinDialog &dialog_;
 };
 

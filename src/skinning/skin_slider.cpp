@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <climits>
 #include <cmath>
 
 #include "skinning/memory_dc.h"
@@ -29,7 +30,9 @@ CSkinSlider::CSkinSlider(CSkinDialog *dialog, QWidget *parent, const QRect &rect
 void CSkinSlider::SetSkinRange(int minimum, int maximum) {
     setRange(minimum, maximum);
     setSingleStep(1);
-    setPageStep(std::max(1, (this->maximum() - this->minimum()) / 5));
+    // The span of a skin's range may exceed int (INT_MIN to INT_MAX).
+    long long fifth = (static_cast<long long>(this->maximum()) - this->minimum()) / 5;
+    setPageStep(static_cast<int>(std::clamp<long long>(fifth, 1, INT_MAX)));
 }
 
 int CSkinSlider::ThumbLength() const {

@@ -50,6 +50,21 @@ TEST(EnableTree, SyntaxErrorsGiveNoTree) {
     }
 }
 
+// Every line a skin.ena can hold (255 characters nest 127 groups) parses;
+// deeper nesting is refused instead of exhausting the stack.
+TEST(EnableTree, NestingIsBounded) {
+    auto nested = [](int depth) { return std::string(depth, '(') + "3" + std::string(depth, ')'); };
+    ASSERT_EQ(nested(127).size(), 255u);
+    auto deepest = ParseEnableTree(nested(128));
+    ASSERT_NE(deepest, nullptr);
+    std::vector<uint8_t> flags(71, 0);
+    flags[2] = 1;
+    EXPECT_TRUE(EvaluateEnableTree(deepest.get(), flags));
+    EXPECT_EQ(ParseEnableTree(nested(129)), nullptr);
+    EXPECT_EQ(ParseEnableTree(nested(1000000)), nullptr);
+    EXPECT_EQ(ParseEnableTree(std::string(1000000, '(')), nullptr);
+}
+
 TEST(EnableTree, NodesCarryOperatorsAndFlags) {
     auto tree = ParseEnableTree("((2)&(!(5)))");
     ASSERT_NE(tree, nullptr);

@@ -22,41 +22,9 @@ using nwtest::PixelAt;
 using nwtest::RecordingDialog;
 using Box = RecordingMessageBoxes::Box;
 
-std::string ReadText(const std::filesystem::path &p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using nwtest::Replace;
 
-void Replace(const std::filesystem::path &p, const std::string &from, const std::string &to) {
-    std::string text = ReadText(p);
-    size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(p, std::ios::trunc) << text;
-}
-
-class SkinDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        skinDir = scratch.path() / "skin/test";
-        nwtest::WriteTestSkin(skinDir);
-    }
-    RecordingDialog &Load() {
-        dialog = std::make_unique<RecordingDialog>();
-        dialog->SetSkinFile("skin/test/skin.ini");
-        dialog->OnInitDialog();
-        dialog->show();
-        return *dialog;
-    }
-    QPoint Centre(SkinControl &c) { return c.widget().geometry().center(); }
-
-    nwtest::ScratchDir scratch;
-    RecordingMessageBoxes boxes;
-    std::filesystem::path skinDir;
-    std::unique_ptr<RecordingDialog> dialog;
-};
+using SkinDialogTest = nwtest::SkinFixture;
 
 TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     RecordingDialog &d = Load();
@@ -74,17 +42,20 @@ TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     ASSERT_EQ(d.buttons().size(), 5u);
     std::vector<int> ids;
     for (SkinControl *c : d.AllControls()) ids.push_back(c->controlId);
-    // Buttons, slider, texts, level bars, wheel and knob, pickers, calendar, edits.
-    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 9, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20}));
+    // Buttons, slider, texts, level bars, list, wheel and knob, pickers,
+    // calendar, edits, IP field, list box.
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
     EXPECT_EQ(d.FindPanel("MAIN")->controlId, 0);
     EXPECT_EQ(d.FindPanel("PANEL_A")->controlId, 1);
-    EXPECT_EQ(d.controlIdCounter(), 21);
+    EXPECT_EQ(d.controlIdCounter(), 23);
     EXPECT_EQ(d.FindProgress("PROGRESS_V")->index, 1);
-    ASSERT_EQ(d.toolRegistrations().size(), 7u);
+    ASSERT_EQ(d.toolRegistrations().size(), 8u);
     EXPECT_EQ(d.toolRegistrations()[0].id, 200003);
     EXPECT_EQ(d.toolRegistrations()[0].text, "Play");
     EXPECT_EQ(d.toolRegistrations()[5].id, 200011);
     EXPECT_EQ(d.toolRegistrations()[5].window.data(), d.FindProgress("PROGRESS_VOL"));
+    EXPECT_EQ(d.toolRegistrations()[7].id, 200013);
+    EXPECT_EQ(d.toolRegistrations()[7].text, "Servers");
 
     // A control on a panel sits at its rectangle moved by the panel's origin.
     EXPECT_EQ(d.FindButton("BUTTON_STOP")->geometry(), QRect(110, 10, 30, 20));
@@ -395,7 +366,7 @@ TEST_F(SkinDialogTest, LoadingAgainReplacesEveryControl) {
     for (SkinControl *c : d.AllControls()) second.push_back(c->controlId);
     EXPECT_EQ(first, second);
     EXPECT_EQ(d.findChildren<CSkinDialogButton *>().size(), 5);
-    EXPECT_EQ(d.toolRegistrations().size(), 7u);
+    EXPECT_EQ(d.toolRegistrations().size(), 8u);
 
     // A click whose handler reloads the skin: the clicked button goes later.
     d.onClick = [&](const std::string &) { d.LoadSkin(); };

@@ -68,6 +68,33 @@ TEST(IniReader, MatchesNamesWithoutCaseAndKeepsCommasInValues) {
     EXPECT_FALSE(ini.ListKeys("Missing", keys));
 }
 
+// A file of 300,000 keys and 20,000 sections (every key given twice, the
+// second time in capitals) reads with the first of each key, in file order.
+TEST(IniReader, LargeFilesKeepTheFirstOfEveryKey) {
+    constexpr int kKeys = 150000, kSections = 20000;
+    std::string text = "[Big]\n";
+    for (int i = 0; i < kKeys; ++i) text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    for (int i = 0; i < kKeys; ++i) text += "K" + std::to_string(i) + "=again\n";
+    for (int i = 0; i < kSections; ++i) text += "[S" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+    text += "[s7]\nkey=late\nmore=added\n";
+    IniReader ini;
+    ini.SetText(text);
+    for (int i : {0, 1, 74999, kKeys - 1}) {
+        EXPECT_EQ(ini.ReadString("BIG", "K" + std::to_string(i), "-"), "v" + std::to_string(i));
+    }
+    EXPECT_EQ(ini.ReadString("big", "k150000", "-"), "-");
+    std::vector<std::string> keys;
+    ASSERT_TRUE(ini.ListKeys("Big", keys));
+    // The platform's 16384-byte key list: "k0" to "k2914" with their zero
+    // bytes and the closing one fill 16,381 bytes; "k2915" would not fit.
+    ASSERT_EQ(keys.size(), 2915u);
+    EXPECT_EQ(keys.front(), "k0");
+    EXPECT_EQ(keys.back(), "k2914");
+    EXPECT_EQ(ini.ReadString("S19999", "key", "-"), "19999");
+    EXPECT_EQ(ini.ReadString("S7", "key", "-"), "7");
+    EXPECT_EQ(ini.ReadString("S7", "more", "-"), "added");
+}
+
 TEST(IniReader, ValuesAreCutAt2047Characters) {
     IniReader ini;
     ini.SetText("[S]\nk=" + std::string(3000, 'v') + "\n");

@@ -1,6 +1,8 @@
 #include "test_skin.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <QApplication>
 #include <QPainter>
@@ -44,6 +46,11 @@ void WriteTestSkin(const std::filesystem::path &dir) {
     WritePicture(dir / "pa_over.bmp", 100, 60, kPanelOver);
     WritePicture(dir / "pa_dis.bmp", 100, 60, QColor(90, 90, 90));
     WritePicture(dir / "pa_2nd.bmp", 100, 60, QColor(250, 120, 0));
+    // LIST_SERVER's overlay (60 x 20): a drop button at the right.
+    QImage overlay(60, 20, QImage::Format_RGB32);
+    overlay.fill(kOverlayKey);
+    QPainter(&overlay).fillRect(48, 0, 12, 20, kOverlayOrange);
+    overlay.save(QString::fromStdString((dir / "overlay.bmp").string()), "BMP");
     // Thumbs of 10 x 20; the two left columns are the key colour.
     for (auto [name, colour] : {std::pair{"thumb.bmp", kThumbWhite}, std::pair{"thumb_p.bmp", kPressedThumb}}) {
         QImage thumb(10, 20, QImage::Format_RGB32);
@@ -57,6 +64,18 @@ void WriteTestSkin(const std::filesystem::path &dir) {
         WritePicture(dir / "knob" / ("knob" + std::to_string(frame) + ".bmp"), 20, 20, KnobFrameColour(frame));
     }
     WritePicture(dir / "knob/knob_disabled.bmp", 20, 20, kKnobDisabled);
+}
+
+void Replace(const std::filesystem::path &p, const std::string &from, const std::string &to) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    in.close();
+    std::ofstream(p, std::ios::trunc) << text;
 }
 
 void Mouse(QWidget &w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {

@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "skinning/recording_message_boxes.h"
+#include "skinning/skin_control.h"
 #include "skinning/skin_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace nwtest {
 
@@ -33,6 +40,10 @@ inline constexpr int kSkinHeight = 180;
 inline constexpr int kKnobFrames = 5;
 inline QColor KnobFrameColour(int frame) { return QColor(40 * frame, 100, 160); }
 inline const QColor kKnobDisabled(20, 60, 20);
+// The drop-down list's overlay: its right 12 columns are drawn, the rest is
+// the transparent key.
+inline const QColor kOverlayOrange(255, 128, 0);
+inline const QColor kOverlayKey(250, 0, 0);
 
 // Writes the test skin into dir (skin.ini, skin.ena and every picture).
 void WriteTestSkin(const std::filesystem::path &dir);
@@ -64,6 +75,34 @@ public:
     }
     void OnDropDown(const std::string &name) override { events.push_back("dropdown " + name); }
     void OnDateTimeChanged(const std::string &name) override { events.push_back("datetime " + name); }
+    void OnListSelChange(const std::string &name) override { events.push_back("listsel " + name); }
+    void OnListBoxSelChange(const std::string &name) override { events.push_back("boxsel " + name); }
+    void OnListBoxDoubleClicked(const std::string &name) override { events.push_back("boxdouble " + name); }
+};
+
+// Replaces the first from in the file by to (a test failure when missing).
+void Replace(const std::filesystem::path &p, const std::string &from, const std::string &to);
+
+// A test on the test skin in a scratch folder, message boxes recorded.
+class SkinFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skinDir = scratch.path() / "skin/test";
+        WriteTestSkin(skinDir);
+    }
+    RecordingDialog &Load() {
+        dialog = std::make_unique<RecordingDialog>();
+        dialog->SetSkinFile("skin/test/skin.ini");
+        dialog->OnInitDialog();
+        dialog->show();
+        return *dialog;
+    }
+    QPoint Centre(nw::SkinControl &c) { return c.widget().geometry().center(); }
+
+    ScratchDir scratch;
+    nw::RecordingMessageBoxes boxes;
+    std::filesystem::path skinDir;
+    std::unique_ptr<RecordingDialog> dialog;
 };
 
 // Mouse events delivered straight to a widget, as the platform would
