@@ -23,6 +23,7 @@
 #include "fake_dvr/fake_dvr.h"
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 #include "support/scratch_dir.h"
 #include "support/test_helpers.h"
 
@@ -118,6 +119,19 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     }
 
+    // Chooses the server in the Servers drop-down with the keyboard (the
+    // pane shows no server, so its line is the empty first one).
+    void ChooseServer(CViewerDlg &window) {
+        CSkinDialogCombo *servers = window.FindList("LIST_SERVER");
+        ASSERT_NE(servers, nullptr);
+        ASSERT_EQ(servers->GetCurSel(), 0);
+        ASSERT_EQ(servers->GetLBText(1), "lab");
+        servers->setFocus();
+        QTest::keyClick(servers, Qt::Key_Down);
+        EXPECT_EQ(window.serverComboSelection(), 1);
+        EXPECT_EQ(window.pane(window.currentDisplay())->server(), "lab");
+    }
+
     // Connects the current pane to the chosen server through the window:
     // Connect, then the logon prompt filled in and confirmed.
     void ConnectCurrent(CViewerDlg &window) {
@@ -166,8 +180,7 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(window->serverComboLines(), (std::vector<std::string>{"", "lab"}));
-    window->SelectListLine("LIST_SERVER", 1);
-    EXPECT_EQ(window->pane(0)->server(), "lab");
+    ChooseServer(*window);
 
     ConnectCurrent(*window);
     ExpectCamera(*window, 0);
@@ -184,7 +197,7 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     for (int i = 1; i < kPaneCount; ++i) {
         Click(window->pane(i));
         ASSERT_EQ(window->currentDisplay(), i);
-        window->SelectListLine("LIST_SERVER", 1);
+        ChooseServer(*window);
         ConnectCurrent(*window);
         ExpectCamera(*window, i);
         if (window->pane(i)->scale() != 0.5f) window->pane(i)->SetScale(0.5f);
