@@ -24,6 +24,7 @@
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_combo.h"
+#include "recordings/playback_fixtures.h"
 #include "support/scratch_dir.h"
 #include "support/test_helpers.h"
 
@@ -234,6 +235,53 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
         EXPECT_TRUE(dvr_->waitFinished(c, 5000)) << c;
         EXPECT_TRUE(dvr_->log(c).clientClosed) << c;
     }
+}
+
+class Yes : public YesNoPrompt {
+public:
+    bool Ask(const std::string &, const std::string &caption) override {
+        asked.push_back(caption);
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ConnectRoadTest, PlayFilesYesPlaysTheFoldersRecordingsInThePanes) {
+    // A recording folder with one movie of camera 0: the red and blue halves
+    // for two seconds.
+    const Timeval t0{1700000000, 0};
+    const std::string jpeg = [] {
+        const nwtest::Bytes b = nwtest::HalvesJpeg(320, 240);
+        return std::string(b.begin(), b.end());
+    }();
+    std::vector<nwtest::HandFrame> frames;
+    for (int i = 0; i < 20; ++i) frames.push_back({{t0.seconds + i / 10, (i % 10) * 100000}, jpeg});
+    nwtest::WriteHandMovie("disc/video0/00000000", 4002004, frames);
+    nwtest::WriteFileBytes("disc/timeLabels0.dat", nwtest::HandKeyEvents({{0, t0, {t0.seconds + 2, 0}}}));
+    folders_ = PrepareCdMode((dir_.path() / "disc").string(), dir_.path().string());
+    ASSERT_TRUE(folders_.cdMode());
+
+    Yes yes;
+    MainWindowServices services;
+    services.displayModes = &modes_;
+    services.screen = ScreenInfo{1024, 768, 24};
+    services.suspendScreenSaver = false;
+    services.soundBackend = &sound_;
+    services.prompt = &yes;
+    services.autoplaySpacingMs = 0;
+    CViewerDlg window(folders_, closing_, services);
+    window.splash().setEnabled(false);
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    window.grab();  // the first paint asks
+    ASSERT_TRUE(WaitFor([&] { return window.pane(0)->display() != nullptr; }));
+    EXPECT_EQ(yes.asked, std::vector<std::string>{"Play Files"});
+    EXPECT_EQ(window.pane(0)->server(), "");  // local playback has no server
+    EXPECT_EQ(window.pane(0)->scale(), 1.0f);
+    ExpectCamera(window, 0);
+    EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+    window.close();
+    EXPECT_EQ(window.paneFlags().sessionActive[0].load(), 0);
 }
 
 }  // namespace
