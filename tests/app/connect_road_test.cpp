@@ -24,7 +24,10 @@
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_combo.h"
+#include "connection/camera_display.h"
+#include "recordings/movie_reader.h"
 #include "recordings/playback_fixtures.h"
+#include "recordings/playback_source.h"
 #include "support/scratch_dir.h"
 #include "support/test_helpers.h"
 
@@ -77,11 +80,13 @@ protected:
         dvr_ = std::make_unique<nwtest::FakeDvr>([this](int) {
             nwtest::Script script = nwtest::HandshakeScript(profile_);
             const nwtest::FrameContext fc = nwtest::ContextOf(profile_);
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < frames_; ++i) {
                 nwtest::FakeFrame f;
-                f.captureSeconds += i;
+                f.captureSeconds += i / 10;
+                f.captureMicros = (i % 10) * 100000;
                 f.picture = nwtest::HalvesJpeg(320, 240);
                 nwtest::SendFrame(script, f, fc);
+                if (framePauseMs_ > 0) script.pause(framePauseMs_);
             }
             // The camera then stays quiet until the client goes.
             script.drain("after the frames", 60000);
@@ -173,6 +178,8 @@ protected:
     RecordingMessageBoxes boxes_;
     nwtest::DvrProfile profile_;
     std::unique_ptr<nwtest::FakeDvr> dvr_;
+    std::atomic<int> frames_{3};        // what each connection sends
+    std::atomic<int> framePauseMs_{0};  // and the pause after each frame
 };
 
 TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
@@ -238,6 +245,36 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
         EXPECT_TRUE(dvr_->waitFinished(c, 5000)) << c;
         EXPECT_TRUE(dvr_->log(c).clientClosed) << c;
     }
+}
+
+TEST_F(ConnectRoadTest, RecordLocalStoresThePanesFramesAsAMovieThatPlaysBack) {
+    frames_ = 80;
+    framePauseMs_ = 40;
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+    EXPECT_TRUE(window->localRecordings().empty());
+
+    Click(window->boundButton("BUTTON_LOC_RECORD"));
+    CameraDisplay *d = window->pane(0)->display();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return d->localRecordState.load() == 1; }, 5000)) << d->localRecordState.load();
+    QTest::qWait(800);
+    Click(window->boundButton("BUTTON_LOC_RECORD"));
+    ASSERT_TRUE(WaitFor([&] {
+        const KeyEventList &list = window->localRecordings();
+        return !list.empty() && list.back().end.seconds != 0;
+    }));
+    const RecordedFileEntry entry = window->localRecordings().back();
+    EXPECT_EQ(entry.type, kEntryRecording);
+    const PlaybackSource local = PlaybackSource::Local();
+    ReaderPtr movie = OpenMovie(local.MoviePathOf(0, entry.fileNumber), 0, local);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_GT(movie->EntryCount(), 3);
+    window->close();
 }
 
 class Yes : public YesNoPrompt {
