@@ -64,8 +64,24 @@ public:
     int cameraNumber() override { return pane_.camera(); }
     double scale() override { return pane_.scale(); }
     PaneServerEntry *serverEntry() override { return current_.load(); }
-    void ShowConnecting(bool on) override { pane_.ShowConnecting(on); }
-    void Disconnect() override { pane_.Disconnect(); }
+    void ShowConnecting(bool on) override {
+        // The indication has a window: a session thread's call goes to the GUI thread.
+        if (OnGuiThread()) {
+            pane_.ShowConnecting(on);
+            return;
+        }
+        QPointer<CVideoPanel> pane(&pane_);
+        PostToGuiThread([pane, on] {
+            if (pane) pane->ShowConnecting(on);
+        });
+    }
+    void Disconnect() override {
+        CameraDisplay *d = pane_.display();
+        pane_.Disconnect();
+        // A display the lifecycle kept after its session is freed with the
+        // pane's session (nothing happens for one it did not keep).
+        if (d != nullptr) owner_.lifecycle_->releaseKeptDisplay(d);
+    }
     bool isConnected() override { return pane_.connected(); }
     void clearConnectionFlags() override { pane_.clearConnectionFlags(); }
     bool cancelRequested() override { return cancel_.load(); }

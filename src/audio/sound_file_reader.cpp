@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/time_zone.h"
+
 namespace nw {
 namespace {
 
@@ -182,7 +184,7 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
 }
 
 int32_t SoundIndexZoneShift(int standardMinutesWest, bool daylightSaving, int recordingMinutesWest) {
-    return (standardMinutesWest - (daylightSaving ? 60 : 0) - recordingMinutesWest) * 60;
+    return ZoneDifferenceSeconds(standardMinutesWest, recordingMinutesWest, daylightSaving);
 }
 
 SoundReaderPtr FindSoundFileAt(Timeval t, int channel, const SoundFileSet &set) {

@@ -58,7 +58,7 @@ void CloseSoundFileReader(SoundReaderPtr &reader);
 SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t);
 // The zone shift of a CD set's index in seconds: (this machine's standard
 // minutes west, less 60 while daylight saving time is in force, less the
-// recording machine's minutes west) * 60.
+// recording machine's minutes west) * 60, each zone held to a day either way.
 int32_t SoundIndexZoneShift(int standardMinutesWest, bool daylightSaving, int recordingMinutesWest);
 
 // The file of the channel that holds t, positioned at t; nothing when none.

@@ -1,8 +1,28 @@
 #include "connection/camera_display.h"
 
+#include <cstdio>
+#include <mutex>
+
 #include "connection/time_values.h"
 
 namespace nw {
+
+namespace {
+
+// Guards every link between displays: the master pointers, the follower
+// slots, and the server entry's showing display through which a new display
+// finds its master. Held only for pointer work, never across a blocking call
+// or a lock of another kind, so it is always the innermost lock. A display
+// leaves every link under it before it is freed, and a new display takes its
+// master from the table under it: a release clears the table entry before
+// it unlinks, so a master found in the table is one whose release has not
+// unlinked it yet and will see the new follower.
+std::mutex &LinksMutex() {
+    static std::mutex links;
+    return links;
+}
+
+}  // namespace
 
 CameraDisplay::~CameraDisplay() {
     for (PosLineList *list : {&posLines, &posOverlayLines}) {
@@ -47,6 +67,7 @@ DisplayTable &Displays() {
 CameraDisplay *findDisplay(int id) { return Displays().find(id); }
 
 void LinkToMaster(CameraDisplay &d, const DisplayTable &table) {
+    std::lock_guard<std::mutex> links(LinksMutex());
     d.master = nullptr;
     CameraDisplay *master = nullptr;
     if (d.serverEntry.showingDisplay != nullptr) {
@@ -54,7 +75,6 @@ void LinkToMaster(CameraDisplay &d, const DisplayTable &table) {
         if (showing != d.displayId) master = table.find(showing);
     }
     if (master != nullptr && master != &d && master->commandMutex != nullptr) {
-        TimedLock lock(master->commandMutex.get());
         for (CameraDisplay *&slot : master->followers) {
             if (slot == nullptr) {
                 slot = &d;
@@ -74,14 +94,18 @@ void LinkToMaster(CameraDisplay &d, const DisplayTable &table) {
 }
 
 void DetachFromMaster(CameraDisplay &d) {
-    if (d.master == nullptr) return;
     {
-        std::shared_ptr<CTimedMutex> shared = d.commandMutex;
-        TimedLock lock(shared.get());
+        std::lock_guard<std::mutex> links(LinksMutex());
+        if (d.master == nullptr) return;
         for (CameraDisplay *&slot : d.master->followers) {
             if (slot == &d) slot = nullptr;
         }
         d.master = nullptr;
+    }
+    // No master writes into the display any more: the copies are its own to drop.
+    {
+        std::shared_ptr<CTimedMutex> shared = d.commandMutex;
+        TimedLock lock(shared.get());
         d.loginList.reset();
         d.loginCount = 0;
         for (auto &list : d.keyEventLists) list.reset();
@@ -91,8 +115,43 @@ void DetachFromMaster(CameraDisplay &d) {
     d.commandMutex = std::make_shared<CTimedMutex>();
 }
 
+bool HasMaster(const CameraDisplay &d) {
+    std::lock_guard<std::mutex> links(LinksMutex());
+    return d.master != nullptr;
+}
+
+bool IsFollowerOf(const CameraDisplay &d, const CameraDisplay &master) {
+    std::lock_guard<std::mutex> links(LinksMutex());
+    return d.master == &master;
+}
+
+bool CopyFromMaster(CameraDisplay &d) {
+    std::lock_guard<std::mutex> links(LinksMutex());
+    const CameraDisplay *master = d.master;
+    if (master == nullptr) return false;
+    d.loginList = master->loginList;
+    d.loginCount = master->loginCount;
+    d.keyEventCounts = master->keyEventCounts;
+    d.keyEventLists = master->keyEventLists;
+    d.keyEventsComplete = master->keyEventsComplete;
+    return true;
+}
+
+void ForEachFollower(CameraDisplay &d, const std::function<void(CameraDisplay &)> &visit) {
+    std::lock_guard<std::mutex> links(LinksMutex());
+    for (CameraDisplay *f : d.followers)
+        if (f != nullptr) visit(*f);
+}
+
 SocketHandle TakeSessionSocket(CameraDisplay &d) {
-    TimedLock lock(d.imageMutex);
+    TimedLock command(d.commandMutex.get());
+    TimedLock image(d.imageMutex);
+    if ((d.commandMutex != nullptr && !command.held()) || (d.imageMutex != nullptr && !image.held())) {
+        // Every later send and shutdown reads kNoSocket; only one that read
+        // the descriptor before the wait ran out and is still sending could
+        // meet a reused number.
+        std::fprintf(stderr, "ERROR: lock timeout taking the session socket out of display %d\n", d.displayId);
+    }
     return d.socket.exchange(kNoSocket);
 }
 
@@ -162,9 +221,8 @@ void freeDisplay(CameraDisplay *d, DisplayResources *resources) {
     d->paramMutex.reset();
     d->posMutex.reset();
 
-    // The command lock guards the follower links of the whole group.
     std::shared_ptr<CTimedMutex> command = d->commandMutex;
-    bool held = command != nullptr && command->Lock(kLockWaitMs, 0);
+    std::unique_lock<std::mutex> links(LinksMutex());
 
     if (d->master != nullptr) {
         for (CameraDisplay *&slot : d->master->followers) {
@@ -202,7 +260,7 @@ void freeDisplay(CameraDisplay *d, DisplayResources *resources) {
         *d->serverEntry.showingDisplay = newMaster != nullptr ? newMaster->displayId : -1;
     }
 
-    if (held) command->Unlock(0);
+    links.unlock();
     // The shared lock and lists live on with the others; the last owner frees them.
     d->commandMutex.reset();
     for (auto &list : d->keyEventLists) list.reset();

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,7 +131,8 @@ struct CameraDisplay {
     PosLineList posOverlayLines;  // shown by the overlay
     std::unique_ptr<CTimedMutex> posMutex;
 
-    // Master and followers.
+    // Master and followers: read and changed only through the link
+    // functions below, which hold the lock of all links between displays.
     std::array<CameraDisplay *, kMaxFollowers> followers{};
     CameraDisplay *master = nullptr;
     std::atomic<int> resendViewState{0};
@@ -297,21 +299,40 @@ CameraDisplay *findDisplay(int id);
 // display stands alone with a command lock of its own.
 void LinkToMaster(CameraDisplay &d, const DisplayTable &table);
 
-// For servers that do not support followers: under the shared command lock
-// the display leaves its master's follower slots and drops the logins list
-// and key-event lists it copied from the master; then it gets a command lock
-// of its own. Nothing happens to a display without a master.
+// For servers that do not support followers: the display leaves its
+// master's follower slots, then drops under the shared command lock the
+// logins list and key-event lists it copied from the master, and gets a
+// command lock of its own. Nothing happens to a display without a master.
 void DetachFromMaster(CameraDisplay &d);
+
+// The links between displays (master, followers, the server entry's showing
+// display) are read and changed only under one lock, taken by the functions
+// here and by freeDisplay, never across a blocking call. A display is freed
+// only after it has left every link under that lock, so a display reached
+// through a link inside one of these calls is alive. What a master writes
+// into its followers is written inside ForEachFollower, under the group's
+// command lock as well.
+bool HasMaster(const CameraDisplay &d);
+bool IsFollowerOf(const CameraDisplay &d, const CameraDisplay &master);
+// A follower takes its master's logins list, key-event counts, lists and
+// completeness flags (the caller holds the group's command lock, under which
+// the master writes them); false when it has no master (any more).
+bool CopyFromMaster(CameraDisplay &d);
+// Calls visit for every follower of the display; visit must not block.
+void ForEachFollower(CameraDisplay &d, const std::function<void(CameraDisplay &)> &visit);
 
 // Frees every buffered frame from readIndex on except the bytes that are
 // currentImage; the ring is then empty.
 void DropBufferedFrames(CameraDisplay &d);
 
-// Takes the session socket out of the record (kNoSocket when it has none) so
-// that its owner can close it. The exchange is made under the image lock,
-// under which the stop worker reads the socket it shuts down: once this
-// returns, no other thread can shut down the descriptor, even after the
-// system hands its number to a new socket.
+// The life of the session socket: every sender reads `socket` and sends on
+// it while holding the command lock; the stop worker reads it and shuts it
+// down while holding the image lock; and the session takes it out of the
+// record (kNoSocket when it has none) only while holding both, command lock
+// first, before it closes it. So no thread can send on or shut down the
+// descriptor once it is closed, even after the system hands its number to a
+// new socket. A lock that cannot be taken in time is reported as an
+// "ERROR:" line and the socket is taken out all the same.
 SocketHandle TakeSessionSocket(CameraDisplay &d);
 
 // The slot the next received frame goes into, its old bytes freed; null when

@@ -36,13 +36,21 @@ struct SessionEnvironment {
     SessionClock *clock = nullptr;
     SessionLogs *logs = nullptr;
     CTimedMutex *dataMutex = nullptr;  // the program's data lock (null = none)
+    // Until the frame loop starts, a server silent this long in the middle of
+    // the handshake ends the session (result 3); the frame loop has no limit
+    // and ends on a stop or when the connection does.
+    int handshakeReceiveLimitMs = 20000;
+    // Carries out a stop the session itself asks for (a schedule that could
+    // not be received); null: the session only marks the stop and sends 'x'.
+    DisplayStopper *stopper = nullptr;
 };
 
 // Runs the whole session on the calling thread and returns its result: 0
 // normal end, 3 failure, 4 refused login, -3 no login letter, -5 a picture
 // format with a zero divisor, -6 the connection kind could not be sent.
 // Every blocking receive ends when the display's socket is shut down from
-// another thread.
+// another thread; a stop asked for while the session resolves the host or
+// connects ends it as soon as that step is done.
 int ClientSession(CameraDisplay &d, const SessionEnvironment &env, const std::string &host, int port,
                   int camera, uint8_t displayMode, const std::string &playbackName);
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kNameSize = 200;
 constexpr int kMaxSoundFolders = 16;
+constexpr int kStopAttempts = 4;  // image-lock waits of the stop worker
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -336,6 +337,7 @@ int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &hos
     copyText(d.host, host);
     d.port = port;
     SessionEnvironment env = config_.session;
+    if (env.stopper == nullptr) env.stopper = this;
     if (PaneServerEntry *entry = paneAt(d.displayId)->serverEntry(); entry && env.panoFile.empty())
         env.panoFile = "pano/" + entry->name;
     const std::string kept(d.host.data());
@@ -378,16 +380,23 @@ void DisplayLifecycle::stopWorker(int pane) {
                changed_.wait_until(g, deadline) != std::cv_status::timeout) {
         }
     }
-    if (sessionThreads_[pane].load() != nullptr && !paneAt(pane)->hangingUp()) {
+    // A wait for the image lock that runs out is reported and tried again,
+    // a few times, while the session is still there to be ended.
+    for (int attempt = 0; attempt < kStopAttempts; ++attempt) {
+        if (sessionThreads_[pane].load() == nullptr || paneAt(pane)->hangingUp()) break;
         ImageLock lock(config_.imageMutex, "image mutex failure in stop");
+        if (!lock.held()) {
+            std::fprintf(stderr, "ERROR: the stop of pane %d could not take the image lock (attempt %d)\n", pane,
+                         attempt + 1);
+            continue;
+        }
         // Looked up again under the lock: the release clears the entry under
         // the same lock before it frees the display.
-        if (lock.held()) {
-            if (CameraDisplay *d = table_.find(pane)) {
-                const SocketHandle s = d->socket.load();
-                if (s != kNoSocket) ::shutdown(s, SHUT_RDWR);
-            }
+        if (CameraDisplay *d = table_.find(pane)) {
+            const SocketHandle s = d->socket.load();
+            if (s != kNoSocket) ::shutdown(s, SHUT_RDWR);
         }
+        break;
     }
     --busy_[pane];
     --stopWorkers_[pane];

@@ -159,7 +159,7 @@ private:
     std::string name_;  // at most 199 characters
 };
 
-class DisplayLifecycle {
+class DisplayLifecycle : public DisplayStopper {
 public:
     struct Config {
         DisplayContext context;             // host, video layer, client version and zone, table
@@ -200,7 +200,7 @@ public:
                    const std::string &playbackName, int32_t startSeconds, int32_t startMicros);
     int RunNetworkSession(CameraDisplay &d, const std::string &host, int port, int camera, int mode,
                           const std::string &playbackName);
-    void stopDisplay(CameraDisplay *d);
+    void stopDisplay(CameraDisplay *d) override;
     void releaseKeptDisplay(CameraDisplay *d);
 
     int busyCount(int pane) const;

@@ -441,7 +441,7 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
                 window_.BuildRecordingList(d_);
                 d_.lastListRebuild = d_.serverTime;
             }
-            if (cur != nullptr && cur != &d_ && cur->master == &d_ && cur->channel == i && !cur->localFile) {
+            if (cur != nullptr && cur != &d_ && IsFollowerOf(*cur, d_) && cur->channel == i && !cur->localFile) {
                 window_.BuildRecordingList(*cur);
                 cur->lastListRebuild = d_.serverTime;
             }
@@ -476,11 +476,12 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
             auto shared = std::make_shared<std::vector<LoginRecord>>(std::move(list));
             d_.loginCount = static_cast<int>(shared->size());
             d_.loginList = shared;
-            for (CameraDisplay *f : d_.followers) {
-                if (f == nullptr) continue;
-                f->loginList = shared;
-                f->loginCount = d_.loginCount;
-                repaint = repaint || f == cur;
+            if (lock.held()) {
+                ForEachFollower(d_, [&](CameraDisplay &f) {
+                    f.loginList = shared;
+                    f.loginCount = d_.loginCount;
+                    repaint = repaint || &f == cur;
+                });
             }
         }
         if (repaint && cur != nullptr) window_.RepaintRuler(*cur);
@@ -512,8 +513,8 @@ void SessionRunner::handleSaveState(uint32_t options) {
     }
     if (state == 2) return;
     if (!((!saving && d_.aviWriter != nullptr) || state < 0)) return;
-    window_.SaveEnded(d_);
-    d_.aviWriter = nullptr;  // closed and freed by SaveEnded
+    // Taken out of the display here, so it is handed over once.
+    window_.SaveEnded(d_, d_.aviWriter.exchange(nullptr));
     d_.savedBytes = 0;
     d_.savedTotal = 0;
     d_.saveProgress = 0;

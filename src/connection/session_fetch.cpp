@@ -51,7 +51,7 @@ bool SessionRunner::getRecordSchedule(int camera) {
     log("getRecordSchedule%d=%d\n", camera, ok ? count : -1);
     if (!ok) {
         window_.MessageBox("Network Error: receiving record schedule", "ERROR", MessageIcon::None);
-        window_.StopDisplay(d_);
+        stopDisplay();
     }
     return ok;
 }
@@ -135,15 +135,16 @@ bool SessionRunner::getKeyEvents(int camera) {
     if (!held) return true;
     if (d_.keyEventsComplete[camera] && current && d_.channel == camera) window_.RefreshKeyEventList(d_);
 
+    // What is written into the followers needs the command lock they share.
+    if (!commandLock.held()) return true;
     CameraDisplay *cur = window_.currentDisplay();
-    for (CameraDisplay *f : d_.followers) {
-        if (f == nullptr) continue;
-        f->keyEventLists[camera] = d_.keyEventLists[camera];
-        f->keyEventCounts[camera] = d_.keyEventCounts[camera];
-        f->keyEventsComplete = d_.keyEventsComplete;
-        if (f == cur && f->channel == camera) window_.RefreshKeyEventList(*f);
-        if (d_.keyEventsComplete[camera]) f->lastListRebuild.seconds = 0;
-    }
+    ForEachFollower(d_, [&](CameraDisplay &f) {
+        f.keyEventLists[camera] = d_.keyEventLists[camera];
+        f.keyEventCounts[camera] = d_.keyEventCounts[camera];
+        f.keyEventsComplete = d_.keyEventsComplete;
+        if (&f == cur && f.channel == camera) window_.RefreshKeyEventList(f);
+        if (d_.keyEventsComplete[camera]) f.lastListRebuild.seconds = 0;
+    });
     return true;
 }
 

@@ -43,7 +43,11 @@ bool IsLoginLetter(uint8_t c) { return c == 'g' || c == 'r' || c == 'x' || c == 
 int ClientSession(CameraDisplay &d, const SessionEnvironment &env, const std::string &host, int port,
                   int camera, uint8_t displayMode, const std::string & /*playbackName*/) {
     SessionRunner runner(d, env);
-    return runner.run(host, port, camera, displayMode);
+    const int result = runner.run(host, port, camera, displayMode);
+    // A save still running when the session ends ends with it.
+    if (AviWriter *writer = d.aviWriter.exchange(nullptr))
+        (env.window != nullptr ? *env.window : DefaultWindow()).SaveEnded(d, writer);
+    return result;
 }
 
 SessionRunner::SessionRunner(CameraDisplay &d, const SessionEnvironment &env)
@@ -106,6 +110,15 @@ bool SessionRunner::sendAction(char code, double argument) {
     return nw::sendAction(d_, code, argument);
 }
 
+void SessionRunner::stopDisplay() {
+    if (env_.stopper != nullptr) {
+        env_.stopper->stopDisplay(&d_);
+        return;
+    }
+    d_.captureState = 2;
+    sendAction('x', 0.0);
+}
+
 void SessionRunner::closeSocket() {
     const SocketHandle s = TakeSessionSocket(d_);
     if (s != kNoSocket) CloseSocketGracefully(s);
@@ -120,7 +133,11 @@ int SessionRunner::run(const std::string &host, int port, int camera, uint8_t di
     if (env_.logs != nullptr && env_.logs->begin(d_.displayId))
         log("Connect to %s:%d, camera %d\n", host.c_str(), port, camera);
 
+    // A stop asked for before the socket is in the record finds nothing to
+    // shut down: the session looks for it after each step that may wait.
+    auto stopAsked = [&] { return d_.captureState.load() == 2; };
     uint32_t address = ResolveHost(host);
+    if (stopAsked()) return kSessionNormalEnd;
     if (address == kResolveFailed) {
         window_.MessageBox("Unable to locate server", "ERROR", MessageIcon::Warning);
         return kSessionFailed;
@@ -133,7 +150,12 @@ int SessionRunner::run(const std::string &host, int port, int camera, uint8_t di
             "ERROR", MessageIcon::Warning);
         return kSessionFailed;
     }
-    d_.socket = s;
+    d_.socket = s;  // before the stop is looked at again: a later stop finds the socket
+    if (stopAsked()) {
+        closeSocket();
+        return kSessionNormalEnd;
+    }
+    SetReceiveTimeout(s, env_.handshakeReceiveLimitMs);
     d_.loginState = 0;
     DropBufferedFrames(d_);
     d_.readIndex = d_.writeIndex = d_.frameCount = 0;
@@ -158,6 +180,7 @@ int SessionRunner::run(const std::string &host, int port, int camera, uint8_t di
         closeSocket();
         return result;
     }
+    SetReceiveTimeout(s, 0);
     afterHandshake();
     return frameLoop();
 }
@@ -223,7 +246,7 @@ int SessionRunner::handshake(uint8_t displayMode) {
         if (!send(&dial, 1)) return failResult_;
     }
     if (BothAtLeast(S_, C_, 4005011)) {
-        d_.primary = d_.master == nullptr ? 1 : 0;
+        d_.primary = HasMaster(d_) ? 0 : 1;
         if (!send(&d_.primary, 1)) return failResult_;
     }
     followerStep();
@@ -436,20 +459,21 @@ int SessionRunner::login(uint8_t &stateByte) {
 }
 
 void SessionRunner::followerStep() {
-    CameraDisplay *master = d_.master;
-    if (master == nullptr) return;
     if (!BothAtLeast(S_, C_, 4005011)) {
         // Servers older than 4.5.11 have no followers: the display stands alone.
         DetachFromMaster(d_);
         return;
     }
+    // The master is looked at only under the links lock, inside the command
+    // lock under which it writes what is copied: a master released meanwhile
+    // has promoted this display and is not reached.
     std::shared_ptr<CTimedMutex> shared = d_.commandMutex;
     TimedLock lock(shared.get());
-    d_.loginList = master->loginList;
-    d_.loginCount = master->loginCount;
-    d_.keyEventCounts = master->keyEventCounts;
-    d_.keyEventLists = master->keyEventLists;
-    d_.keyEventsComplete = master->keyEventsComplete;
+    if (!lock.held()) {
+        if (HasMaster(d_)) std::fprintf(stderr, "ERROR: command lock timeout; the master's lists are not copied\n");
+        return;
+    }
+    CopyFromMaster(d_);
 }
 
 bool SessionRunner::ReceiveChannelInfo() {

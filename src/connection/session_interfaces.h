@@ -16,6 +16,7 @@
 namespace nw {
 
 struct CameraDisplay;
+class AviWriter;
 
 enum class MessageIcon { None, Warning, Information };
 
@@ -61,16 +62,27 @@ public:
     virtual void layoutDisplay(CameraDisplay &) {}
     virtual void updateMagnBox(CameraDisplay &) {}
 
-    // A save or export on the server has ended (or was cancelled): the
-    // playback navigator's markers are cleared, a running AVI writer is
-    // closed and freed, the working folder returns to the start folder.
-    virtual void SaveEnded(CameraDisplay &) {}
+    // A save or export on the server has ended (or was cancelled, or the
+    // session ended under it): the playback navigator's markers are cleared
+    // and the working folder returns to the start folder. The writer is the
+    // AVI writer the save ran with, already taken out of the display (null
+    // when there was none): closing and freeing it is the callee's, and the
+    // session hands each writer over exactly once.
+    virtual void SaveEnded(CameraDisplay &, AviWriter * /*writer*/) {}
     // The motion editor takes the region set the server sent for the display.
     virtual void MotionRegionsReceived(CameraDisplay &, const WireMotionRegionSet &) {}
     // The motion editor uploads its regions for the display; false when a send failed.
     virtual bool UploadMotionRegions(CameraDisplay &) { return true; }
-    // The display is to stop (a schedule could not be received).
-    virtual void StopDisplay(CameraDisplay &);
+};
+
+// The whole stop of a display (the stop a user makes: a running local
+// recording is stopped, the session marked stopped, 'x' sent, the socket
+// shut down if the session does not end by itself). The display lifecycle
+// carries it out.
+class DisplayStopper {
+public:
+    virtual ~DisplayStopper() = default;
+    virtual void stopDisplay(CameraDisplay *display) = 0;
 };
 
 // What a frame message said, for those who watch the frames go by.
@@ -148,6 +160,7 @@ public:
     };
     std::vector<std::string> calls;  // "ShowConnecting 0", "UpdateControls", ...
     std::vector<Box> boxes;
+    std::vector<AviWriter *> closedWriters;  // every writer handed over by SaveEnded
     CameraDisplay *current = nullptr;
     int storedCamera = -1;
     bool hidden = false;
@@ -172,9 +185,8 @@ public:
     void ShowMotionState(CameraDisplay &, bool on) override;
     void layoutDisplay(CameraDisplay &) override;
     void updateMagnBox(CameraDisplay &) override;
-    void SaveEnded(CameraDisplay &) override;
+    void SaveEnded(CameraDisplay &, AviWriter *writer) override;
     void MotionRegionsReceived(CameraDisplay &, const WireMotionRegionSet &set) override;
-    void StopDisplay(CameraDisplay &) override;
 
     int count(const std::string &call) const;
 };

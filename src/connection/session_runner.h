@@ -61,6 +61,9 @@ private:
     bool isCurrent() const;
     void setCameraCount(int32_t announced);
     void closeSocket();
+    // The whole stop of the display, through the environment's stopper; without
+    // one the session marks the stop and sends 'x' itself.
+    void stopDisplay();
 
     CameraDisplay &d_;
     const SessionEnvironment &env_;

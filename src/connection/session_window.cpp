@@ -7,8 +7,6 @@
 
 namespace nw {
 
-void SessionWindow::StopDisplay(CameraDisplay &d) { d.captureState = 2; }
-
 Timeval SystemClock::now() {
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                   std::chrono::system_clock::now().time_since_epoch())
@@ -54,14 +52,13 @@ void RecordingSessionWindow::ShowMotionState(CameraDisplay &, bool on) {
 }
 void RecordingSessionWindow::layoutDisplay(CameraDisplay &) { calls.push_back("layoutDisplay"); }
 void RecordingSessionWindow::updateMagnBox(CameraDisplay &) { calls.push_back("updateMagnBox"); }
-void RecordingSessionWindow::SaveEnded(CameraDisplay &) { calls.push_back("SaveEnded"); }
+void RecordingSessionWindow::SaveEnded(CameraDisplay &, AviWriter *writer) {
+    calls.push_back("SaveEnded");
+    if (writer != nullptr) closedWriters.push_back(writer);
+}
 void RecordingSessionWindow::MotionRegionsReceived(CameraDisplay &, const WireMotionRegionSet &set) {
     regionSets.push_back(set);
     calls.push_back("MotionRegionsReceived");
-}
-void RecordingSessionWindow::StopDisplay(CameraDisplay &d) {
-    calls.push_back("StopDisplay");
-    SessionWindow::StopDisplay(d);
 }
 
 int RecordingSessionWindow::count(const std::string &call) const {

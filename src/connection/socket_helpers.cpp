@@ -166,6 +166,15 @@ int SendAll(SocketHandle s, const void *bytes, int length) {
     return length;
 }
 
+bool SetReceiveTimeout(SocketHandle s, int timeoutMs) {
+    timeval tv{};
+    if (timeoutMs > 0) {
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+    }
+    return setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
 int ReceiveExactly(SocketHandle s, void *buffer, int length) {
     char *p = static_cast<char *>(buffer);
     int got = 0;

@@ -34,6 +34,10 @@ bool SetSendTimeout(SocketHandle s, int timeoutMs);
 // or waits past the socket's send timeout (last error 10060).
 int SendAll(SocketHandle s, const void *bytes, int length);
 
+// Every later receive on the socket fails (-1) when nothing arrives for
+// timeoutMs; 0 lifts the limit. False when the system refused it.
+bool SetReceiveTimeout(SocketHandle s, int timeoutMs);
+
 // Receives exactly length bytes; returns length, fewer when the peer closed
 // first (the buffer keeps what arrived), -1 when a receive fails.
 int ReceiveExactly(SocketHandle s, void *buffer, int length);

@@ -306,6 +306,39 @@ TEST_F(LifecycleFixture, StopDuringABlockedReceiveEndsInAboutASecondAndFreesOnce
               std::find(e.begin(), e.end(), "free 3"));
 }
 
+TEST_F(LifecycleFixture, AStopWhoseImageLockWaitRunsOutIsReportedAndTriedAgain) {
+    FakeDvr dvr(liveScript(1));
+    pointAt(dvr);
+    CTimedMutex image{std::chrono::milliseconds(200)};
+    DisplayLifecycle::Config c = config();
+    c.imageMutex = &image;
+    DisplayLifecycle lifecycle(c);
+    lifecycle.attachPane(kPane, &pane);
+    lifecycle.StartVideoThread(kPane, 0, 0, "");
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (frames.shownCount() < 1 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(test::WaitForAcks(dvr, 0, 1));
+    CameraDisplay *d = table.find(kPane);
+    ASSERT_NE(d, nullptr);
+
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        TimedLock lock(&image);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // past the stop's first wait
+    });
+    while (!holding) std::this_thread::yield();
+    testing::internal::CaptureStderr();
+    lifecycle.stopDisplay(d);
+    const bool idle = lifecycle.waitIdle(kPane, 5000);
+    holder.join();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(idle);
+    EXPECT_NE(err.find("ERROR: image mutex failure in stop"), std::string::npos) << err;
+    EXPECT_EQ(table.find(kPane), nullptr);
+}
+
 TEST_F(LifecycleFixture, ASecondConnectionWaitsUntilTheFirstDisplayIsReleased) {
     FakeDvr dvr([this](int) { return liveScript(1); });
     pointAt(dvr);

@@ -78,6 +78,8 @@ nw::SessionEnvironment SessionHarness::environment() {
     env.sound = sound;
     env.clock = &clock;
     env.logs = logs;
+    env.stopper = stopper;
+    env.handshakeReceiveLimitMs = handshakeReceiveLimitMs;
     return env;
 }
 

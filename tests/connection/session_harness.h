@@ -77,6 +77,8 @@ public:
     nw::SoundSync *sound = nullptr;
     nw::SessionWindow *windowOverride = nullptr;  // instead of window when set
     nw::SessionLogs *logs = nullptr;
+    nw::DisplayStopper *stopper = nullptr;
+    int handshakeReceiveLimitMs = 20000;
     int clientMinutesWest = 480;
     std::string panoFile;
     bool closeAtEnd = true;  // the fake ends the stream after the script

@@ -276,7 +276,7 @@ TEST(SessionFaults, AShutdownDuringTheHandshakeEndsItWhateverTheCameraCount) {
     ASSERT_EQ(h.window.boxes.size(), 1u);  // the one schedule that could not be received
     EXPECT_EQ(h.window.boxes[0].text, "Network Error: receiving record schedule");
     EXPECT_EQ(h.window.boxes[0].caption, "ERROR");
-    EXPECT_EQ(h.window.count("StopDisplay"), 1);
+    EXPECT_EQ(d->captureState.load(), 2);  // stopped by the session itself
     EXPECT_EQ(d->socket.load(), kNoSocket);
 }
 

@@ -44,6 +44,13 @@ Script HandshakeScript(const DvrProfile &p) {
     s.expect("request value", 4);
     if (Both(p, 4003003)) s.expect("dial-up flag", 1);
     if (Both(p, 4005011)) s.expect("primary flag", 1);
+    if (p.afterPrimaryFlag) {
+        auto hook = p.afterPrimaryFlag;
+        s.call([hook](Peer &peer) {
+            hook(peer);
+            return true;
+        });
+    }
     if (Both(p, 4004002)) s.send(p.paramBlock);
     if (S >= 4005006 && C >= 4005005) {
         s.send(LE32(p.numPos));

@@ -46,6 +46,8 @@ struct DvrProfile {
     int32_t accessFlags = 0x8 | 0x200 | 0x800;
 
     int32_t numCams = 2;
+    // When set, runs once the client's primary flag has arrived.
+    std::function<void(Peer &)> afterPrimaryFlag;
     // When set, runs after the camera count is sent; the script then waits
     // for the client to go.
     std::function<void(Peer &)> afterCameraCount;

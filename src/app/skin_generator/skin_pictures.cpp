@@ -296,14 +296,20 @@ bool DrawKnobFrames(const QString &folder, const nw::KnobLine &knob, const QImag
     return ok;
 }
 
+// The colour the toolkit leaves out of thumbs and list overlays: a pixel whose
+// blue and green are at most 10 and whose red is 245 or more (the key
+// (0, 0, 245) compared with its red and blue crossed).
+const QColor kTransparentKey(250, 0, 0);
+
 bool DrawListOverlay(const QString &path, const QRect &rect) {
-    QImage image = MakeImage(rect.width(), rect.height(), QColor(0, 0, 245));
+    QImage image = MakeImage(rect.width(), rect.height(), kTransparentKey);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Sharp edges: a pixel blended with the key colour would show as red.
     const QRect box(rect.width() - 18, 2, 16, rect.height() - 4);
     p.fillRect(box, QColor(58, 64, 74));
     p.setPen(QColor(70, 76, 86));
     p.drawRect(0, 0, rect.width() - 1, rect.height() - 1);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(DefaultTheme().text);
     p.setPen(Qt::NoPen);
     const QPointF m = QRectF(box).center();
@@ -505,7 +511,7 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
         } else if (c.section == "TRACKBARINFO") {
             const auto slider = nw::ReadTrackbarLine(c.line);
             for (int pressed = 0; pressed < 2; ++pressed) {
-                QImage thumb = MakeImage(10, c.rect.height(), QColor(0, 0, 245));
+                QImage thumb = MakeImage(10, c.rect.height(), kTransparentKey);
                 QPainter p(&thumb);
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setBrush(pressed ? DefaultTheme().accent : QColor(190, 196, 206));

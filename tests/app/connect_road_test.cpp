@@ -1,0 +1,227 @@
+// The operator's main road through the real main window: servers.dat names
+// the fake DVR on 127.0.0.1, the server is chosen, Connect is clicked, the
+// logon prompt gets a user name and PIN typed in, and the camera's picture
+// shows in the pane's pixels; then four and sixteen panes, Disconnect and
+// the close of the window, which ends every session.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/logon_dialog.h"
+#include "app/viewer_dlg.h"
+#include "audio/fake_sound_backend.h"
+#include "fake_dvr/dvr_profile.h"
+#include "fake_dvr/fake_dvr.h"
+#include "skinning/recording_message_boxes.h"
+#include "skinning/skin_button.h"
+#include "support/scratch_dir.h"
+#include "support/test_helpers.h"
+
+namespace nw {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class NoModes : public DisplayModeDriver {
+public:
+    bool enumerate(int, DisplayMode &) override { return false; }
+    DisplayMode current() override { return {}; }
+    bool test(const DisplayMode &) override { return false; }
+    bool set(const DisplayMode &) override { return false; }
+};
+
+// Processes the window's events until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()> &condition, int ms = 10000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (Clock::now() > until) return false;
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool Near(QColor seen, QColor wanted) {
+    return std::abs(seen.red() - wanted.red()) <= 24 && std::abs(seen.green() - wanted.green()) <= 24 &&
+           std::abs(seen.blue() - wanted.blue()) <= 24;
+}
+
+class ConnectRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *binary = std::getenv("NW_BINARY_DIR");
+        const fs::path build = binary != nullptr ? fs::path(binary)
+                                                 : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+        const fs::path run = build / "run";
+        ASSERT_TRUE(fs::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
+        fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
+        fs::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
+        folders_.startFolder = dir_.path().string();
+        // The client this DVR script expects.
+        nwtest::WriteFileBytes("version", "4.5.12\n");
+
+        profile_.loginAnswer = 'g';
+        profile_.stateByte = 0x02;  // red first, no position reports
+        dvr_ = std::make_unique<nwtest::FakeDvr>([this](int) {
+            nwtest::Script script = nwtest::HandshakeScript(profile_);
+            const nwtest::FrameContext fc = nwtest::ContextOf(profile_);
+            for (int i = 0; i < 3; ++i) {
+                nwtest::FakeFrame f;
+                f.captureSeconds += i;
+                f.picture = nwtest::HalvesJpeg(320, 240);
+                nwtest::SendFrame(script, f, fc);
+            }
+            // The camera then stays quiet until the client goes.
+            script.drain("after the frames", 60000);
+            return script;
+        });
+        // The entry keeps no PIN: the logon prompt asks for it.
+        auto lab = std::make_shared<CServerEntry>();
+        lab->name = "lab";
+        lab->address = nwtest::FakeDvr::host();
+        lab->port = dvr_->port();
+        lab->userName = "admin";
+        lab->pin = kEmptyPin;
+        const auto bytes = SerializeServerFile({lab}, [] { return 77; });
+        nwtest::WriteFileBytes("servers.dat", std::string(bytes.begin(), bytes.end()));
+    }
+
+    std::unique_ptr<CViewerDlg> Start() {
+        MainWindowServices services;
+        services.displayModes = &modes_;
+        services.screen = ScreenInfo{1024, 768, 24};
+        services.suspendScreenSaver = false;
+        services.soundBackend = &sound_;
+        auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
+        window->splash().setEnabled(false);
+        return window;
+    }
+
+    // The pointer moves onto the widget (skinned buttons act only for a
+    // pointer over them), then presses and releases.
+    void Click(QWidget *w) {
+        ASSERT_NE(w, nullptr);
+        const QPoint at = w->rect().center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Connects the current pane to the chosen server through the window:
+    // Connect, then the logon prompt filled in and confirmed.
+    void ConnectCurrent(CViewerDlg &window) {
+        Click(window.boundButton("BUTTON_CONNECT"));
+        ASSERT_TRUE(WaitFor([&] { return window.logonDialog() != nullptr && window.logonDialog()->isVisible(); }));
+        CLogonDlg *logon = window.logonDialog();
+        EXPECT_EQ(logon->windowTitle().toStdString(), "Logon to lab");
+        EXPECT_EQ(logon->userField()->text().toStdString(), "admin");
+        EXPECT_EQ(logon->pinField()->text().toStdString(), "");  // "__empty" shows empty
+        logon->userField()->clear();
+        QTest::keyClicks(logon->userField(), "admin");
+        QTest::keyClicks(logon->pinField(), "secret");
+        Click(logon->findChild<QPushButton *>("1014"));
+        EXPECT_FALSE(logon->isVisible());
+    }
+
+    // The pane shows the camera: the picture's red left and blue right half
+    // (the first picture presented is the black of the set-up).
+    void ExpectCamera(CViewerDlg &window, int index) {
+        CVideoPanel *pane = window.pane(index);
+        QColor left, right;
+        const bool shown = WaitFor([&] {
+            if (!pane->connected() || pane->presentedPicture().isNull()) return false;
+            const QImage shot = pane->grab().toImage();
+            left = shot.pixelColor(shot.width() / 4, shot.height() / 2);
+            right = shot.pixelColor(3 * shot.width() / 4, shot.height() / 2);
+            return Near(left, QColor(230, 20, 10)) && Near(right, QColor(10, 20, 230));
+        });
+        EXPECT_TRUE(shown) << "pane " << index << " " << left.name().toStdString() << " "
+                           << right.name().toStdString();
+    }
+
+    nwtest::ScratchDir dir_;
+    AppFolders folders_;
+    std::atomic<bool> closing_{false};
+    NoModes modes_;
+    FakeSoundBackend sound_;
+    RecordingMessageBoxes boxes_;
+    nwtest::DvrProfile profile_;
+    std::unique_ptr<nwtest::FakeDvr> dvr_;
+};
+
+TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->serverComboLines(), (std::vector<std::string>{"", "lab"}));
+    window->SelectListLine("LIST_SERVER", 1);
+    EXPECT_EQ(window->pane(0)->server(), "lab");
+
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+    EXPECT_EQ(window->pane(0)->scale(), 1.0f);
+    EXPECT_TRUE(window->paneFlags().hidden[1].load() != 0);  // the enlarged pane covers its group
+    EXPECT_EQ(window->pane(0)->server(), "lab");
+    // The pane connected with its own copy; the stored entry keeps no PIN.
+    EXPECT_NE(window->pane(0)->serverEntry(), window->serverList().FindServer("lab"));
+    EXPECT_EQ(window->serverList().FindServer("lab")->pin, kEmptyPin);
+    EXPECT_EQ(window->serverList().FindServer("lab")->showingDisplay, -1);
+
+    // Back to one cell, then the other panes of the group and of every group.
+    window->pane(0)->SetScale(0.5f);
+    for (int i = 1; i < kPaneCount; ++i) {
+        Click(window->pane(i));
+        ASSERT_EQ(window->currentDisplay(), i);
+        window->SelectListLine("LIST_SERVER", 1);
+        ConnectCurrent(*window);
+        ExpectCamera(*window, i);
+        if (window->pane(i)->scale() != 0.5f) window->pane(i)->SetScale(0.5f);
+        if (i == 3) {
+            for (int j = 0; j < 4; ++j) EXPECT_TRUE(window->pane(j)->connected()) << j;
+        }
+    }
+    EXPECT_EQ(dvr_->connectionCount(), kPaneCount);
+    for (int i = 0; i < kPaneCount; ++i) {
+        EXPECT_TRUE(window->pane(i)->connected()) << i;
+        EXPECT_EQ(window->paneFlags().hidden[i].load(), 0) << i;
+    }
+    EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+
+    // Disconnect the current pane: its session says goodbye and ends.
+    Click(window->pane(6));
+    Click(window->boundButton("BUTTON_DISCONNECT"));
+    ASSERT_TRUE(WaitFor([&] { return !window->pane(6)->connected() && window->pane(6)->display() == nullptr; }));
+    EXPECT_EQ(window->paneFlags().sessionActive[6].load(), 0);
+    EXPECT_TRUE(window->pane(5)->connected());
+    int sixth = -1;
+    for (int c = 0; c < dvr_->connectionCount(); ++c)
+        if (dvr_->log(c).clientClosed) sixth = c;
+    ASSERT_GE(sixth, 0);
+    const nwtest::Bytes after = dvr_->log(sixth).segment("after the frames");
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0], 'x');
+
+    // Closing the window ends every session.
+    window->close();
+    EXPECT_TRUE(closing_.load());
+    window.reset();
+    for (int c = 0; c < dvr_->connectionCount(); ++c) {
+        EXPECT_TRUE(dvr_->waitFinished(c, 5000)) << c;
+        EXPECT_TRUE(dvr_->log(c).clientClosed) << c;
+    }
+}
+
+}  // namespace
+}  // namespace nw
