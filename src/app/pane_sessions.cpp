@@ -183,6 +183,7 @@ private:
 PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     : window_(window),
       setup_(std::move(setup)),
+      dewarper_(setup_.clientVersion),
       host_(std::make_unique<Host>(*this)),
       services_([this](CameraDisplay &d) {
           VideoOutputSetup s;
@@ -192,6 +193,7 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
           s.pane = pane;
           s.hooks.recorder = recorderSink_.get();
           s.hooks.magnify = &magnify_;
+          s.hooks.dewarp = &dewarper_;
           return s;
       }),
       context_{host_.get(), &services_, setup_.clientVersion, setup_.clientMinutesWest, nullptr},
