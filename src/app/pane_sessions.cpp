@@ -168,6 +168,9 @@ class PaneSessions::PlaybackHost : public LocalPlaybackHost {
 public:
     explicit PlaybackHost(PaneSessions &owner) : owner_(owner) {}
     void movieOpened(CameraDisplay &d) override {
+        // The first movie open ends the pane's connecting state: it plays.
+        if (d.displayId >= 0 && d.displayId < kPaneCount && owner_.links_[d.displayId])
+            owner_.links_[d.displayId]->ShowConnecting(false);
         owner_.host_->repaintPane(d);
         owner_.host_->refreshControls();
     }

@@ -14,6 +14,7 @@
 #include "connection/view_parameters.h"
 #include "skinning/message_boxes.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 
 namespace nw {
 namespace {
@@ -95,6 +96,17 @@ void CViewerDlg::serverFileDamaged() { Messages().ShowMessage(kServerFileError, 
 
 void CViewerDlg::setServerComboSelection(int line) {
     serverSelection_ = line >= -1 && line < static_cast<int>(serverLines_.size()) ? line : -1;
+    ShowServerSelection();
+}
+
+void CViewerDlg::ShowServerSelection() {
+    if (serverCombo_ != nullptr && serverCombo_->GetCurSel() != serverSelection_)
+        serverCombo_->SetCurSel(serverSelection_);
+}
+
+void CViewerDlg::OnListSelChangeByIndex(int index) {
+    if (serverCombo_ != nullptr && serverCombo_->index == index) serverSelection_ = serverCombo_->GetCurSel();
+    CSkinDialog::OnListSelChangeByIndex(index);
 }
 
 void CViewerDlg::ConnectSelectedServer() {

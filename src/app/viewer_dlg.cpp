@@ -31,6 +31,7 @@
 #include "skinning/message_boxes.h"
 #include "skinning/picture.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 #include "skinning/skin_file.h"
 #include "skinning/skin_panel.h"
 #include "skinning/skin_progress.h"
@@ -181,6 +182,7 @@ void CViewerDlg::ClearBindings() {
     sliders_.clear();
     texts_.clear();
     progresses_.clear();
+    serverCombo_ = nullptr;
 }
 
 bool CViewerDlg::OnInitDialog() {
@@ -318,6 +320,7 @@ void CViewerDlg::OnSkinLoaded() {
         if (CSkinDialogButton *b = FindButton(name)) buttons_[name] = b;
     for (const char *name : kSliderNames)
         if (CSkinDialogSlider *s = FindTrackbar(name)) sliders_[name] = s;
+    serverCombo_ = FindList("LIST_SERVER");
     for (const char *name : kTextNames)
         if (CSkinDialogText *t = FindText(name)) texts_[name] = t;
     for (const char *name : kProgressNames)
@@ -400,6 +403,11 @@ void CViewerDlg::FillServerCombo() {
         FillServerComboLines(serverList_ ? serverList_->names() : std::vector<std::string>(), previous);
     serverLines_ = combo.lines;
     serverSelection_ = combo.selected;
+    if (serverCombo_ != nullptr) {
+        serverCombo_->ResetContent();
+        for (const std::string &line : serverLines_) serverCombo_->AddString(line);
+    }
+    ShowServerSelection();
 }
 
 void CViewerDlg::OnFrameJog(int turns) {

@@ -51,6 +51,7 @@ class CTimedMutex;
 struct ViewSetter;
 class StatusLineSink;
 class CLogonDlg;
+class CSkinDialogCombo;
 class PaneSessions;
 
 constexpr int kEnableFlagCount = kControlFlagCount;
@@ -206,6 +207,10 @@ public:
     void OnTrackbarChanged(const std::string &name, int code, int position) override;
     void OnProgressChanged(const std::string &name) override;
     void OnListSelChange(const std::string &name) override;
+    // A choice in LIST_SERVER's drop-down becomes the selected server line first.
+    void OnListSelChangeByIndex(int index) override;
+    // LIST_SERVER's drop-down shows the selected server line.
+    void ShowServerSelection();
     void OnRulerTimeSelected(const std::string &name, int seconds, int microseconds) override;
     void OnSkinPaint(QPainter &painter) override;
     // The window's key hook: true when the key is swallowed.
@@ -354,6 +359,7 @@ private:
 
     std::vector<std::string> serverLines_;
     int serverSelection_ = -1;
+    CSkinDialogCombo *serverCombo_ = nullptr;  // LIST_SERVER (null: not in the skin)
     FrameJog frameJog_;
     SplashScreen splash_;
 

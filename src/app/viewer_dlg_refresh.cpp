@@ -92,6 +92,7 @@ void CViewerDlg::ApplyControlView(const ControlView &v, int display) {
 
     const CVideoPanel *p = panes_[display];
     serverSelection_ = ServerListLine(serverLines_, p != nullptr ? p->server() : std::string());
+    ShowServerSelection();
     SetButtonChecked("BUTTON_1X", v.scaleButton == 0);
     SetButtonChecked("BUTTON_4X", v.scaleButton == 1);
     SetButtonChecked("BUTTON_16X", v.scaleButton == 2);

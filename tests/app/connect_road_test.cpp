@@ -23,6 +23,11 @@
 #include "fake_dvr/fake_dvr.h"
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
+#include "connection/camera_display.h"
+#include "recordings/movie_reader.h"
+#include "recordings/playback_fixtures.h"
+#include "recordings/playback_source.h"
 #include "support/scratch_dir.h"
 #include "support/test_helpers.h"
 
@@ -75,11 +80,13 @@ protected:
         dvr_ = std::make_unique<nwtest::FakeDvr>([this](int) {
             nwtest::Script script = nwtest::HandshakeScript(profile_);
             const nwtest::FrameContext fc = nwtest::ContextOf(profile_);
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < frames_; ++i) {
                 nwtest::FakeFrame f;
-                f.captureSeconds += i;
+                f.captureSeconds += i / 10;
+                f.captureMicros = (i % 10) * 100000;
                 f.picture = nwtest::HalvesJpeg(320, 240);
                 nwtest::SendFrame(script, f, fc);
+                if (framePauseMs_ > 0) script.pause(framePauseMs_);
             }
             // The camera then stays quiet until the client goes.
             script.drain("after the frames", 60000);
@@ -116,6 +123,19 @@ protected:
                          Qt::NoModifier);
         QApplication::sendEvent(w, &move);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Chooses the server in the Servers drop-down with the keyboard (the
+    // pane shows no server, so its line is the empty first one).
+    void ChooseServer(CViewerDlg &window) {
+        CSkinDialogCombo *servers = window.FindList("LIST_SERVER");
+        ASSERT_NE(servers, nullptr);
+        ASSERT_EQ(servers->GetCurSel(), 0);
+        ASSERT_EQ(servers->GetLBText(1), "lab");
+        servers->setFocus();
+        QTest::keyClick(servers, Qt::Key_Down);
+        EXPECT_EQ(window.serverComboSelection(), 1);
+        EXPECT_EQ(window.pane(window.currentDisplay())->server(), "lab");
     }
 
     // Connects the current pane to the chosen server through the window:
@@ -158,6 +178,8 @@ protected:
     RecordingMessageBoxes boxes_;
     nwtest::DvrProfile profile_;
     std::unique_ptr<nwtest::FakeDvr> dvr_;
+    std::atomic<int> frames_{3};        // what each connection sends
+    std::atomic<int> framePauseMs_{0};  // and the pause after each frame
 };
 
 TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
@@ -166,8 +188,7 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(window->serverComboLines(), (std::vector<std::string>{"", "lab"}));
-    window->SelectListLine("LIST_SERVER", 1);
-    EXPECT_EQ(window->pane(0)->server(), "lab");
+    ChooseServer(*window);
 
     ConnectCurrent(*window);
     ExpectCamera(*window, 0);
@@ -184,7 +205,7 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     for (int i = 1; i < kPaneCount; ++i) {
         Click(window->pane(i));
         ASSERT_EQ(window->currentDisplay(), i);
-        window->SelectListLine("LIST_SERVER", 1);
+        ChooseServer(*window);
         ConnectCurrent(*window);
         ExpectCamera(*window, i);
         if (window->pane(i)->scale() != 0.5f) window->pane(i)->SetScale(0.5f);
@@ -221,6 +242,83 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
         EXPECT_TRUE(dvr_->waitFinished(c, 5000)) << c;
         EXPECT_TRUE(dvr_->log(c).clientClosed) << c;
     }
+}
+
+TEST_F(ConnectRoadTest, RecordLocalStoresThePanesFramesAsAMovieThatPlaysBack) {
+    frames_ = 80;
+    framePauseMs_ = 40;
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+    EXPECT_TRUE(window->localRecordings().empty());
+
+    Click(window->boundButton("BUTTON_LOC_RECORD"));
+    CameraDisplay *d = window->pane(0)->display();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return d->localRecordState.load() == 1; }, 5000)) << d->localRecordState.load();
+    QTest::qWait(800);
+    Click(window->boundButton("BUTTON_LOC_RECORD"));
+    ASSERT_TRUE(WaitFor([&] {
+        const KeyEventList &list = window->localRecordings();
+        return !list.empty() && list.back().end.seconds != 0;
+    }));
+    const RecordedFileEntry entry = window->localRecordings().back();
+    EXPECT_EQ(entry.type, kEntryRecording);
+    const PlaybackSource local = PlaybackSource::Local();
+    ReaderPtr movie = OpenMovie(local.MoviePathOf(0, entry.fileNumber), 0, local);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_GT(movie->EntryCount(), 3);
+    window->close();
+}
+
+class Yes : public YesNoPrompt {
+public:
+    bool Ask(const std::string &, const std::string &caption) override {
+        asked.push_back(caption);
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ConnectRoadTest, PlayFilesYesPlaysTheFoldersRecordingsInThePanes) {
+    // A recording folder with one movie of camera 0: the red and blue halves
+    // for two seconds.
+    const Timeval t0{1700000000, 0};
+    const std::string jpeg = [] {
+        const nwtest::Bytes b = nwtest::HalvesJpeg(320, 240);
+        return std::string(b.begin(), b.end());
+    }();
+    std::vector<nwtest::HandFrame> frames;
+    for (int i = 0; i < 20; ++i) frames.push_back({{t0.seconds + i / 10, (i % 10) * 100000}, jpeg});
+    nwtest::WriteHandMovie("disc/video0/00000000", 4002004, frames);
+    nwtest::WriteFileBytes("disc/timeLabels0.dat", nwtest::HandKeyEvents({{0, t0, {t0.seconds + 2, 0}}}));
+    folders_ = PrepareCdMode((dir_.path() / "disc").string(), dir_.path().string());
+    ASSERT_TRUE(folders_.cdMode());
+
+    Yes yes;
+    MainWindowServices services;
+    services.displayModes = &modes_;
+    services.screen = ScreenInfo{1024, 768, 24};
+    services.suspendScreenSaver = false;
+    services.soundBackend = &sound_;
+    services.prompt = &yes;
+    services.autoplaySpacingMs = 0;
+    CViewerDlg window(folders_, closing_, services);
+    window.splash().setEnabled(false);
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    window.grab();  // the first paint asks
+    ASSERT_TRUE(WaitFor([&] { return window.pane(0)->display() != nullptr; }));
+    EXPECT_EQ(yes.asked, std::vector<std::string>{"Play Files"});
+    EXPECT_EQ(window.pane(0)->server(), "");  // local playback has no server
+    EXPECT_EQ(window.pane(0)->scale(), 1.0f);
+    ExpectCamera(window, 0);
+    EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+    window.close();
+    EXPECT_EQ(window.paneFlags().sessionActive[0].load(), 0);
 }
 
 }  // namespace

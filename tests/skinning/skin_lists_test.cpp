@@ -144,6 +144,30 @@ TEST_F(SkinListsTest, TheClosedListDrawsItsLooks) {
     d.SetRefreshing(false);
 }
 
+// On a panel the list cuts its looks from the panel's own pictures, at its
+// rectangle in the panel.
+TEST_F(SkinListsTest, AListOnAPanelCutsItsLooksFromThePanel) {
+    Replace(skinDir / "skin.ini", "0:0:0,255:255:255,10,125,60,20,18,0,Servers",
+            "0:0:0,255:255:255,10,35,60,20,18,0,Servers");
+    Replace(skinDir / "skin.ini", "1=LIST_SERVER,MAIN,", "1=LIST_SERVER,PANEL_A,");
+    RecordingDialog &d = Load();
+    CSkinDialogCombo &combo = Combo();
+    EXPECT_EQ(combo.geometry(), QRect(110, 35, 60, 20));
+    QImage image = Render(d);
+    EXPECT_EQ(image.pixelColor(115, 45), nwtest::kPanelMain);
+    EXPECT_EQ(image.pixelColor(165, 45), nwtest::kOverlayOrange);
+    combo.AddString("Alpha");
+    combo.showPopup();
+    QAbstractItemView *view = combo.view();
+    view->setCurrentIndex(combo.model()->index(0, 0));
+    QImage list = Render(*view->viewport());
+    QRect first = view->visualRect(combo.model()->index(0, 0));
+    EXPECT_EQ(list.pixelColor(first.left() + 1, first.center().y()), nwtest::kPanelOver);
+    combo.hidePopup();
+    combo.setEnabled(false);
+    EXPECT_EQ(Render(d).pixelColor(115, 37), QColor(90, 90, 90));  // the panel's disabled picture
+}
+
 TEST_F(SkinListsTest, TheOpenedListDrawsItsItemsAndReportsTheChoice) {
     RecordingDialog &d = Load();
     CSkinDialogCombo &combo = Combo();
