@@ -6,11 +6,17 @@
 
 #include <QPointer>
 
+#include <chrono>
+
+#include "audio/alarm_sound_player.h"
+#include "display/bitmap_font.h"
+
 #include "app/video_panel.h"
 #include "app/viewer_dlg.h"
 #include "connection/time_values.h"
 #include "skinning/gui_thread.h"
 #include "skinning/message_boxes.h"
+#include "skinning/skin_button.h"
 
 namespace nw {
 namespace {
@@ -183,6 +189,31 @@ private:
     PaneSessions &owner_;
 };
 
+// The main window and a pane as the overlays see them.
+class PaneSessions::OverlayLink : public OverlayHost {
+public:
+    explicit OverlayLink(PaneSessions &owner) : owner_(owner) {}
+    bool isCurrentDisplay(const CameraDisplay &d) const override { return owner_.host_->isCurrentDisplay(d); }
+    float paneScale(const CameraDisplay &d) const override {
+        const int id = d.displayId;
+        const CVideoPanel *p = id >= 0 && id < kPaneCount ? owner_.window_.pane(id) : nullptr;
+        return p != nullptr ? p->scale() : 0.5f;
+    }
+    bool isPaused(const CameraDisplay &d) const override { return d.playMode.load() == kStepPause; }
+    void setLocalRecordButton(int state) override { setButton("BUTTON_LOC_RECORD", state); }
+    void setRemoteRecordButton(int state) override { setButton("BUTTON_REM_RECORD", state); }
+
+private:
+    void setButton(const char *name, int state) const {
+        QPointer<CViewerDlg> window(&owner_.window_);
+        PostToGuiThread([window, name, state] {
+            if (!window) return;
+            if (CSkinDialogButton *b = window->boundButton(name)) b->SetSecondState(state != 0);
+        });
+    }
+    PaneSessions &owner_;
+};
+
 PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     : window_(window),
       setup_(std::move(setup)),
@@ -197,6 +228,11 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
           s.hooks.recorder = recorderSink_.get();
           s.hooks.magnify = &magnify_;
           s.hooks.dewarp = &dewarper_;
+          if (pane != nullptr) {
+              auto &overlays = overlays_[d.displayId];
+              if (!overlays) overlays = std::make_unique<DisplayOverlays>(*overlayShared_, *overlayHost_);
+              s.hooks.overlays = overlays.get();
+          }
           return s;
       }),
       context_{host_.get(), &services_, setup_.clientVersion, setup_.clientMinutesWest, nullptr},
@@ -205,6 +241,20 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     if (setup_.recorder != nullptr)
         recorderSink_ = std::make_unique<LocalRecorderSink>(*setup_.recorder, setup_.recordingsChanged);
     playbackHost_ = std::make_unique<PlaybackHost>(*this);
+    if (setup_.speaker != nullptr)
+        alarm_ = std::make_unique<AlarmSoundPlayer>(*setup_.speaker, setup_.startFolder, [] {
+            Timeval now;
+            getTimeOfDay(now);
+            return static_cast<int64_t>(now.seconds);
+        });
+    const std::string startFolder = setup_.startFolder;
+    overlayShared_ = std::make_unique<OverlayShared>(
+        [startFolder] { return loadFont("skin/font/smallFont", startFolder); }, alarm_.get(), [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        });
+    overlayHost_ = std::make_unique<OverlayLink>(*this);
     player_ = std::make_unique<LocalPlayer>(setup_.source, playbackClock_, *playbackHost_);
 
     DisplayLifecycle::Config config;

@@ -17,6 +17,7 @@
 #include "connection/display_lifecycle.h"
 #include "connection/server_list.h"
 #include "connection/timed_mutex.h"
+#include "display/display_overlays.h"
 #include "display/display_services.h"
 #include "display/pano_dewarp.h"
 #include "recordings/playback_clock.h"
@@ -30,6 +31,8 @@ class ChannelRecorder;
 class RecordingsObserver;
 class LocalRecorderSink;
 class LocalPlayer;
+class AudioHost;
+class AlarmSoundPlayer;
 
 struct PaneSessionsSetup {
     uint32_t clientVersion = kDefaultClientVersion;
@@ -39,6 +42,8 @@ struct PaneSessionsSetup {
     ChannelRecorder *recorder = nullptr;  // the local recorder of channel 0 (none: no local recording)
     RecordingsObserver *recordingsChanged = nullptr;
     int stopWaitMs = 1000;
+    AudioHost *speaker = nullptr;  // the alarm sound's speaker (none: silent alarms)
+    std::string startFolder;       // where the skin's fonts and sounds are found
 };
 
 class PaneSessions : public PaneSessionControl {
@@ -71,6 +76,7 @@ private:
     class Link;
     class Host;
     class PlaybackHost;
+    class OverlayLink;
 
     CViewerDlg &window_;
     PaneSessionsSetup setup_;
@@ -88,6 +94,12 @@ private:
     std::unique_ptr<PlaybackHost> playbackHost_;
     std::unique_ptr<LocalPlayer> player_;
     std::array<std::unique_ptr<Link>, kMaxPanes> links_;
+    // The overlays of every pane: what they share, how they see the window,
+    // and one set per pane.
+    std::unique_ptr<AlarmSoundPlayer> alarm_;
+    std::unique_ptr<OverlayShared> overlayShared_;
+    std::unique_ptr<OverlayLink> overlayHost_;
+    std::array<std::unique_ptr<DisplayOverlays>, kMaxPanes> overlays_;
     std::unique_ptr<DisplayLifecycle> lifecycle_;
 };
 

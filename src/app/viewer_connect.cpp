@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/logon_dialog.h"
+#include "app/main_window_sound.h"
 #include "app/pane_sessions.h"
 #include "app/viewer_dlg.h"
 #include "connection/action_packet.h"
@@ -48,6 +49,8 @@ void CViewerDlg::CreatePaneSessions() {
     }
     setup.recorder = recorders_[0].get();
     setup.recordingsChanged = this;
+    setup.speaker = sound_.get();
+    setup.startFolder = folders_.startFolder;
     sessions_ = std::make_unique<PaneSessions>(*this, setup);
     for (CVideoPanel *p : panes_) sessions_->attachPane(p);
 }

@@ -62,6 +62,7 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
     PipelineState &ps = vo->pipeline;
     const PipelineHooks &hooks = vo->hooks;
     if (vo->pane) vo->pane->setMotionBlobs(blobs, blobCount);
+    if (vo->hooks.overlays) vo->hooks.overlays->setMotionBlobs(blobs, blobCount);
     updateStatistics(d, ps.stats);
     if (!data) {
         std::fputs("Error: currentOut buffer is NULL\n", stderr);

@@ -87,6 +87,8 @@ class OverlayRenderer {
 public:
     virtual ~OverlayRenderer() = default;
     virtual void renderOverlays(CameraDisplay &display) = 0;
+    // The current frame's motion blobs, drawn as boxes.
+    virtual void setMotionBlobs(const MotionBlob * /*blobs*/, int /*count*/) {}
 };
 
 // The main window's selected recording, kept in step with the frames of an

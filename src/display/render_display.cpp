@@ -16,7 +16,7 @@ void renderDisplay(CameraDisplay &d) {
     }
     if (vo->back && (vo->back->width() != d.pictureWidth || vo->back->height() != d.pictureHeight))
         vo_RecreateSurfaces(d);
-    if (!vo->back) return;
+    if (!vo->back || vo->tiles.empty()) return;
 
     const PipelineState &ps = vo->pipeline;
     // Tiles are placed by the picture size; before the first picture there is none.
