@@ -385,8 +385,9 @@ void CViewerDlg::SaveVideoPanels() {
 void CViewerDlg::LoadLocalFileList() {
     int channel = 0;
     if (folders_.cdMode()) {
-        // The channel list comes with its control; until then channel 0.
-        channel = 0;
+        // Folder mode shows the channel chosen in LIST_CHANNEL; none chosen, nothing.
+        channel = listLines("LIST_CHANNEL").selected;
+        if (channel < 0 || channel >= kChannelCount) return;
     }
     KeyEventList list = folders_.cdMode()
                             ? ReadKeyEventFile(nullptr, folders_.indexPath(TimeLabelsPath(channel)))

@@ -227,6 +227,7 @@ protected:
     // In full screen the window cannot be dragged away.
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -295,6 +296,8 @@ private:
     void SetLabel(const char *name, const std::string &text);
     bool ButtonChecked(const char *name) const;
     void SetListLines(const std::string &name, std::vector<std::string> lines, int selected);
+    // Shows a list's lines and selection in the skin's list of that name.
+    void ShowList(const std::string &name);
     bool OnFixedButton(const std::string &name);
     void OnCameraCommand(const std::string &name);
     void PressLocalRecord();

@@ -4,6 +4,7 @@
 // main_window_commands; this file finds the display and the controls.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "skinning/gui_thread.h"
 #include "skinning/message_boxes.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
@@ -111,6 +113,20 @@ void CViewerDlg::SetListLines(const std::string &name, std::vector<std::string> 
     ListLines &list = lists_[name];
     list.lines = std::move(lines);
     list.selected = selected >= 0 && selected < static_cast<int>(list.lines.size()) ? selected : -1;
+    ShowList(name);
+}
+
+void CViewerDlg::ShowList(const std::string &name) {
+    CSkinDialogCombo *combo = FindList(name);
+    if (combo == nullptr) return;
+    const ListLines list = listLines(name);
+    bool same = combo->GetCount() == static_cast<int>(list.lines.size());
+    for (int i = 0; same && i < combo->GetCount(); ++i) same = combo->GetLBText(i) == list.lines[i];
+    if (!same) {
+        combo->ResetContent();
+        for (const std::string &line : list.lines) combo->AddString(line);
+    }
+    combo->SetCurSel(list.selected);
 }
 
 void CViewerDlg::SelectListLine(const std::string &name, int line) {
@@ -120,6 +136,7 @@ void CViewerDlg::SelectListLine(const std::string &name, int line) {
         ListLines &list = lists_[name];
         if (line >= 0 && line < static_cast<int>(list.lines.size())) list.selected = line;
     }
+    ShowList(name);
     OnListSelChange(name);
 }
 
@@ -481,6 +498,14 @@ void CViewerDlg::AudioLineChosen(int line) {
 }
 
 void CViewerDlg::OnListSelChange(const std::string &name) {
+    // The user's choice in the skin's list becomes the window's.
+    if (const CSkinDialogCombo *combo = FindList(name)) {
+        const int chosen = combo->GetCurSel();
+        if (name == "LIST_SERVER")
+            serverSelection_ = chosen < static_cast<int>(serverLines_.size()) ? chosen : -1;
+        else if (lists_.count(name) != 0)
+            lists_[name].selected = chosen < static_cast<int>(lists_[name].lines.size()) ? chosen : -1;
+    }
     const int selected = listLines(name).selected;
     const int current = currentDisplay_.load();
     if (name == "LIST_DISPLAY") {
@@ -593,6 +618,11 @@ void CViewerDlg::wheelEvent(QWheelEvent *event) {
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
+}
+
+void CViewerDlg::mouseMoveEvent(QMouseEvent *event) {
+    CSkinDialog::mouseMoveEvent(event);
+    lastMouse_ = event->position().toPoint();
 }
 
 bool CViewerDlg::PreTranslateKey(int key) {

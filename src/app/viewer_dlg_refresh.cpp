@@ -8,6 +8,7 @@
 #include "recordings/channel_recorder.h"
 #include "skinning/gui_thread.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
@@ -96,7 +97,9 @@ void CViewerDlg::ApplyControlView(const ControlView &v, int display) {
     SetButtonChecked("BUTTON_1X", v.scaleButton == 0);
     SetButtonChecked("BUTTON_4X", v.scaleButton == 1);
     SetButtonChecked("BUTTON_16X", v.scaleButton == 2);
+    ShowList("LIST_SERVER");
     lists_["LIST_DISPLAY"].selected = display;
+    ShowList("LIST_DISPLAY");
 
     if (v.connected) {
         static const char *const chan[4] = {"BUTTON_CHAN1", "BUTTON_CHAN2", "BUTTON_CHAN3", "BUTTON_CHAN4"};
@@ -108,7 +111,9 @@ void CViewerDlg::ApplyControlView(const ControlView &v, int display) {
         }
         SetButtonChecked("BUTTON_CHAN_SWITCH", v.cameraSwitch);
         SetListLines("LIST_AUDIO", v.audioLines, v.audioSelected);
+        sound_->setSelectedAudioSource(v.audioSelected - 1);
         SetListLines("LIST_CHANNEL", v.channelLines, v.channelSelected);
+        if (CSkinDialogCombo *channels = FindList("LIST_CHANNEL")) channels->hidePopup();
         SetSliderPosition("SLIDER_FPS", v.fps.slider);
         SetProgressValue("PROGRESS_FPS", v.fps.progress);
         if (!v.fps.label.empty()) SetLabel("LABEL_FPS", v.fps.label);
@@ -146,6 +151,7 @@ void CViewerDlg::ApplyControlView(const ControlView &v, int display) {
                 for (int i = 1; i <= 16; ++i) channels.lines.push_back("Camera" + std::to_string(i));
             }
             if (channels.selected < 0) channels.selected = 0;
+            ShowList("LIST_CHANNEL");
             LoadLocalFileList();
         }
     }

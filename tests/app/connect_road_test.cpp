@@ -226,10 +226,13 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     ASSERT_TRUE(WaitFor([&] { return !window->pane(6)->connected() && window->pane(6)->display() == nullptr; }));
     EXPECT_EQ(window->paneFlags().sessionActive[6].load(), 0);
     EXPECT_TRUE(window->pane(5)->connected());
+    // The DVR sees the close a moment after the pane is idle.
     int sixth = -1;
-    for (int c = 0; c < dvr_->connectionCount(); ++c)
-        if (dvr_->log(c).clientClosed) sixth = c;
-    ASSERT_GE(sixth, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        for (int c = 0; c < dvr_->connectionCount(); ++c)
+            if (dvr_->log(c).clientClosed) sixth = c;
+        return sixth >= 0;
+    }));
     const nwtest::Bytes after = dvr_->log(sixth).segment("after the frames");
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after[0], 'x');

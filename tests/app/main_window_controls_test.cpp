@@ -9,6 +9,7 @@
 #include "app/main_window_sound.h"
 #include "app/recording_sender.h"
 #include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 #include "skinning/skin_progress.h"
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
@@ -72,6 +73,17 @@ TEST_F(MainWindowControlsTest, TheRefreshShowsTheConnectedDisplay) {
     EXPECT_EQ(window_->listLines("LIST_CHANNEL").lines, (Lines{"Camera1", "Camera2", "Camera3", "Camera4"}));
     EXPECT_EQ(window_->listLines("LIST_CHANNEL").selected, 2);
     EXPECT_EQ(window_->listLines("LIST_SERVER").selected, 1);  // "gate"
+    // The skin's lists show the same.
+    CSkinDialogCombo *audio = window_->FindList("LIST_AUDIO");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->GetCount(), 5);
+    EXPECT_EQ(audio->GetLBText(4), "Send Audio");
+    EXPECT_EQ(audio->GetCurSel(), 0);
+    CSkinDialogCombo *servers = window_->FindList("LIST_SERVER");
+    ASSERT_NE(servers, nullptr);
+    EXPECT_EQ(servers->GetCount(), 3);
+    EXPECT_EQ(servers->GetCurSel(), 1);
+    EXPECT_EQ(window_->FindList("LIST_DISPLAY")->GetLBText(15), "Display 16");
 
     // Another pane is idle: the controls follow the pane chosen.
     window_->SelectDisplay(5);
@@ -205,6 +217,26 @@ TEST_F(MainWindowControlsTest, KeysTimerAndStatusLine) {
     }
     EXPECT_TRUE(shown);
     EXPECT_EQ(Text("LABEL_INFO"), "");
+}
+
+TEST_F(MainWindowControlsTest, ListChoicesSwitchThePaneItsServerAndItsCamera) {
+    window_->pane(0)->setCamera(2);
+    window_->SelectListLine("LIST_SERVER", 2);
+    EXPECT_EQ(window_->pane(0)->server(), "yard");
+    EXPECT_EQ(window_->pane(0)->camera(), 0);
+    window_->SelectListLine("LIST_SERVER", 0);  // the empty line: no server
+    EXPECT_EQ(window_->pane(0)->server(), "");
+
+    // A choice made in the skin's list.
+    window_->FindList("LIST_SERVER")->SetCurSel(1);
+    window_->OnListSelChange("LIST_SERVER");
+    EXPECT_EQ(window_->pane(0)->server(), "gate");
+
+    window_->SelectListLine("LIST_DISPLAY", 7);
+    EXPECT_EQ(window_->currentDisplay(), 7);
+    EXPECT_TRUE(window_->pane(7)->selected());
+    window_->SelectListLine("LIST_DISPLAY", 16);  // no such line: nothing changes
+    EXPECT_EQ(window_->currentDisplay(), 7);
 }
 
 TEST_F(MainWindowControlsTest, SelectingAChannelWithoutARecorderKeepsTheWindowWorking) {
