@@ -97,7 +97,6 @@ void CViewerDlg::ApplyControlView(const ControlView &v, int display) {
     SetButtonChecked("BUTTON_1X", v.scaleButton == 0);
     SetButtonChecked("BUTTON_4X", v.scaleButton == 1);
     SetButtonChecked("BUTTON_16X", v.scaleButton == 2);
-    ShowList("LIST_SERVER");
     lists_["LIST_DISPLAY"].selected = display;
     ShowList("LIST_DISPLAY");
 

@@ -326,3 +326,43 @@ TEST_F(ConnectRoadTest, PlayFilesYesPlaysTheFoldersRecordingsInThePanes) {
 
 }  // namespace
 }  // namespace nw
+
+namespace nw {
+namespace {
+
+// Whether some pixel of the rectangle is the caption green exactly.
+bool HasCaptionGreen(const QImage &image, const QRect &r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!image.rect().contains(x, y)) continue;
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() == 255 && c.red() == 0 && c.blue() == 0) return true;
+        }
+    return false;
+}
+
+TEST_F(ConnectRoadTest, AConnectedPaneShowsItsBorderAndCaptionsOverThePicture) {
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+    CVideoPanel *pane = window->pane(0);
+    QImage shot;
+    const bool shown = WaitFor([&] {
+        shot = pane->presentedPicture();
+        if (shot.isNull() || shot.height() < 40) return false;
+        // The current display's yellow border, the server name at the top
+        // left and the time at the bottom left, both in green.
+        return Near(shot.pixelColor(0, shot.height() / 2), QColor(255, 255, 0)) &&
+               HasCaptionGreen(shot, QRect(2, 2, 30, 12)) &&
+               HasCaptionGreen(shot, QRect(2, shot.height() - 12, 60, 11));
+    });
+    EXPECT_TRUE(shown) << shot.width() << "x" << shot.height();
+    window->close();
+}
+
+}  // namespace
+}  // namespace nw

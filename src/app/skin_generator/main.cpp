@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/skin_options.h"
+#include "alarm_sounds.h"
 #include "shared_pictures.h"
 #include "skin_pictures.h"
 
@@ -52,5 +53,6 @@ int main(int argc, char **argv) {
         ok &= nwskin::DrawSkinPictures((run + "/" + ini).toStdString(), entry.width, entry.height);
     }
     ok &= nwskin::DrawSharedPictures((run + "/skin").toStdString(), run.toStdString());
+    ok &= nwskin::WriteAlarmSounds((run + "/skin").toStdString());
     return ok ? 0 : 1;
 }
