@@ -45,8 +45,8 @@ public:
     virtual float paneScale(const CameraDisplay &) const { return 0.5f; }
     // The display shows its captions (set when the display is set up).
     virtual bool showsCaptions(const CameraDisplay &) const { return true; }
-    // The DVR reports that it records this camera.
-    virtual bool recordingIndicator(const CameraDisplay &) const { return false; }
+    // The DVR reports that it records this camera (its instant recording).
+    virtual bool recordingIndicator(const CameraDisplay &d) const { return d.remoteRecording.load() != 0; }
     // Playback of the display is paused.
     virtual bool isPaused(const CameraDisplay &) const { return false; }
     // The main window's local- and remote-recording buttons: 0 first state,

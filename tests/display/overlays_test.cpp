@@ -239,6 +239,24 @@ TEST(Overlays, ComposedPaneOnEachSurfaceDepth) {
     }
 }
 
+TEST(Overlays, RecordIconsSitAtTheRightEdgeTopAndBottom) {
+    Pane p(320, 240, PixelFormat::rgb24());
+    // Size 20 x 0.5 = 10: at (310, 0) and (310, 240 - 10 - 3); the icon
+    // picture is red, then grey.
+    p.overlays.drawRecordIcon(*p.td.d, true);  // capture not running: nothing
+    EXPECT_EQ(p.at(311, 2), 0u);
+    p.td.d->captureState = 1;
+    p.overlays.drawRecordIcon(*p.td.d, true);
+    p.overlays.drawRecordIcon(*p.td.d, false);
+    EXPECT_EQ(p.at(310, 0), p.colour(255, 0, 0));
+    EXPECT_EQ(p.at(309, 0), 0u);
+    EXPECT_EQ(p.at(310, 10), 0u);
+    EXPECT_EQ(p.at(310, 227), p.colour(255, 0, 0));
+    EXPECT_EQ(p.at(310, 226), 0u);
+    EXPECT_NE(p.at(319, 236), 0u);  // grey right half
+    EXPECT_EQ(p.at(319, 237), 0u);
+}
+
 TEST(Overlays, NoBordersOrBoxesWhereNoneAreAsked) {
     Pane p(64, 48, PixelFormat::xrgb32());
     p.host.current = false;
