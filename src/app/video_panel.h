@@ -82,6 +82,8 @@ public:
     // 0.5, 1.0 or 2.0; an enlarged pane hides the panes it covers until its
     // scale changes again.
     void SetScale(float scale);
+    // The panes this one hid when it was enlarged.
+    const std::vector<int> &coveredPanes() const { return hiddenPanes_; }
     int x() const { return x_; }
     int y() const { return y_; }
 

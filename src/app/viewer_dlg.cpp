@@ -546,9 +546,12 @@ void CViewerDlg::StopAutoplay() {
 }
 
 void CViewerDlg::RebuildHiddenFlags() {
-    // Every pane is visible again until the enlarged panes are rebuilt with
-    // their own scale handling.
+    // All cleared, then every enlarged pane marks the panes it covers.
     for (auto &flag : paneFlags_.hidden) flag.store(0);
+    for (const CVideoPanel *p : panes_)
+        if (p != nullptr)
+            for (int covered : p->coveredPanes())
+                if (covered >= 0 && covered < kPaneCount) paneFlags_.hidden[covered].store(1);
 }
 
 void CViewerDlg::changeEvent(QEvent *event) {

@@ -135,8 +135,10 @@ TEST_F(VideoPanelTest, EnlargedPanesCoverTheirGroupOrAllAndShowExactlyThoseAgain
     std::set<int> all;
     for (int i = 1; i < kPaneCount; ++i) all.insert(i);
     EXPECT_EQ(Hidden(), all);
+    EXPECT_EQ(zero->coveredPanes().size(), 12u);  // not the three pane 5 had hidden
     zero->SetScale(0.5f);  // only what pane 0 hid comes back
     EXPECT_EQ(Hidden(), (std::set<int>{4, 6, 7}));
+    EXPECT_EQ(five->coveredPanes(), (std::vector<int>{4, 6, 7}));
     EXPECT_EQ(five->scale(), 1.0f);
     // A neighbour enlarged over an enlarged pane, and back.
     host.panes[4]->SetScale(1.0f);
