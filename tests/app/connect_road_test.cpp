@@ -109,6 +109,7 @@ protected:
         services.screen = ScreenInfo{1024, 768, 24};
         services.suspendScreenSaver = false;
         services.soundBackend = &sound_;
+        services.prompt = prompt_;
         auto window = std::make_unique<CViewerDlg>(folders_, closing_, services);
         window->splash().setEnabled(false);
         return window;
@@ -178,6 +179,7 @@ protected:
     RecordingMessageBoxes boxes_;
     nwtest::DvrProfile profile_;
     std::unique_ptr<nwtest::FakeDvr> dvr_;
+    YesNoPrompt *prompt_ = nullptr;      // none: the window's own
     std::atomic<int> frames_{3};        // what each connection sends
     std::atomic<int> framePauseMs_{0};  // and the pause after each frame
 };
@@ -274,6 +276,51 @@ TEST_F(ConnectRoadTest, RecordLocalStoresThePanesFramesAsAMovieThatPlaysBack) {
     ReaderPtr movie = OpenMovie(local.MoviePathOf(0, entry.fileNumber), 0, local);
     ASSERT_NE(movie, nullptr);
     EXPECT_GT(movie->EntryCount(), 3);
+    window->close();
+}
+
+// Answers in turn, noting each question's caption.
+class Answers : public YesNoPrompt {
+public:
+    bool Ask(const std::string &, const std::string &caption) override {
+        captions.push_back(caption);
+        return next < answers.size() && answers[next++];
+    }
+    std::vector<bool> answers;
+    size_t next = 0;
+    std::vector<std::string> captions;
+};
+
+TEST_F(ConnectRoadTest, ClosingAPaneThatRecordsOnTheServerAsksFirst) {
+    Answers answers;
+    answers.answers = {false, true};
+    prompt_ = &answers;
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+    CameraDisplay *d = window->pane(0)->display();
+    ASSERT_NE(d, nullptr);
+    d->remoteRecording = 1;  // the server's instant recording runs
+
+    Click(window->boundButton("BUTTON_DISCONNECT"));  // No: nothing changes
+    QTest::qWait(300);
+    EXPECT_EQ(answers.captions, std::vector<std::string>{"Record In Progress"});
+    EXPECT_TRUE(window->pane(0)->connected());
+    EXPECT_EQ(window->pane(0)->display(), d);
+
+    Click(window->boundButton("BUTTON_DISCONNECT"));  // Yes: the recording ends, then the session
+    ASSERT_TRUE(WaitFor([&] { return window->pane(0)->display() == nullptr; }));
+    EXPECT_EQ(answers.captions.size(), 2u);
+    ASSERT_TRUE(dvr_->waitFinished(0, 5000));
+    const nwtest::Bytes after = dvr_->log(0).segment("after the frames");
+    // 'C' with 19.0 (the remote-record toggle), then 'x'.
+    const nwtest::Bytes toggle = {'C', 0, 0, 0, 0, 0, 0, 0x33, 0x40};
+    ASSERT_GE(after.size(), 10u);
+    EXPECT_EQ(nwtest::Bytes(after.begin(), after.begin() + 9), toggle);
+    EXPECT_EQ(after[9], 'x');
     window->close();
 }
 
