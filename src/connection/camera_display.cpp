@@ -144,8 +144,8 @@ void ForEachFollower(CameraDisplay &d, const std::function<void(CameraDisplay &)
 }
 
 SocketHandle TakeSessionSocket(CameraDisplay &d) {
-    TimedLock command(d.commandMutex.get());
     TimedLock image(d.imageMutex);
+    TimedLock command(d.commandMutex.get());
     if ((d.commandMutex != nullptr && !command.held()) || (d.imageMutex != nullptr && !image.held())) {
         // Every later send and shutdown reads kNoSocket; only one that read
         // the descriptor before the wait ran out and is still sending could

@@ -328,8 +328,9 @@ void DropBufferedFrames(CameraDisplay &d);
 // The life of the session socket: every sender reads `socket` and sends on
 // it while holding the command lock; the stop worker reads it and shuts it
 // down while holding the image lock; and the session takes it out of the
-// record (kNoSocket when it has none) only while holding both, command lock
-// first, before it closes it. So no thread can send on or shut down the
+// record (kNoSocket when it has none) only while holding both, image lock
+// first (the order of every thread that holds both: the window's commands
+// keep the image lock while they send), before it closes it. So no thread can send on or shut down the
 // descriptor once it is closed, even after the system hands its number to a
 // new socket. A lock that cannot be taken in time is reported as an
 // "ERROR:" line and the socket is taken out all the same.

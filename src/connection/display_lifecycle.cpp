@@ -350,6 +350,10 @@ int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &hos
 
 void DisplayLifecycle::stopDisplay(CameraDisplay *d) {
     if (!d) return;
+    // The session may end as soon as it sees the stop; its release frees the
+    // display only under the image lock, so the lock keeps it alive until
+    // the stop has sent its 'x'.
+    ImageLock hold(config_.imageMutex, "image mutex failure in stop");
     const int pane = d->displayId;
     if (validPane(pane)) ++busy_[pane];
     if (d->localRecordState.load() == 1) {

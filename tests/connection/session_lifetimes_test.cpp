@@ -146,6 +146,35 @@ TEST(SessionSocket, TakenOutOnlyWhenNoSenderHoldsTheCommandLock) {
     EXPECT_EQ(pair.rest().size(), 9u);
 }
 
+// The window's commands keep the image lock while they send: a session
+// taking its socket out meanwhile waits for the image lock without holding
+// the command lock, so the command's send goes through at once.
+TEST(SessionSocket, ASenderHoldingTheImageLockIsNotHeldUpByTheSessionsEnd) {
+    SocketPair pair;
+    CTimedMutex image;
+    CameraDisplay d;
+    d.commandMutex = std::make_shared<CTimedMutex>();
+    d.imageMutex = &image;
+    d.socket = pair.writer();
+
+    ASSERT_TRUE(image.Lock());
+    std::atomic<bool> started{false};
+    std::atomic<SocketHandle> taken{-2};
+    std::thread session([&] {
+        started = true;
+        taken = TakeSessionSocket(d);
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(d.commandMutex->Lock(500));  // not taken by the waiting session
+    EXPECT_TRUE(sendAction(d, 'p', 1.0));
+    d.commandMutex->Unlock();
+    image.Unlock();
+    session.join();
+    EXPECT_EQ(taken.load(), pair.writer());
+    EXPECT_EQ(pair.rest().size(), 9u);
+}
+
 TEST(SessionStop, AStopBeforeTheSocketExistsEndsTheSessionAtOnce) {
     nwtest::Script script;
     nwtest::FakeDvr dvr(script);
