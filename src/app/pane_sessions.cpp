@@ -217,6 +217,7 @@ private:
 PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     : window_(window),
       setup_(std::move(setup)),
+      dewarper_(setup_.clientVersion),
       host_(std::make_unique<Host>(*this)),
       services_([this](CameraDisplay &d) {
           VideoOutputSetup s;
@@ -226,6 +227,7 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
           s.pane = pane;
           s.hooks.recorder = recorderSink_.get();
           s.hooks.magnify = &magnify_;
+          s.hooks.dewarp = &dewarper_;
           if (pane != nullptr) {
               auto &overlays = overlays_[d.displayId];
               if (!overlays) overlays = std::make_unique<DisplayOverlays>(*overlayShared_, *overlayHost_);

@@ -19,6 +19,7 @@
 #include "connection/timed_mutex.h"
 #include "display/display_overlays.h"
 #include "display/display_services.h"
+#include "display/pano_dewarp.h"
 #include "recordings/playback_clock.h"
 #include "recordings/playback_source.h"
 
@@ -79,6 +80,7 @@ private:
 
     CViewerDlg &window_;
     PaneSessionsSetup setup_;
+    PanoDewarper dewarper_;
     CTimedMutex imageMutex_;
     CTimedMutex dataMutex_;
     std::unique_ptr<Host> host_;

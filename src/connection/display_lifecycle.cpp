@@ -1,4 +1,5 @@
 #include "connection/display_lifecycle.h"
+#include "connection/pano_exchange.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -339,7 +340,7 @@ int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &hos
     SessionEnvironment env = config_.session;
     if (env.stopper == nullptr) env.stopper = this;
     if (PaneServerEntry *entry = paneAt(d.displayId)->serverEntry(); entry && env.panoFile.empty())
-        env.panoFile = "pano/" + entry->name;
+        env.panoFile = PanoFileName(entry->name);
     const std::string kept(d.host.data());
     const int result =
         ClientSession(d, env, kept, port, camera, static_cast<uint8_t>(mode), playbackName);

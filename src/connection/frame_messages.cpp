@@ -198,6 +198,7 @@ int SessionRunner::RecvFrame() {
         int32_t x = r.i32();
         int32_t y = r.i32();
         if (r.ok()) {
+            TimedLock lock(&d_.panoSettings->mutex);
             d_.panoSettings->sourceOffsetX = x;
             d_.panoSettings->sourceOffsetY = y;
         }

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "connection/timed_mutex.h"
 
 namespace nw {
 
@@ -58,7 +61,15 @@ struct PanoSettings {
     double edgeDirectionX = 0.0;
     double edgeDirectionY = 0.0;
 
-    RemapCache *remapCache = nullptr;
+    // The channel whose outlines were drawn last (-1 = none yet).
+    int32_t outlineChannel = -1;
+
+    // The dewarping table, built and used by the session thread only.
+    std::shared_ptr<RemapCache> remapCache;
+
+    // Guards every field above: the user-interface thread edits views while
+    // the session thread dewarps frames with them.
+    mutable CTimedMutex mutex;
 };
 
 // Holds the integer tables as they came from a server to what they can be:

@@ -248,6 +248,7 @@ void ViewParameters::setDisplayScale(CameraDisplay &d, double /*scale*/) const {
     if (d.imageMutex && !LockOrReport(*d.imageMutex, "image mutex failure in setDisplayScale"))
         return;
     if (d.panoSettings) {
+        TimedLock lock(&d.panoSettings->mutex);
         d.panoSettings->outputWidth = d.pictureWidth;
         d.panoSettings->outputHeight = d.pictureHeight;
     }
