@@ -1,4 +1,5 @@
 #include "app/video_panel.h"
+#include "app/pane_view_editing.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -357,6 +358,12 @@ void CVideoPanel::mousePressEvent(QMouseEvent *event) {
     event->accept();
     const QPoint at = event->position().toPoint();
     CameraDisplay *d = display_.load();
+    if (event->button() == Qt::LeftButton && connected_.load() && d != nullptr && PaneViewPress(*d, at)) {
+        // A view or the lens circle was grabbed: the drag edits it.
+        leftDown_ = true;
+        if (!selected_) host_.paneClicked(index_);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         leftDown_ = true;
         anchorX_ = at.x();
@@ -377,6 +384,8 @@ void CVideoPanel::mousePressEvent(QMouseEvent *event) {
 void CVideoPanel::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton) leftDown_ = false;
+    if (CameraDisplay *d = display_.load(); d != nullptr && event->button() == Qt::LeftButton)
+        PaneViewRelease(*d);
     UpdateCursor();
 }
 
@@ -393,6 +402,14 @@ void CVideoPanel::mouseMoveEvent(QMouseEvent *event) {
     if (at == lastMove_) return;
     CameraDisplay *d = display_.load();
     const DisplayContext *context = host_.displayContext();
+    if (connected_.load() && d != nullptr && context != nullptr && PaneEditsViews(*d)) {
+        Qt::CursorShape shape = cursor().shape();
+        if (PaneViewMove(*d, at, &shape, server(), ViewPeers(), context->clientVersion)) {
+            setCursor(shape);
+            lastMove_ = at;
+            return;
+        }
+    }
     if (connected_.load() && d != nullptr && context != nullptr) {
         const ViewParameters view(*context);
         if (!leftDown_) {
@@ -438,6 +455,14 @@ void CVideoPanel::mouseMoveEvent(QMouseEvent *event) {
     }
     lastMove_ = at;
     UpdateCursor();
+}
+
+std::vector<PanoPeer> CVideoPanel::ViewPeers() const {
+    std::vector<PanoPeer> peers{PanoPeer{display(), server()}};
+    for (int i = 0; i < kPaneCount; ++i)
+        if (const CVideoPanel *pane = host_.panel(i); pane != nullptr && pane != this)
+            peers.push_back(PanoPeer{pane->display(), pane->server()});
+    return peers;
 }
 
 int CVideoPanel::HandleWheel(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, int delta) {

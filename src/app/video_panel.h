@@ -16,6 +16,7 @@
 
 #include "app/pane_layout.h"
 #include "app/pane_table.h"
+#include "connection/pano_exchange.h"
 #include "connection/server_list.h"
 #include "display/display_pane.h"
 #include "display/presenter.h"
@@ -145,6 +146,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The displays of all panes with their server names (for edited views).
+    std::vector<PanoPeer> ViewPeers() const;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
