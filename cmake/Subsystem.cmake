@@ -3,6 +3,11 @@
 # Core libraries get only the src/ include root: no Qt include path reaches
 # them, so a GUI header cannot be included by accident.
 set(NW_WARNINGS -Wall -Wextra)
+# The test build makes every warning an error (scripts/test.sh sets it).
+option(NW_WERROR "Treat compiler warnings as errors" OFF)
+if(NW_WERROR)
+  list(APPEND NW_WARNINGS -Werror)
+endif()
 
 function(nw_add_subsystem target)
   cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})

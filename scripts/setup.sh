@@ -10,6 +10,7 @@ PACKAGES=(
   libxrandr-dev libxss-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev libssl-dev
   fonts-liberation fonts-dejavu-core xvfb xauth
+  clang libclang-rt-14-dev llvm clang-format
 )
 
 missing=()

@@ -270,7 +270,9 @@ TEST(DibImage, PackedPixelsAreWrittenAsBitsInsideTheirRow) {
             EXPECT_EQ(bits[offset], value) << c.width << "x" << c.bits << " byte " << offset;
         }
         for (const auto &p : c.pixels) {
-            if (p[0] >= 0 && p[0] < c.width) EXPECT_EQ(dib.GetPixel(p[0], p[1]), p[2] & ((1 << c.bits) - 1));
+            if (p[0] >= 0 && p[0] < c.width) {
+                EXPECT_EQ(dib.GetPixel(p[0], p[1]), p[2] & ((1 << c.bits) - 1));
+            }
         }
     }
 
