@@ -70,6 +70,34 @@ bool canvasUsable(const OutlineCanvas &c) {
     return c.pixels && c.width > 0 && c.height > 0 && (c.bytesPerPixel == 3 || c.bytesPerPixel == 4);
 }
 
+// Bilinear sampling of every output pixel through the table; a point whose
+// 2 x 2 neighbourhood is not wholly inside the source gives black.
+template <int In, int Out>
+void sampleTable(uint8_t *out, const RemapCache &cache, const RemapSource &src, int offX, int offY) {
+    const int32_t *e = cache.table.data();
+    const size_t rowBytes = static_cast<size_t>(src.width) * In;
+    const uint32_t lastX = static_cast<uint32_t>(src.width - 1), lastY = static_cast<uint32_t>(src.height - 1);
+    const size_t count = static_cast<size_t>(cache.outWidth) * cache.outHeight;
+    for (size_t n = 0; n < count; ++n, e += 2, out += Out) {
+        const uint32_t sx = static_cast<uint32_t>((e[0] >> 15) - offX);
+        const uint32_t sy = static_cast<uint32_t>((e[1] >> 15) - offY);
+        if (sx >= lastX || sy >= lastY) {  // negative ones wrap to large
+            for (int b = 0; b < Out; ++b) out[b] = 0;
+            continue;
+        }
+        const uint32_t fx = static_cast<uint32_t>(e[0]) & 0x7FFF, fy = static_cast<uint32_t>(e[1]) & 0x7FFF;
+        const uint32_t w00 = ((32768 - fx) * (32768 - fy)) >> 8;
+        const uint32_t w10 = (fx * (32768 - fy)) >> 8;
+        const uint32_t w01 = ((32768 - fx) * fy) >> 8;
+        const uint32_t w11 = (fx * fy) >> 8;
+        const uint8_t *p00 = src.pixels + sy * rowBytes + sx * In;
+        const uint8_t *p01 = p00 + rowBytes;
+        for (int b = 0; b < 3; ++b)
+            out[b] = static_cast<uint8_t>((w00 * p00[b] + w10 * p00[In + b] + w01 * p01[b] + w11 * p01[In + b]) >> 22);
+        if constexpr (Out == 4) out[3] = In == 4 ? p00[3] : 0;
+    }
+}
+
 }  // namespace
 
 FisheyeView fisheyeFromParams(const RemapParams &p) {
@@ -175,6 +203,9 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
     vDivisor = goodDivisor(vDivisor);
     int offX = src.offsetX, offY = src.offsetY;
     if (offX < 0 || offY < 0) offX = offY = 0;
+    // Past any table coordinate an offset only makes the picture black.
+    offX = std::min(offX, 1 << 20);
+    offY = std::min(offY, 1 << 20);
 
     const bool stale = cache.table.empty() || cache.outWidth != outWidth ||
                        cache.outHeight != outHeight || cache.srcWidth != src.width ||
@@ -201,30 +232,12 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
     }
     if (!out) return true;
 
-    const int32_t *e = cache.table.data();
-    const size_t rowBytes = static_cast<size_t>(src.width) * src.pixelStep;
-    const int ps = src.pixelStep;
-    for (int r = 0; r < outHeight; ++r) {
-        uint8_t *o = out + static_cast<size_t>(r) * outWidth * outPixelStep;
-        for (int c = 0; c < outWidth; ++c, e += 2, o += outPixelStep) {
-            const int64_t sx = (e[0] >> 15) - int64_t{offX}, sy = (e[1] >> 15) - int64_t{offY};
-            if (sx < 0 || sy < 0 || sx >= src.width - 1 || sy >= src.height - 1) {
-                for (int b = 0; b < outPixelStep; ++b) o[b] = 0;
-                continue;
-            }
-            const uint32_t fx = static_cast<uint32_t>(e[0]) & 0x7FFF;
-            const uint32_t fy = static_cast<uint32_t>(e[1]) & 0x7FFF;
-            const uint32_t w00 = ((32768 - fx) * (32768 - fy)) >> 8;
-            const uint32_t w10 = (fx * (32768 - fy)) >> 8;
-            const uint32_t w01 = ((32768 - fx) * fy) >> 8;
-            const uint32_t w11 = (fx * fy) >> 8;
-            const uint8_t *p00 = src.pixels + static_cast<size_t>(sy) * rowBytes + sx * ps;
-            const uint8_t *p10 = p00 + ps, *p01 = p00 + rowBytes, *p11 = p01 + ps;
-            for (int b = 0; b < 3; ++b)
-                o[b] = static_cast<uint8_t>((w00 * p00[b] + w10 * p10[b] + w01 * p01[b] + w11 * p11[b]) >> 22);
-            if (outPixelStep == 4) o[3] = ps == 4 ? p00[3] : 0;
-        }
-    }
+    if (src.pixelStep == 3)
+        outPixelStep == 3 ? sampleTable<3, 3>(out, cache, src, offX, offY)
+                          : sampleTable<3, 4>(out, cache, src, offX, offY);
+    else
+        outPixelStep == 3 ? sampleTable<4, 3>(out, cache, src, offX, offY)
+                          : sampleTable<4, 4>(out, cache, src, offX, offY);
     return true;
 }
 
