@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 namespace nw {
 
@@ -70,31 +73,145 @@ bool canvasUsable(const OutlineCanvas &c) {
     return c.pixels && c.width > 0 && c.height > 0 && (c.bytesPerPixel == 3 || c.bytesPerPixel == 4);
 }
 
+// The bilinear weights of a point are w00 = (32768 - fx)(32768 - fy) >> 8,
+// w10 = fx (32768 - fy) >> 8, w01 = (32768 - fx) fy >> 8, w11 = fx fy >> 8
+// (up to 2^22, summing to at most 2^22); the colour is the 32-bit sum of
+// weight times byte, shifted down by 22. Each weight is split into 11-bit
+// halves so that the products fit 16-bit multiply-add lanes and the sum
+// stays exact: per 32-bit lane a pair (left weight half, right weight half).
+struct PairWeights {
+    __m128i topHi, topLo, bottomHi, bottomLo;
+};
+
+PairWeights weightsOf(uint32_t fx, uint32_t fy) {
+    const uint32_t w00 = ((32768 - fx) * (32768 - fy)) >> 8;
+    const uint32_t w10 = (fx * (32768 - fy)) >> 8;
+    const uint32_t w01 = ((32768 - fx) * fy) >> 8;
+    const uint32_t w11 = (fx * fy) >> 8;
+    auto pair = [](uint32_t left, uint32_t right) {
+        return _mm_set1_epi32(static_cast<int>(left | (right << 16)));
+    };
+    return {pair(w00 >> 11, w10 >> 11), pair(w00 & 0x7FF, w10 & 0x7FF), pair(w01 >> 11, w11 >> 11),
+            pair(w01 & 0x7FF, w11 & 0x7FF)};
+}
+
+// The high and low 11-bit halves of (a * b) >> 8 for eight unsigned 16-bit lanes.
+inline void productHalves(__m128i a, __m128i b, __m128i *hi, __m128i *lo) {
+    const __m128i low = _mm_mullo_epi16(a, b), high = _mm_mulhi_epu16(a, b);
+    *hi = _mm_srli_epi16(high, 3);
+    *lo = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(high, 8), _mm_srli_epi16(low, 8)), _mm_set1_epi16(0x7FF));
+}
+
+// Four bytes at p, in memory order in the low 32 bits.
+inline __m128i load4(const uint8_t *p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+// One output pixel from the 2 x 2 neighbourhood whose top left byte is p00.
+template <int In, int Out>
+inline void blendPixel(uint8_t *out, const uint8_t *p00, size_t rowBytes, const PairWeights &w) {
+    const uint8_t *p01 = p00 + rowBytes;
+    // The right neighbour's colour bytes; for three-byte pixels they are
+    // read from two bytes on so that no load passes the pair's last byte.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = load4(p00), c = load4(p01);
+    __m128i b, d;
+    if constexpr (In == 4) {
+        b = load4(p00 + 4);
+        d = load4(p01 + 4);
+    } else {
+        b = _mm_srli_epi32(load4(p00 + 2), 8);
+        d = _mm_srli_epi32(load4(p01 + 2), 8);
+    }
+    const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(c, d), zero);
+    const __m128i hi = _mm_add_epi32(_mm_madd_epi16(top, w.topHi), _mm_madd_epi16(bottom, w.bottomHi));
+    const __m128i lo = _mm_add_epi32(_mm_madd_epi16(top, w.topLo), _mm_madd_epi16(bottom, w.bottomLo));
+    const __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_slli_epi32(hi, 11), lo), 22);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+    uint32_t colour = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+    if constexpr (Out == 4) {
+        colour = (colour & 0xFFFFFFu) | (In == 4 ? static_cast<uint32_t>(p00[3]) << 24 : 0u);
+        std::memcpy(out, &colour, 4);
+    } else {
+        std::memcpy(out, &colour, 3);
+    }
+}
+
+template <int Lane>
+inline __m128i laneOf(__m128i v) {
+    return _mm_shuffle_epi32(v, Lane * 0x55);
+}
+
 // Bilinear sampling of every output pixel through the table; a point whose
-// 2 x 2 neighbourhood is not wholly inside the source gives black.
+// 2 x 2 neighbourhood is not wholly inside the source gives black. Weights
+// are worked out eight table entries at a time.
 template <int In, int Out>
 void sampleTable(uint8_t *out, const RemapCache &cache, const RemapSource &src, int offX, int offY) {
     const int32_t *e = cache.table.data();
+    const uint8_t *const pixels = src.pixels;
     const size_t rowBytes = static_cast<size_t>(src.width) * In;
-    const uint32_t lastX = static_cast<uint32_t>(src.width - 1), lastY = static_cast<uint32_t>(src.height - 1);
+    const uint32_t lastX = static_cast<uint32_t>(src.width - 1),
+                   lastY = static_cast<uint32_t>(src.height - 1);
     const size_t count = static_cast<size_t>(cache.outWidth) * cache.outHeight;
-    for (size_t n = 0; n < count; ++n, e += 2, out += Out) {
-        const uint32_t sx = static_cast<uint32_t>((e[0] >> 15) - offX);
-        const uint32_t sy = static_cast<uint32_t>((e[1] >> 15) - offY);
-        if (sx >= lastX || sy >= lastY) {  // negative ones wrap to large
-            for (int b = 0; b < Out; ++b) out[b] = 0;
+    // The top left byte of the entry's neighbourhood, or null (black).
+    auto corner = [&](const int32_t *entry) -> const uint8_t * {
+        const uint32_t sx = static_cast<uint32_t>((entry[0] >> 15) - offX);
+        const uint32_t sy = static_cast<uint32_t>((entry[1] >> 15) - offY);
+        if (sx >= lastX || sy >= lastY) return nullptr;  // negative ones wrap to large
+        return pixels + sy * rowBytes + sx * In;
+    };
+    size_t n = 0;
+    const __m128i fraction = _mm_set1_epi32(0x7FFF), one = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    for (; n + 8 <= count; n += 8, e += 16) {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(e + 4 * k)), fraction);
+        // (fx, fy) per 32-bit lane for entries 0..3 and 4..7, then fx and fy apart.
+        const __m128i xy03 = _mm_packs_epi32(v[0], v[1]), xy47 = _mm_packs_epi32(v[2], v[3]);
+        const __m128i fx = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(xy03, 16), 16),
+                                           _mm_srai_epi32(_mm_slli_epi32(xy47, 16), 16));
+        const __m128i fy = _mm_packs_epi32(_mm_srai_epi32(xy03, 16), _mm_srai_epi32(xy47, 16));
+        const __m128i gx = _mm_sub_epi16(one, fx), gy = _mm_sub_epi16(one, fy);
+        __m128i h00, l00, h10, l10, h01, l01, h11, l11;
+        productHalves(gx, gy, &h00, &l00);
+        productHalves(fx, gy, &h10, &l10);
+        productHalves(gx, fy, &h01, &l01);
+        productHalves(fx, fy, &h11, &l11);
+        const __m128i pairs[2][4] = {{_mm_unpacklo_epi16(h00, h10), _mm_unpacklo_epi16(l00, l10),
+                                      _mm_unpacklo_epi16(h01, h11), _mm_unpacklo_epi16(l01, l11)},
+                                     {_mm_unpackhi_epi16(h00, h10), _mm_unpackhi_epi16(l00, l10),
+                                      _mm_unpackhi_epi16(h01, h11), _mm_unpackhi_epi16(l01, l11)}};
+        auto one_pixel = [&]<int Lane>(int half, int index) {
+            uint8_t *o = out + static_cast<size_t>(index) * Out;
+            const uint8_t *p00 = corner(e + 2 * index);
+            if (!p00) {
+                std::memset(o, 0, Out);
+                return;
+            }
+            const __m128i *q = pairs[half];
+            const PairWeights w{laneOf<Lane>(q[0]), laneOf<Lane>(q[1]), laneOf<Lane>(q[2]),
+                                laneOf<Lane>(q[3])};
+            blendPixel<In, Out>(o, p00, rowBytes, w);
+        };
+        for (int half = 0; half < 2; ++half) {
+            one_pixel.template operator()<0>(half, 4 * half);
+            one_pixel.template operator()<1>(half, 4 * half + 1);
+            one_pixel.template operator()<2>(half, 4 * half + 2);
+            one_pixel.template operator()<3>(half, 4 * half + 3);
+        }
+        out += 8 * Out;
+    }
+    for (; n < count; ++n, e += 2, out += Out) {
+        const uint8_t *p00 = corner(e);
+        if (!p00) {
+            std::memset(out, 0, Out);
             continue;
         }
         const uint32_t fx = static_cast<uint32_t>(e[0]) & 0x7FFF, fy = static_cast<uint32_t>(e[1]) & 0x7FFF;
-        const uint32_t w00 = ((32768 - fx) * (32768 - fy)) >> 8;
-        const uint32_t w10 = (fx * (32768 - fy)) >> 8;
-        const uint32_t w01 = ((32768 - fx) * fy) >> 8;
-        const uint32_t w11 = (fx * fy) >> 8;
-        const uint8_t *p00 = src.pixels + sy * rowBytes + sx * In;
-        const uint8_t *p01 = p00 + rowBytes;
-        for (int b = 0; b < 3; ++b)
-            out[b] = static_cast<uint8_t>((w00 * p00[b] + w10 * p00[In + b] + w01 * p01[b] + w11 * p01[In + b]) >> 22);
-        if constexpr (Out == 4) out[3] = In == 4 ? p00[3] : 0;
+        blendPixel<In, Out>(out, p00, rowBytes, weightsOf(fx, fy));
     }
 }
 
@@ -104,8 +221,8 @@ FisheyeView fisheyeFromParams(const RemapParams &p) {
     return FisheyeView{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
 }
 
-bool buildAffineRemap(RemapCache &cache, int width, int height, double centreX, double centreY,
-                      double angle, double scale) {
+bool buildAffineRemap(RemapCache &cache, int width, int height, double centreX, double centreY, double angle,
+                      double scale) {
     cache.table.clear();
     if (!sizeAccepted(width, height) || !finite({centreX, centreY, angle, scale})) return false;
     const double hd = goodDivisor(cache.hDivisor), vd = goodDivisor(cache.vDivisor);
@@ -179,8 +296,8 @@ bool buildFisheyeRemap(RemapCache &cache, int step, int width, int height, const
             const int64_t *g00 = at(gc, gr), *g10 = at(gc + 1, gr), *g01 = at(gc, gr + 1),
                           *g11 = at(gc + 1, gr + 1);
             for (int q = 0; q < 2; ++q) {
-                const int64_t sum = (n - i) * (n - j) * g00[q] + i * (n - j) * g10[q] +
-                                    (n - i) * j * g01[q] + int64_t{i} * j * g11[q];
+                const int64_t sum = (n - i) * (n - j) * g00[q] + i * (n - j) * g10[q] + (n - i) * j * g01[q] +
+                                    int64_t{i} * j * g11[q];
                 int64_t value = shift >= 0 ? sum >> shift : sum / n2;
                 value = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
                 *e++ = static_cast<int32_t>(value);
@@ -196,9 +313,7 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
                 RemapCache &cache, bool fisheye) {
     if (!sizeAccepted(outWidth, outHeight) || !sizeAccepted(src.width, src.height)) return false;
     if (outPixelStep < 3 || outPixelStep > 4 || src.pixelStep < 3 || src.pixelStep > 4) return false;
-    if (!src.pixels ||
-        src.size < static_cast<size_t>(src.width) * src.height * src.pixelStep)
-        return false;
+    if (!src.pixels || src.size < static_cast<size_t>(src.width) * src.height * src.pixelStep) return false;
     hDivisor = goodDivisor(hDivisor);
     vDivisor = goodDivisor(vDivisor);
     int offX = src.offsetX, offY = src.offsetY;
@@ -207,10 +322,9 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
     offX = std::min(offX, 1 << 20);
     offY = std::min(offY, 1 << 20);
 
-    const bool stale = cache.table.empty() || cache.outWidth != outWidth ||
-                       cache.outHeight != outHeight || cache.srcWidth != src.width ||
-                       cache.srcHeight != src.height || cache.gridStep != gridStep ||
-                       cache.params != params || cache.hDivisor != hDivisor ||
+    const bool stale = cache.table.empty() || cache.outWidth != outWidth || cache.outHeight != outHeight ||
+                       cache.srcWidth != src.width || cache.srcHeight != src.height ||
+                       cache.gridStep != gridStep || cache.params != params || cache.hDivisor != hDivisor ||
                        cache.vDivisor != vDivisor;
     if (stale) {
         cache.outWidth = outWidth;
@@ -221,10 +335,10 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
         cache.params = params;
         cache.hDivisor = hDivisor;
         cache.vDivisor = vDivisor;
-        const bool built = fisheye ? buildFisheyeRemap(cache, gridStep, outWidth, outHeight,
-                                                       fisheyeFromParams(params))
-                                   : buildAffineRemap(cache, outWidth, outHeight, params[4],
-                                                      params[5], params[6], params[7]);
+        const bool built =
+            fisheye
+                ? buildFisheyeRemap(cache, gridStep, outWidth, outHeight, fisheyeFromParams(params))
+                : buildAffineRemap(cache, outWidth, outHeight, params[4], params[5], params[6], params[7]);
         if (!built) {
             cache.outWidth = -1;  // refused parameters are tried again next time
             return false;
@@ -254,8 +368,8 @@ bool viewPointToImage(double *x, double *y, const FisheyeView &w, double u, doub
     return true;
 }
 
-bool imagePointToView(double *x, double *y, const FisheyeView &w, double tx, double ty,
-                      int viewWidth, int viewHeight) {
+bool imagePointToView(double *x, double *y, const FisheyeView &w, double tx, double ty, int viewWidth,
+                      int viewHeight) {
     *x = 0.0;
     *y = 0.0;
     if (viewWidth < 1 || viewHeight < 1 || !finite({tx, ty})) return false;
@@ -284,14 +398,13 @@ bool imagePointToView(double *x, double *y, const FisheyeView &w, double tx, dou
     return true;
 }
 
-bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inverse, double inX,
-                  double inY, int viewWidth, int viewHeight) {
+bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inverse, double inX, double inY,
+                  int viewWidth, int viewHeight) {
     return inverse ? imagePointToView(outX, outY, view, inX, inY, viewWidth, viewHeight)
                    : viewPointToImage(outX, outY, view, inX, inY);
 }
 
-bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, double cy,
-                      double radius) {
+bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, double cy, double radius) {
     if (!(radius > 0) || !(size > 0) || !finite({x, y, size, cx, cy, radius})) return false;
     aim->azimuth = std::atan2(y - cy, x - cx);
     aim->polar = std::hypot(x - cx, y - cy) * (kPi / 2) / radius;
@@ -305,8 +418,8 @@ bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, 
     return true;
 }
 
-bool panePointAngles(ViewAim *aim, double x, double y, double size, const FisheyeView &view,
-                     int paneWidth, int paneHeight) {
+bool panePointAngles(ViewAim *aim, double x, double y, double size, const FisheyeView &view, int paneWidth,
+                     int paneHeight) {
     if (view.distance > 0) {
         if (paneHeight < 1) return false;
         const double u = -static_cast<double>(paneWidth) / paneHeight + 2.0 * x / paneHeight;
@@ -316,14 +429,14 @@ bool panePointAngles(ViewAim *aim, double x, double y, double size, const Fishey
     return imagePointAngles(aim, x, y, size, view.cx, view.cy, view.radius);
 }
 
-bool defaultViewFit(FisheyeView *view, int viewWidth, int viewHeight, int pictureWidth,
-                    int pictureHeight, double maxAngle) {
+bool defaultViewFit(FisheyeView *view, int viewWidth, int viewHeight, int pictureWidth, int pictureHeight,
+                    double maxAngle) {
     if (viewWidth < 1 || viewHeight < 1 || !(view->radius > 0) ||
         !finite({view->cx, view->cy, view->radius, maxAngle}))
         return false;
     const double a = static_cast<double>(viewWidth) / viewHeight, a2 = a * a;
-    const double rho0 = std::min({view->radius, view->cx, view->cy, pictureWidth - view->cx,
-                                  pictureHeight - view->cy});
+    const double rho0 =
+        std::min({view->radius, view->cx, view->cy, pictureWidth - view->cx, pictureHeight - view->cy});
     const double theta = std::min(rho0 * (kPi / 2) / view->radius, maxAngle);
     view->pan = view->tilt = view->rotation = 0.0;
     view->distance = 0.8;

@@ -2,6 +2,7 @@
 // formulas (theta = pan + rotation - pi/2, ray through (s, t, g) from an eye
 // h off the unit sphere's centre, equidistant lens r = alpha * 2/pi * R).
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -218,7 +219,8 @@ TEST(DewarpMapping, BilinearSamplingOfAKnownPattern) {
         // Far outside the source, and a huge coordinate held in range.
         {1e9, 1e9, 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(sampleAt(s.view(), c.x, c.y, cache), c.expected) << c.x << "," << c.y;
+    for (const Case &c : cases)
+        EXPECT_EQ(sampleAt(s.view(), c.x, c.y, cache), c.expected) << c.x << "," << c.y;
 
     // White with fractions of 1/32768: the weights sum to 4194302, so 254.
     Source white;
@@ -252,6 +254,71 @@ TEST(DewarpMapping, RemapRefusesRequestsItCannotServeAndRebuildsOnlyOnChange) {
     // Divisors outside 1..4 count as 1: no rebuild.
     ASSERT_TRUE(remapImage(out.data(), 8, 4, 8, 8, s.view(), 9, 0, turned, cache, true));
     EXPECT_EQ(cache.builds, 2);
+}
+
+// Bilinear sampling written out plainly: floor of the 17.15 coordinates,
+// the four weights (products of the 15-bit fractions, dropped by 8 bits),
+// the weighted sum in 64 bits divided by 2^22; black unless the point and
+// its right and lower neighbours lie in the source.
+std::vector<uint8_t> referenceSample(const std::vector<int32_t> &table, const std::vector<uint8_t> &px, int w,
+                                     int h, int in, int outStep, int offX, int offY) {
+    if (offX < 0 || offY < 0) offX = offY = 0;
+    const size_t count = table.size() / 2;
+    std::vector<uint8_t> result(count * outStep, 0);
+    for (size_t n = 0; n < count; ++n) {
+        const int64_t x = table[2 * n], y = table[2 * n + 1];
+        const int64_t ix = static_cast<int64_t>(std::floor(x / 32768.0));
+        const int64_t iy = static_cast<int64_t>(std::floor(y / 32768.0));
+        const int64_t sx = ix - offX, sy = iy - offY;
+        if (sx < 0 || sy < 0 || sx + 1 >= w || sy + 1 >= h) continue;
+        const uint64_t fx = static_cast<uint64_t>(x - ix * 32768), fy = static_cast<uint64_t>(y - iy * 32768);
+        const uint64_t weight[4] = {(32768 - fx) * (32768 - fy) / 256, fx * (32768 - fy) / 256,
+                                    (32768 - fx) * fy / 256, fx * fy / 256};
+        const size_t corner[4] = {static_cast<size_t>(sy * w + sx), static_cast<size_t>(sy * w + sx + 1),
+                                  static_cast<size_t>((sy + 1) * w + sx),
+                                  static_cast<size_t>((sy + 1) * w + sx + 1)};
+        for (int b = 0; b < 3; ++b) {
+            uint64_t sum = 0;
+            for (int k = 0; k < 4; ++k) sum += weight[k] * px[corner[k] * in + b];
+            result[n * outStep + b] = static_cast<uint8_t>(sum / 4194304);
+        }
+        if (outStep == 4) result[n * outStep + 3] = in == 4 ? px[corner[0] * in + 3] : 0;
+    }
+    return result;
+}
+
+TEST(DewarpMapping, SamplingMatchesAPlainLoopOnARandomPictureAndTable) {
+    std::mt19937 random(20261219);
+    const int w = 29, h = 17, outW = 37, outH = 23;  // a pixel count that is no multiple of 8
+    const RemapParams p{14, 8, 8, 0.2, 0.3, 0, 1, 0};
+    for (int in : {3, 4})
+        for (int outStep : {3, 4}) {
+            std::vector<uint8_t> px(static_cast<size_t>(w) * h * in);  // exactly the source, no slack
+            for (uint8_t &b : px) b = static_cast<uint8_t>(random());
+            for (const auto &off : {std::pair{0, 0}, std::pair{3, 2}, std::pair{-1, 4}}) {
+                RemapCache cache;
+                const RemapSource src{px.data(), px.size(), w, h, in, off.first, off.second};
+                ASSERT_TRUE(remapImage(nullptr, 8, outStep, outW, outH, src, 1, 1, p, cache, true));
+                // Points around and beyond every edge, whole and fractional,
+                // and the extremes a table entry can hold.
+                for (size_t i = 0; i < cache.table.size(); i += 2) {
+                    const int32_t frac = random() % 4 == 0 ? (random() % 2 ? 0 : 0x7FFF) : random() % 32768;
+                    cache.table[i] = static_cast<int32_t>(random() % (w + 8)) - 3;
+                    cache.table[i + 1] = static_cast<int32_t>(random() % (h + 8)) - 3;
+                    cache.table[i] = cache.table[i] * 32768 + frac;
+                    cache.table[i + 1] = cache.table[i + 1] * 32768 + static_cast<int32_t>(random() % 32768);
+                }
+                cache.table[6] = INT32_MIN;
+                cache.table[9] = INT32_MAX;
+                std::vector<uint8_t> out(static_cast<size_t>(outW) * outH * outStep, 0x5A);
+                ASSERT_TRUE(remapImage(out.data(), 8, outStep, outW, outH, src, 1, 1, p, cache, true));
+                EXPECT_EQ(cache.builds, 1);
+                const auto expected =
+                    referenceSample(cache.table, px, w, h, in, outStep, off.first, off.second);
+                ASSERT_EQ(out, expected)
+                    << in << " -> " << outStep << " offset " << off.first << "," << off.second;
+            }
+        }
 }
 
 // Pixels set to a colour in a small 4-byte canvas, as "x,y" pairs.
