@@ -76,7 +76,8 @@ template <int In, int Out>
 void sampleTable(uint8_t *out, const RemapCache &cache, const RemapSource &src, int offX, int offY) {
     const int32_t *e = cache.table.data();
     const size_t rowBytes = static_cast<size_t>(src.width) * In;
-    const uint32_t lastX = static_cast<uint32_t>(src.width - 1), lastY = static_cast<uint32_t>(src.height - 1);
+    const uint32_t lastX = static_cast<uint32_t>(src.width - 1),
+                   lastY = static_cast<uint32_t>(src.height - 1);
     const size_t count = static_cast<size_t>(cache.outWidth) * cache.outHeight;
     for (size_t n = 0; n < count; ++n, e += 2, out += Out) {
         const uint32_t sx = static_cast<uint32_t>((e[0] >> 15) - offX);
@@ -93,7 +94,8 @@ void sampleTable(uint8_t *out, const RemapCache &cache, const RemapSource &src, 
         const uint8_t *p00 = src.pixels + sy * rowBytes + sx * In;
         const uint8_t *p01 = p00 + rowBytes;
         for (int b = 0; b < 3; ++b)
-            out[b] = static_cast<uint8_t>((w00 * p00[b] + w10 * p00[In + b] + w01 * p01[b] + w11 * p01[In + b]) >> 22);
+            out[b] = static_cast<uint8_t>(
+                (w00 * p00[b] + w10 * p00[In + b] + w01 * p01[b] + w11 * p01[In + b]) >> 22);
         if constexpr (Out == 4) out[3] = In == 4 ? p00[3] : 0;
     }
 }
@@ -104,8 +106,8 @@ FisheyeView fisheyeFromParams(const RemapParams &p) {
     return FisheyeView{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
 }
 
-bool buildAffineRemap(RemapCache &cache, int width, int height, double centreX, double centreY,
-                      double angle, double scale) {
+bool buildAffineRemap(RemapCache &cache, int width, int height, double centreX, double centreY, double angle,
+                      double scale) {
     cache.table.clear();
     if (!sizeAccepted(width, height) || !finite({centreX, centreY, angle, scale})) return false;
     const double hd = goodDivisor(cache.hDivisor), vd = goodDivisor(cache.vDivisor);
@@ -179,8 +181,8 @@ bool buildFisheyeRemap(RemapCache &cache, int step, int width, int height, const
             const int64_t *g00 = at(gc, gr), *g10 = at(gc + 1, gr), *g01 = at(gc, gr + 1),
                           *g11 = at(gc + 1, gr + 1);
             for (int q = 0; q < 2; ++q) {
-                const int64_t sum = (n - i) * (n - j) * g00[q] + i * (n - j) * g10[q] +
-                                    (n - i) * j * g01[q] + int64_t{i} * j * g11[q];
+                const int64_t sum = (n - i) * (n - j) * g00[q] + i * (n - j) * g10[q] + (n - i) * j * g01[q] +
+                                    int64_t{i} * j * g11[q];
                 int64_t value = shift >= 0 ? sum >> shift : sum / n2;
                 value = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
                 *e++ = static_cast<int32_t>(value);
@@ -196,9 +198,7 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
                 RemapCache &cache, bool fisheye) {
     if (!sizeAccepted(outWidth, outHeight) || !sizeAccepted(src.width, src.height)) return false;
     if (outPixelStep < 3 || outPixelStep > 4 || src.pixelStep < 3 || src.pixelStep > 4) return false;
-    if (!src.pixels ||
-        src.size < static_cast<size_t>(src.width) * src.height * src.pixelStep)
-        return false;
+    if (!src.pixels || src.size < static_cast<size_t>(src.width) * src.height * src.pixelStep) return false;
     hDivisor = goodDivisor(hDivisor);
     vDivisor = goodDivisor(vDivisor);
     int offX = src.offsetX, offY = src.offsetY;
@@ -207,10 +207,9 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
     offX = std::min(offX, 1 << 20);
     offY = std::min(offY, 1 << 20);
 
-    const bool stale = cache.table.empty() || cache.outWidth != outWidth ||
-                       cache.outHeight != outHeight || cache.srcWidth != src.width ||
-                       cache.srcHeight != src.height || cache.gridStep != gridStep ||
-                       cache.params != params || cache.hDivisor != hDivisor ||
+    const bool stale = cache.table.empty() || cache.outWidth != outWidth || cache.outHeight != outHeight ||
+                       cache.srcWidth != src.width || cache.srcHeight != src.height ||
+                       cache.gridStep != gridStep || cache.params != params || cache.hDivisor != hDivisor ||
                        cache.vDivisor != vDivisor;
     if (stale) {
         cache.outWidth = outWidth;
@@ -221,10 +220,10 @@ bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int 
         cache.params = params;
         cache.hDivisor = hDivisor;
         cache.vDivisor = vDivisor;
-        const bool built = fisheye ? buildFisheyeRemap(cache, gridStep, outWidth, outHeight,
-                                                       fisheyeFromParams(params))
-                                   : buildAffineRemap(cache, outWidth, outHeight, params[4],
-                                                      params[5], params[6], params[7]);
+        const bool built =
+            fisheye
+                ? buildFisheyeRemap(cache, gridStep, outWidth, outHeight, fisheyeFromParams(params))
+                : buildAffineRemap(cache, outWidth, outHeight, params[4], params[5], params[6], params[7]);
         if (!built) {
             cache.outWidth = -1;  // refused parameters are tried again next time
             return false;
@@ -254,8 +253,8 @@ bool viewPointToImage(double *x, double *y, const FisheyeView &w, double u, doub
     return true;
 }
 
-bool imagePointToView(double *x, double *y, const FisheyeView &w, double tx, double ty,
-                      int viewWidth, int viewHeight) {
+bool imagePointToView(double *x, double *y, const FisheyeView &w, double tx, double ty, int viewWidth,
+                      int viewHeight) {
     *x = 0.0;
     *y = 0.0;
     if (viewWidth < 1 || viewHeight < 1 || !finite({tx, ty})) return false;
@@ -284,14 +283,13 @@ bool imagePointToView(double *x, double *y, const FisheyeView &w, double tx, dou
     return true;
 }
 
-bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inverse, double inX,
-                  double inY, int viewWidth, int viewHeight) {
+bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inverse, double inX, double inY,
+                  int viewWidth, int viewHeight) {
     return inverse ? imagePointToView(outX, outY, view, inX, inY, viewWidth, viewHeight)
                    : viewPointToImage(outX, outY, view, inX, inY);
 }
 
-bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, double cy,
-                      double radius) {
+bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, double cy, double radius) {
     if (!(radius > 0) || !(size > 0) || !finite({x, y, size, cx, cy, radius})) return false;
     aim->azimuth = std::atan2(y - cy, x - cx);
     aim->polar = std::hypot(x - cx, y - cy) * (kPi / 2) / radius;
@@ -305,8 +303,8 @@ bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, 
     return true;
 }
 
-bool panePointAngles(ViewAim *aim, double x, double y, double size, const FisheyeView &view,
-                     int paneWidth, int paneHeight) {
+bool panePointAngles(ViewAim *aim, double x, double y, double size, const FisheyeView &view, int paneWidth,
+                     int paneHeight) {
     if (view.distance > 0) {
         if (paneHeight < 1) return false;
         const double u = -static_cast<double>(paneWidth) / paneHeight + 2.0 * x / paneHeight;
@@ -316,14 +314,14 @@ bool panePointAngles(ViewAim *aim, double x, double y, double size, const Fishey
     return imagePointAngles(aim, x, y, size, view.cx, view.cy, view.radius);
 }
 
-bool defaultViewFit(FisheyeView *view, int viewWidth, int viewHeight, int pictureWidth,
-                    int pictureHeight, double maxAngle) {
+bool defaultViewFit(FisheyeView *view, int viewWidth, int viewHeight, int pictureWidth, int pictureHeight,
+                    double maxAngle) {
     if (viewWidth < 1 || viewHeight < 1 || !(view->radius > 0) ||
         !finite({view->cx, view->cy, view->radius, maxAngle}))
         return false;
     const double a = static_cast<double>(viewWidth) / viewHeight, a2 = a * a;
-    const double rho0 = std::min({view->radius, view->cx, view->cy, pictureWidth - view->cx,
-                                  pictureHeight - view->cy});
+    const double rho0 =
+        std::min({view->radius, view->cx, view->cy, pictureWidth - view->cx, pictureHeight - view->cy});
     const double theta = std::min(rho0 * (kPi / 2) / view->radius, maxAngle);
     view->pan = view->tilt = view->rotation = 0.0;
     view->distance = 0.8;

@@ -218,7 +218,8 @@ TEST(DewarpMapping, BilinearSamplingOfAKnownPattern) {
         // Far outside the source, and a huge coordinate held in range.
         {1e9, 1e9, 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(sampleAt(s.view(), c.x, c.y, cache), c.expected) << c.x << "," << c.y;
+    for (const Case &c : cases)
+        EXPECT_EQ(sampleAt(s.view(), c.x, c.y, cache), c.expected) << c.x << "," << c.y;
 
     // White with fractions of 1/32768: the weights sum to 4194302, so 254.
     Source white;
