@@ -24,8 +24,10 @@ constexpr int kSecond = 8000;
 struct Adpcm {
     int type, bitRate, encoding;
 };
-constexpr Adpcm kAdpcm[] = {{1, 32000, G726_ENCODING_ULAW}, {2, 24000, G726_ENCODING_ULAW},
-                            {3, 40000, G726_ENCODING_ULAW}, {4, 32000, G726_ENCODING_ALAW},
+constexpr Adpcm kAdpcm[] = {{1, 32000, G726_ENCODING_ULAW},
+                            {2, 24000, G726_ENCODING_ULAW},
+                            {3, 40000, G726_ENCODING_ULAW},
+                            {4, 32000, G726_ENCODING_ALAW},
                             {5, 32000, G726_ENCODING_LINEAR}};
 
 // One second of input in the frames' own coding: 25 frames of 320 law bytes,
@@ -54,7 +56,8 @@ void OursEncode(benchmark::State &state) {
     auto input = SecondOfInput(type);
     auto ring = CreateSoundFrameRing(type);
     for (auto _ : state)
-        for (const auto &frame : input) benchmark::DoNotOptimize(EncodeSoundFrame(*ring, frame.data(), {}).data());
+        for (const auto &frame : input)
+            benchmark::DoNotOptimize(EncodeSoundFrame(*ring, frame.data(), {}).data());
     state.SetItemsProcessed(state.iterations() * kSecond);
 }
 
@@ -92,7 +95,8 @@ void SpandspAdpcmEncode(benchmark::State &state) {
     uint8_t code[200];
     for (auto _ : state) {
         for (size_t k = 0; k < input.size(); ++k) {
-            const int16_t *in = a.type == 5 ? linear[k].data() : reinterpret_cast<const int16_t *>(input[k].data());
+            const int16_t *in =
+                a.type == 5 ? linear[k].data() : reinterpret_cast<const int16_t *>(input[k].data());
             benchmark::DoNotOptimize(g726_encode(ref.get(), code, in, samples));
         }
     }
@@ -112,7 +116,8 @@ void SpandspAdpcmDecode(benchmark::State &state) {
     const int codeBytes = a.type == 5 ? 80 : coder->frameBytes();
     int16_t out[kMaxDecodedSamples];
     for (auto _ : state)
-        for (const auto &frame : coded) benchmark::DoNotOptimize(g726_decode(ref.get(), out, frame.data(), codeBytes));
+        for (const auto &frame : coded)
+            benchmark::DoNotOptimize(g726_decode(ref.get(), out, frame.data(), codeBytes));
     state.SetItemsProcessed(state.iterations() * kSecond);
 }
 

@@ -51,7 +51,8 @@ void BM_BareDecode(benchmark::State &state) {
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
     for (auto _ : state) {
         int rw = 0, rh = 0, ss = 0, cs = 0;
-        tjDecompressHeader3(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), &rw, &rh, &ss, &cs);
+        tjDecompressHeader3(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), &rw, &rh, &ss,
+                            &cs);
         tjDecompress2(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), out.data(), w, 0, h,
                       TJPF_RGB, 0);
         benchmark::DoNotOptimize(out.data());

@@ -11,10 +11,10 @@
 
 #include "recordings/channel_recorder.h"
 #include "recordings/md5.h"
-#include "recordings/time_arith.h"
-#include "support/scratch_dir.h"
 #include "recordings/stdio_file.h"
+#include "recordings/time_arith.h"
 #include "recordings/watermark_check.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

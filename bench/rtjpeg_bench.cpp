@@ -66,7 +66,8 @@ Picture sceneWithObject(int w, int h, int at) {
     Picture p = scene(w, h, 0);
     const int ow = w / 4 & ~15, oh = h * 2 / 5 & ~15;
     for (int r = 0; r < oh; ++r)
-        for (int c = 0; c < ow; ++c) p.y()[(h / 4 + r) * w + at + c] = static_cast<uint8_t>(30 + (r + c) % 90);
+        for (int c = 0; c < ow; ++c)
+            p.y()[(h / 4 + r) * w + at + c] = static_cast<uint8_t>(30 + (r + c) % 90);
     return p;
 }
 
@@ -117,12 +118,14 @@ const Coded &coded(int w, int h) {
 // the figure least disturbed by other work.
 void sizes(benchmark::internal::Benchmark *b) {
     b->Args({704, 480})->Args({1920, 1088})->Unit(benchmark::kMicrosecond);
-    b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("min",
+                         [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void frameCounters(benchmark::State &state, size_t bytes) {
     state.counters["frame_bytes"] = static_cast<double>(bytes);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Decoding only, into the persistent YUV picture.
@@ -204,8 +207,8 @@ void BM_ConvertSwscale(benchmark::State &state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Picture p = coded(w, h).picture;
     std::vector<uint8_t> out(w * h * 4);
-    SwsContext *sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR0, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
+    SwsContext *sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
     const uint8_t *src[3] = {p.y(), p.u(), p.v()};
     const int srcStride[3] = {w, w / 2, w / 2};
     uint8_t *dst[1] = {out.data()};
@@ -275,7 +278,7 @@ BENCHMARK(BM_ConvertSwscale)->Apply(sizes);
 BENCHMARK(BM_RtjpegEncodeComplete)->Apply(sizes);
 BENCHMARK(BM_RtjpegEncodeDelta)->Apply(sizes);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     // The codec's per-frame diagnostics would drown the figures.

@@ -4,8 +4,8 @@
 // the ring). The baseline is a plain loop that receives the same bytes and
 // acknowledges them the same way, so the difference is what the session's
 // frame handling costs.
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,9 +86,7 @@ void BM_SessionReceive(benchmark::State &state) {
     nw::SessionEnvironment env;
     env.clientVersion = profile.clientVersion;
     env.frames = &sink;
-    std::thread session([&] {
-        nw::ClientSession(*d, env, nwtest::FakeDvr::host(), dvr.port(), 0, 0, "");
-    });
+    std::thread session([&] { nw::ClientSession(*d, env, nwtest::FakeDvr::host(), dvr.port(), 0, 0, ""); });
 
     int64_t frames = 0;
     sink.waitFor(1);  // past the handshake
@@ -98,8 +96,8 @@ void BM_SessionReceive(benchmark::State &state) {
         sink.waitFor(frames);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(message.size()));
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     d->captureState = 2;
     const nw::SocketHandle s = d->socket.load();
     if (s != nw::kNoSocket) ::shutdown(s, SHUT_RDWR);
@@ -118,8 +116,8 @@ void BM_PlainReceiveLoop(benchmark::State &state) {
     script.call(streamFrames(message));
     nwtest::FakeDvr dvr(script);
 
-    const nw::SocketHandle s = nw::ConnectWithTimeout(nw::ResolveHost(nwtest::FakeDvr::host()),
-                                                      htons(dvr.port()), 5000);
+    const nw::SocketHandle s =
+        nw::ConnectWithTimeout(nw::ResolveHost(nwtest::FakeDvr::host()), htons(dvr.port()), 5000);
     Bytes buffer(message.size());
     const uint8_t ack = 'c';
     for (auto _ : state) {
@@ -131,8 +129,8 @@ void BM_PlainReceiveLoop(benchmark::State &state) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(message.size()));
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ::shutdown(s, SHUT_RDWR);
     ::close(s);
 }

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     nw::PlaybackPacing pacing{clock, abort};
     nw::ReaderPtr r = nw::JumpToTime(nullptr, opened, 0, at, clock.Now(), 1.0f);
     nw::PlaybackFrame frame;
-    for (int i = 0; i < 48 && r; ++i) r = nw::NextPlaybackFrame(std::move(r), frame, clock.Now(), true, pacing);
+    for (int i = 0; i < 48 && r; ++i)
+        r = nw::NextPlaybackFrame(std::move(r), frame, clock.Now(), true, pacing);
     r = nw::JumpToTime(std::move(r), opened, 0, at, clock.Now(), 1.0f);
     for (int i = 0; i < 8 && r; ++i) r = nw::StepBackward(std::move(r), frame, clock.Now());
     for (int i = 0; i < 8 && r; ++i) r = nw::StepForward(std::move(r), frame, clock.Now());

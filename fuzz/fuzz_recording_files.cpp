@@ -28,7 +28,8 @@ void FrameRecords(nwfuzz::Input &in) {
     nw::FrameInfo info;
     nw::FrameBlobs blobs;
     for (int i = 0; i < 64; ++i)
-        if (nw::ReadFrameByVersion(f, version, image, info, i % 2 ? &blobs : nullptr) != nw::FrameReadError::None)
+        if (nw::ReadFrameByVersion(f, version, image, info, i % 2 ? &blobs : nullptr) !=
+            nw::FrameReadError::None)
             break;
     std::fclose(f);
 }
@@ -66,7 +67,8 @@ void ZoneFiles(nwfuzz::Input &in) {
     nwfuzz::WriteFile("set/minuteswest", parts[0]);
     nwfuzz::WriteFile("set/" + nw::TimeOffsetsPath(0), parts[1]);
     nw::ReadMinutesWest("set/video", parts[0].size() % 2 == 0);
-    nw::PlaybackSource s = nw::PlaybackSource::RecordingSet("set", static_cast<int>(parts[0].size()) * 37 - 720);
+    nw::PlaybackSource s =
+        nw::PlaybackSource::RecordingSet("set", static_cast<int>(parts[0].size()) * 37 - 720);
     s.TimeOffsetFor({1700000000, 0}, 0);
 }
 

@@ -194,8 +194,8 @@ Bytes TimeOffsets(int32_t t0) {
 void RecordingSeeds() {
     const int32_t t0 = 1700000000;
     const Bytes image = JpegPicture(16, 8);
-    for (uint8_t v = 0; v < 5; ++v) Seed("fuzz_recording_files", "frames" + std::to_string(v),
-                                         Cat({Bytes{0, v}, FrameRecords(image)}));
+    for (uint8_t v = 0; v < 5; ++v)
+        Seed("fuzz_recording_files", "frames" + std::to_string(v), Cat({Bytes{0, v}, FrameRecords(image)}));
     const Movie m = MakeMovie(t0, {image}, nw::kLastJpegVersion);
     Seed("fuzz_recording_files", "seek", Cat({Bytes{1}, m.seek}));
     Seed("fuzz_recording_files", "trailer", Cat({Bytes{2}, m.jmv}));
@@ -211,11 +211,12 @@ void RecordingSeeds() {
     schedule.entries = {daily, once};
     Seed("fuzz_recording_files", "schedule",
          Cat({Bytes{4}, U32(t0 + 200000), U32(0), nw::SerializeRecordSchedule(schedule)}));
-    Seed("fuzz_recording_files", "zones", Cat({Bytes{5}, PackParts({Bytes{'4', '2', '0', '\n'}, TimeOffsets(t0)})}));
+    Seed("fuzz_recording_files", "zones",
+         Cat({Bytes{5}, PackParts({Bytes{'4', '2', '0', '\n'}, TimeOffsets(t0)})}));
 
     const Movie next = MakeMovie(t0 + 1, {image}, nw::kLastJpegVersion);
-    const Bytes parts = PackParts({m.jmv, m.seek, next.jmv, next.seek, KeyEvents(t0), TimeOffsets(t0),
-                                   Bytes{'4', '8', '0'}});
+    const Bytes parts =
+        PackParts({m.jmv, m.seek, next.jmv, next.seek, KeyEvents(t0), TimeOffsets(t0), Bytes{'4', '8', '0'}});
     Seed("fuzz_movie_reader", "local", Cat({Bytes{0}, U32(t0), U32(100000), parts}));
     Seed("fuzz_movie_reader", "set", Cat({Bytes{1}, U32(t0), U32(300000), parts}));
     const std::vector<Bytes> rtjpeg = RtjpegFrames(32, 16, 80);

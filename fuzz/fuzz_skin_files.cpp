@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     nw::IniReader ena;
     ena.SetText(nwfuzz::AsText(parts[1]));
     const std::array<uint8_t, 64> flags = {1, 0, 1, 1, 0, 0, 1, 0, 1};
-    for (const char *name : {"BUTTONINFO", "TRACKBARINFO", "TEXTINFO", "LISTINFO", "PROGRESSINFO", "PANELINFO"}) {
+    for (const char *name :
+         {"BUTTONINFO", "TRACKBARINFO", "TEXTINFO", "LISTINFO", "PROGRESSINFO", "PANELINFO"}) {
         for (const std::string &text : nw::ReadSectionLines(ena, name)) {
             nw::SkinLine line(text);
             line.NextToken();

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (const nw::SoundCodecInfo *info = nw::FindSoundCodec(type); info != nullptr && info->codeBits > 0) {
         nw::G72xState state(info->codeBits);
         uint8_t out[nw::kMaxDecodedBytes];
-        const int n = frameLength < static_cast<int>(codes.size()) ? frameLength : static_cast<int>(codes.size());
+        const int n =
+            frameLength < static_cast<int>(codes.size()) ? frameLength : static_cast<int>(codes.size());
         nw::DecodeG72xFrame(codes.data(), n, out, type, state);
     }
     static nw::GsmCodec gsm;

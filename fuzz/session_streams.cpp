@@ -145,10 +145,11 @@ Bytes SeedFrames(const DvrProfile &profile) {
                       (1u << 29) | (1u << 30);
         all.optionFiles = 1u << 0;
         all.optionSched = 1u << 1;
-        all.payloads[0] = Cat({nwtest::ScheduleBlock({{5000, 0, 6000, 0, 3.0f, 0x11}}), nwtest::ScheduleBlock({})});
-        all.payloads[1] =
-            Cat({LE32(2), nwtest::KeyEventRangeBlock(0, 0, 1, 0, {{"", 100, 0, 200, 0, 11, 0, 1}}, false, 1.0f),
-                 nwtest::KeyEventRangeBlock(0, -1, 0, 1, {}, false, 1.0f)});
+        all.payloads[0] =
+            Cat({nwtest::ScheduleBlock({{5000, 0, 6000, 0, 3.0f, 0x11}}), nwtest::ScheduleBlock({})});
+        all.payloads[1] = Cat(
+            {LE32(2), nwtest::KeyEventRangeBlock(0, 0, 1, 0, {{"", 100, 0, 200, 0, 11, 0, 1}}, false, 1.0f),
+             nwtest::KeyEventRangeBlock(0, -1, 0, 1, {}, false, 1.0f)});
         all.payloads[2] = Cat({Bytes{5}, Bytes{'h', 'e', 'l', 'l', 'o'}});
         all.payloads[3] = LE32(7);
         all.payloads[5] = Cat({LE32(352), LE32(288)});

@@ -78,5 +78,4 @@ AppFolders PrepareCdMode(const std::string &argument, const std::string &startFo
     return folders;
 }
 
-
 }  // namespace nw

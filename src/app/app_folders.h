@@ -14,11 +14,11 @@ constexpr char kCdIndexFolder[] = "cdIndex";
 constexpr int kChannelCount = 16;
 
 struct AppFolders {
-    std::string startFolder;                  // current folder when the program starts
+    std::string startFolder;                    // current folder when the program starts
     std::string playbackSource = kLocalSource;  // "__local__" or "__cd__"
-    std::string videoFolder = "video";        // stem of the movie folders
-    std::string soundFolder = "sound";        // stem of the sound folders
-    std::string cdFolder;                     // the folder given on the command line ("" none)
+    std::string videoFolder = "video";          // stem of the movie folders
+    std::string soundFolder = "sound";          // stem of the sound folders
+    std::string cdFolder;                       // the folder given on the command line ("" none)
     // Folder of the index files the playback side reads: "" (the start folder)
     // for local recordings, else the private copy folder of the recording folder.
     std::string indexFolder;
@@ -42,6 +42,5 @@ constexpr int kIndexFileKinds = 4;
 // removed there). The start folder's own index files are never touched. When
 // not one index file exists in the folder, the local source stays in use.
 AppFolders PrepareCdMode(const std::string &argument, const std::string &startFolder);
-
 
 }  // namespace nw

@@ -237,10 +237,14 @@ ControlView ComputeControlView(const RefreshInput &in) {
 
     if (v.live) {
         const int h = d->hDivisor, vd = d->vDivisor;
-        if (h == 2 && vd == 4) v.qualityButton = 0;
-        else if (h == 2 && vd == 2) v.qualityButton = 1;
-        else if (h == 1 && vd == 2) v.qualityButton = 2;
-        else if (h == 1 && vd == 1) v.qualityButton = 3;
+        if (h == 2 && vd == 4)
+            v.qualityButton = 0;
+        else if (h == 2 && vd == 2)
+            v.qualityButton = 1;
+        else if (h == 1 && vd == 2)
+            v.qualityButton = 2;
+        else if (h == 1 && vd == 1)
+            v.qualityButton = 3;
     }
     v.showMotion = d->motionDisplay.load() != 0;
     return v;

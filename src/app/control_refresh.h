@@ -62,7 +62,7 @@ struct CameraButtonLook {
 
 // The dewarp controls of a pane with a server entry.
 struct DewarpControls {
-    std::string boxLabel, rotationLabel;  // LABEL_BOX2, LABEL_ROTATION2
+    std::string boxLabel, rotationLabel;                              // LABEL_BOX2, LABEL_ROTATION2
     int rotationMin = -180, rotationMax = 180, rotationPosition = 0;  // SLIDER_ROT2
     int boxMin = 0, boxMax = 180, boxPosition = 0;                    // SLIDER_BOX2
     int zoomPosition = 0;                                             // SLIDER_ZOOM2

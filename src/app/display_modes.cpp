@@ -25,9 +25,8 @@ std::vector<DisplayMode> CollectDisplayModes(DisplayModeDriver &driver) {
         }
         modes.push_back(mode);
     }
-    std::sort(modes.begin(), modes.end(), [](const DisplayMode &a, const DisplayMode &b) {
-        return CompareDisplayModes(a, b) < 0;
-    });
+    std::sort(modes.begin(), modes.end(),
+              [](const DisplayMode &a, const DisplayMode &b) { return CompareDisplayModes(a, b) < 0; });
     return modes;
 }
 

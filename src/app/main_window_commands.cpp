@@ -9,8 +9,16 @@
 namespace nw {
 
 const std::array<ImageFormat, kQualityRows> kQualityTable = {{
-    {2, 4, 30}, {2, 4, 50}, {2, 2, 30}, {2, 2, 50}, {1, 2, 25},
-    {1, 2, 35}, {1, 2, 50}, {1, 1, 25}, {1, 1, 40}, {1, 1, 100},
+    {2, 4, 30},
+    {2, 4, 50},
+    {2, 2, 30},
+    {2, 2, 50},
+    {1, 2, 25},
+    {1, 2, 35},
+    {1, 2, 50},
+    {1, 1, 25},
+    {1, 1, 40},
+    {1, 1, 100},
 }};
 
 namespace {
@@ -25,10 +33,10 @@ constexpr uint32_t kSplitMotionCommandVersion = 4008000;
 
 ImageFormat QualityPreset(QualityButton button) {
     switch (button) {
-        case QualityButton::Low: return {2, 4, 50};
-        case QualityButton::Medium: return {2, 2, 40};
-        case QualityButton::High: return {1, 2, 35};
-        case QualityButton::Best: return {1, 1, 30};
+    case QualityButton::Low: return {2, 4, 50};
+    case QualityButton::Medium: return {2, 2, 40};
+    case QualityButton::High: return {1, 2, 35};
+    case QualityButton::Best: return {1, 1, 30};
     }
     return {1, 1, 30};
 }
@@ -111,13 +119,17 @@ void PressPlay(CameraDisplay &d, CommandSender &send) {
     send.setPlaySpeed(d, 1.0);
 }
 
-void PressPause(CameraDisplay &d, CommandSender &send) { send.setPlayMode(d, d.playMode.load() == 0 ? 1 : 0); }
+void PressPause(CameraDisplay &d, CommandSender &send) {
+    send.setPlayMode(d, d.playMode.load() == 0 ? 1 : 0);
+}
 
 void PressFastForward(CameraDisplay &d, CommandSender &send) {
     send.setPlaySpeed(d, NextFastForwardSpeed(d.playSpeed.load()));
 }
 
-void PressRewind(CameraDisplay &d, CommandSender &send) { send.setPlaySpeed(d, NextRewindSpeed(d.playSpeed.load())); }
+void PressRewind(CameraDisplay &d, CommandSender &send) {
+    send.setPlaySpeed(d, NextRewindSpeed(d.playSpeed.load()));
+}
 
 void PressQuality(CameraDisplay &d, QualityButton button, CommandSender &send) {
     send.setQuality(d, QualityPreset(button));
@@ -163,7 +175,9 @@ double MotionToggleArgument(const CameraDisplay &d) {
     return d.motionDisplay.load() != 0 ? subcommand::kShowMotionOff : subcommand::kShowMotionOn;
 }
 
-void ToggleMotionDisplay(CameraDisplay &d, CommandSender &send) { send.sendCommand(d, MotionToggleArgument(d)); }
+void ToggleMotionDisplay(CameraDisplay &d, CommandSender &send) {
+    send.sendCommand(d, MotionToggleArgument(d));
+}
 
 void SetSoundOnMotion(CameraDisplay &d, bool soundChecked, bool showChecked, CommandSender &send) {
     d.soundOnMotion.store(soundChecked ? 1 : 0);

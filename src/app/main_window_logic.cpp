@@ -9,8 +9,8 @@ namespace nw {
 
 std::string MainWindowTitle(uint32_t version) {
     char text[64];
-    std::snprintf(text, sizeof text, "Nightwarden %d.%d.%d", VersionMajor(version),
-                  VersionMinor(version), VersionPatch(version));
+    std::snprintf(text, sizeof text, "Nightwarden %d.%d.%d", VersionMajor(version), VersionMinor(version),
+                  VersionPatch(version));
     return text;
 }
 

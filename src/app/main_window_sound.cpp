@@ -18,7 +18,8 @@ SoundErrorsToMessages soundErrors;
 
 }  // namespace
 
-MainWindowSound::MainWindowSound(SoundBackend *backend, uint32_t version, const std::atomic<bool> &programClosing)
+MainWindowSound::MainWindowSound(SoundBackend *backend, uint32_t version,
+                                 const std::atomic<bool> &programClosing)
     : version_(version) {
     SoundRecorderOptions options;
     options.version = version;
@@ -30,7 +31,8 @@ MainWindowSound::MainWindowSound(SoundBackend *backend, uint32_t version, const 
             ownBackend_ = std::make_unique<AlsaSoundBackend>();
             backend = ownBackend_.get();
         }
-        device_ = std::make_unique<CSoundDevice>(*backend, LoadSoundDeviceNames(), &soundErrors, &programClosing);
+        device_ =
+            std::make_unique<CSoundDevice>(*backend, LoadSoundDeviceNames(), &soundErrors, &programClosing);
     }
     sessions_ = std::make_unique<AudioSessionManager>(*this);
 }

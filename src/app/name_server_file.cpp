@@ -23,8 +23,7 @@ bool IsUsableLookupAddress(const std::string &address) {
     return a != 0 || b != 0 || c != 0 || d != 0;
 }
 
-void ReadNameServerFile(NameServers &servers, const std::string &defaultSecond,
-                        const std::string &path) {
+void ReadNameServerFile(NameServers &servers, const std::string &defaultSecond, const std::string &path) {
     servers.first = "0.0.0.0";
     servers.second = "0.0.0.0";
     std::ifstream in(path, std::ios::binary);

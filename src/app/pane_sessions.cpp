@@ -249,7 +249,8 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
         });
     const std::string startFolder = setup_.startFolder;
     overlayShared_ = std::make_unique<OverlayShared>(
-        [startFolder] { return loadFont("skin/font/smallFont", startFolder); }, alarm_.get(), [] {
+        [startFolder] { return loadFont("skin/font/smallFont", startFolder); }, alarm_.get(),
+        [] {
             return std::chrono::duration_cast<std::chrono::microseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
                 .count();

@@ -30,8 +30,8 @@ SkinOptionsRead ParseSkinOptions(const std::string &text) {
         char full[128] = {};
         int width = 0, height = 0;
         used = -1;
-        const int fields = std::sscanf(p, "SKIN=%99s FULLSCREEN=%127s WIDTH=%d HEIGHT=%d\n%n", path,
-                                       full, &width, &height, &used);
+        const int fields = std::sscanf(p, "SKIN=%99s FULLSCREEN=%127s WIDTH=%d HEIGHT=%d\n%n", path, full,
+                                       &width, &height, &used);
         if (fields <= 0) break;  // the end, or a line that is not an entry
         if (fields < 4) {
             result.message = std::string("bad line in skinOptions.txt ") + path + "\n";
@@ -63,8 +63,7 @@ SkinOptionsRead ReadSkinOptions(const std::string &path) {
     return ParseSkinOptions(text);
 }
 
-SkinChoice ChooseSkin(const ScreenInfo &screen, const std::vector<DisplayMode> &modes,
-                      SkinOptions &options) {
+SkinChoice ChooseSkin(const ScreenInfo &screen, const std::vector<DisplayMode> &modes, SkinOptions &options) {
     auto &entries = options.entries;
     for (auto &entry : entries) {
         entry.modeIndex = -1;
@@ -104,8 +103,7 @@ SkinChoice ChooseSkin(const ScreenInfo &screen, const std::vector<DisplayMode> &
                 choice.fullScreenSkin = static_cast<int>(i);
                 break;
             }
-            if (!entry.wantsFullScreen && entry.width <= screen.width &&
-                entry.height <= screen.height) {
+            if (!entry.wantsFullScreen && entry.width <= screen.width && entry.height <= screen.height) {
                 choice.chosenSkin = static_cast<int>(i);
                 break;
             }

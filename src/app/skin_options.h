@@ -13,12 +13,12 @@ constexpr int kMaxSkinOptions = 20;
 constexpr int kMaxSkinPathLength = 99;
 
 struct SkinOption {
-    int width = 0;              // screen size the skin is made for
+    int width = 0;  // screen size the skin is made for
     int height = 0;
-    int modeIndex = -1;         // display mode chosen for this size, -1 none
+    int modeIndex = -1;          // display mode chosen for this size, -1 none
     bool matchesScreen = false;  // the size equals the current screen
     bool wantsFullScreen = false;
-    std::string skinPath;       // path of the skin's skin.ini
+    std::string skinPath;  // path of the skin's skin.ini
 };
 
 struct SkinOptions {
@@ -56,7 +56,6 @@ struct SkinChoice {
 
 // Fills each entry's modeIndex and matchesScreen from the sorted mode table and
 // chooses the skin for the screen.
-SkinChoice ChooseSkin(const ScreenInfo &screen, const std::vector<DisplayMode> &modes,
-                      SkinOptions &options);
+SkinChoice ChooseSkin(const ScreenInfo &screen, const std::vector<DisplayMode> &modes, SkinOptions &options);
 
 }  // namespace nw

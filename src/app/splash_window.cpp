@@ -67,13 +67,10 @@ void SplashScreen::Hide() {
 bool SplashScreen::eventFilter(QObject *watched, QEvent *event) {
     if (window_ != nullptr) {
         switch (event->type()) {
-            case QEvent::KeyPress:
-            case QEvent::MouseButtonPress:
-            case QEvent::NonClientAreaMouseButtonPress:
-                Hide();
-                return true;
-            default:
-                break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress: Hide(); return true;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -32,8 +32,8 @@ void StatusNotices::Show(const std::string &text, int delayMs) {
 
 int StatusNotices::running() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return static_cast<int>(std::count_if(threads_.begin(), threads_.end(),
-                                          [](const auto &t) { return !t->done.load(); }));
+    return static_cast<int>(
+        std::count_if(threads_.begin(), threads_.end(), [](const auto &t) { return !t->done.load(); }));
 }
 
 void StatusNotices::ThreadMain(CInfoThread &self, std::string text, int delayMs) {
@@ -41,7 +41,8 @@ void StatusNotices::ThreadMain(CInfoThread &self, std::string text, int delayMs)
     bool cut = false;
     {
         std::unique_lock<std::mutex> lock(lock_);
-        cut = wake_.wait_for(lock, std::chrono::milliseconds(std::max(delayMs, 0)), [this] { return stopping_; });
+        cut = wake_.wait_for(lock, std::chrono::milliseconds(std::max(delayMs, 0)),
+                             [this] { return stopping_; });
     }
     if (!cut && !programClosing_.load()) sink_.setStatusText("");
     self.done.store(true);

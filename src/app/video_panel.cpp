@@ -19,8 +19,8 @@
 #include "skinning/animated_picture.h"
 #include "skinning/colour_ref.h"
 #include "skinning/gif_reader.h"
-#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
+#include "skinning/tooltip.h"
 
 namespace nw {
 namespace {
@@ -228,7 +228,8 @@ void CVideoPanel::Disconnect() {
 
 void CVideoPanel::ScreenModeChanged() {
     CameraDisplay *display = display_.load();
-    if (display != nullptr && display->videoOutput != nullptr) display->videoOutput->reinitRequested.store(true);
+    if (display != nullptr && display->videoOutput != nullptr)
+        display->videoOutput->reinitRequested.store(true);
 }
 
 bool CVideoPanel::showsStatistics() const {
@@ -423,12 +424,14 @@ void CVideoPanel::mouseMoveEvent(QMouseEvent *event) {
                 const int64_t vx = static_cast<int64_t>((at.x() - anchorX_) * 100 / w) * 20000;
                 if (vx != 0) {
                     anchorX_ = at.x();
-                    PtzAction(d, vx > 0 ? 8 : 9, 1, static_cast<int32_t>(std::min<int64_t>(std::llabs(vx), INT32_MAX)));
+                    PtzAction(d, vx > 0 ? 8 : 9, 1,
+                              static_cast<int32_t>(std::min<int64_t>(std::llabs(vx), INT32_MAX)));
                 }
                 const int64_t vy = static_cast<int64_t>((at.y() - anchorY_) * 100 / h) * 20000;
                 if (vy != 0) {
                     anchorY_ = at.y();
-                    PtzAction(d, vy > 0 ? 7 : 6, 1, static_cast<int32_t>(std::min<int64_t>(std::llabs(vy), INT32_MAX)));
+                    PtzAction(d, vy > 0 ? 7 : 6, 1,
+                              static_cast<int32_t>(std::min<int64_t>(std::llabs(vy), INT32_MAX)));
                 }
             } else {
                 const double s = scale_.load();

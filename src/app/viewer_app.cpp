@@ -27,12 +27,14 @@ void InstallVendorSplash(const std::string &vendorPath, const std::string &skinP
     std::error_code ec;
     if (!fs::is_regular_file(vendorPath, ec)) return;
     fs::permissions(vendorPath, fs::perms::owner_write, fs::perm_options::add, ec);
-    if (fs::exists(skinPath, ec)) fs::permissions(skinPath, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (fs::exists(skinPath, ec))
+        fs::permissions(skinPath, fs::perms::owner_write, fs::perm_options::add, ec);
     fs::copy_file(vendorPath, skinPath, fs::copy_options::overwrite_existing, ec);
     fs::remove(vendorPath, ec);  // used once, even when the copy failed
 }
 
-int CViewerApp::Run(QApplication &app, const std::vector<std::string> &arguments, MainWindowServices services) {
+int CViewerApp::Run(QApplication &app, const std::vector<std::string> &arguments,
+                    MainWindowServices services) {
     Timeval now;
     ZonePair zone;
     getTimeOfDay(now, &zone);

@@ -15,8 +15,8 @@
 namespace nw {
 
 struct CommandLine {
-    std::string folder;       // the file or folder named ("" none)
-    bool showSplash = true;   // off with -nologo or /nologo
+    std::string folder;      // the file or folder named ("" none)
+    bool showSplash = true;  // off with -nologo or /nologo
 };
 CommandLine ParseCommandLine(const std::vector<std::string> &arguments);
 

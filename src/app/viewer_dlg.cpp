@@ -1,12 +1,12 @@
 #include "app/viewer_dlg.h"
 
 #include <QCloseEvent>
-#include <QIcon>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -14,18 +14,17 @@
 #include <filesystem>
 
 #include "app/logon_dialog.h"
+#include "app/main_window_sound.h"
 #include "app/pane_sessions.h"
 #include "app/video_panels_file.h"
 #include "app/wire_command_sender.h"
 #include "connection/action_packet.h"
-#include "connection/display_commands.h"
-#include "connection/view_parameters.h"
-#include "connection/time_values.h"
 #include "connection/diagnostics.h"
+#include "connection/display_commands.h"
+#include "connection/time_values.h"
 #include "connection/version_number.h"
-#include "app/main_window_sound.h"
+#include "connection/view_parameters.h"
 #include "recordings/channel_recorder.h"
-#include "skinning/tooltip.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ini_reader.h"
 #include "skinning/message_boxes.h"
@@ -38,6 +37,7 @@
 #include "skinning/skin_slider.h"
 #include "skinning/skin_text.h"
 #include "skinning/skin_wheel.h"
+#include "skinning/tooltip.h"
 
 namespace nw {
 namespace {
@@ -50,31 +50,76 @@ void ReleaseMainWindowKnobs() {
 }
 
 const char *const kButtonNames[] = {
-    "BUTTON_MAXIMIZE", "BUTTON_MINIMIZE", "BUTTON_1X", "BUTTON_4X", "BUTTON_16X", "BUTTON_CHAN1",
-    "BUTTON_CHAN2", "BUTTON_CHAN3", "BUTTON_CHAN4", "BUTTON_CHAN_SWITCH", "BUTTON_CONNECT",
-    "BUTTON_DISCONNECT", "BUTTON_TOGG_CONNECT", "BUTTON_SNAPSHOT", "BUTTON_LOC_RECORD",
-    "BUTTON_REM_RECORD", "BUTTON_LIVE", "BUTTON_MODE_PLAYBACK", "BUTTON_STOP", "BUTTON_PLAY",
-    "BUTTON_PAUSE", "BUTTON_REWIND", "BUTTON_FASTFORWARD", "BUTTON_FILE_PLUS", "BUTTON_FILE_MINUS",
-    "BUTTON_RECORD_PLUS", "BUTTON_RECORD_MINUS", "BUTTON_QUAL_LOW", "BUTTON_QUAL_MED",
-    "BUTTON_QUAL_HIGH", "BUTTON_QUAL_BEST", "BUTTON_OPEN_FILE_PAN", "BUTTON_OPEN_REC_PAN",
-    "BUTTON_LOC_REM", "BUTTON_FILE_LABEL", "BUTTON_NEXT_MONTH", "BUTTON_PREV_MONTH",
-    "BUTTON_EDIT_SERVER", "BUTTON_MOTION", "BUTTON_ALARM_OUTPUTS", "BUTTON_DEL_RECORD",
-    "BUTTON_EDIT_RECORD", "BUTTON_ADD_RECORD", "BUTTON_SET_MARKER", "BUTTON_SAVE_MARKER",
-    "BUTTON_OPEN_MARKER", "BUTTON_ON_MARKER", "BUTTON_OFF_MARKER", "BUTTON_SHOW_MOTION",
-    "BUTTON_SOUND_MOTION", "BUTTON_EDIT_USERS", "BUTTON_FILE_MANAGER", "BUTTON_FILE_MANAGER_LOC",
-    "BUTTON_RECORD_MANAGER", "BUTTON_RESOLUTION_MANAGER", "BUTTON_PTZ", "BUTTON_PRESETS",
-    "BUTTON_SAVE_SELECT", "BUTTON_AUDIO_SEND",
+    "BUTTON_MAXIMIZE",
+    "BUTTON_MINIMIZE",
+    "BUTTON_1X",
+    "BUTTON_4X",
+    "BUTTON_16X",
+    "BUTTON_CHAN1",
+    "BUTTON_CHAN2",
+    "BUTTON_CHAN3",
+    "BUTTON_CHAN4",
+    "BUTTON_CHAN_SWITCH",
+    "BUTTON_CONNECT",
+    "BUTTON_DISCONNECT",
+    "BUTTON_TOGG_CONNECT",
+    "BUTTON_SNAPSHOT",
+    "BUTTON_LOC_RECORD",
+    "BUTTON_REM_RECORD",
+    "BUTTON_LIVE",
+    "BUTTON_MODE_PLAYBACK",
+    "BUTTON_STOP",
+    "BUTTON_PLAY",
+    "BUTTON_PAUSE",
+    "BUTTON_REWIND",
+    "BUTTON_FASTFORWARD",
+    "BUTTON_FILE_PLUS",
+    "BUTTON_FILE_MINUS",
+    "BUTTON_RECORD_PLUS",
+    "BUTTON_RECORD_MINUS",
+    "BUTTON_QUAL_LOW",
+    "BUTTON_QUAL_MED",
+    "BUTTON_QUAL_HIGH",
+    "BUTTON_QUAL_BEST",
+    "BUTTON_OPEN_FILE_PAN",
+    "BUTTON_OPEN_REC_PAN",
+    "BUTTON_LOC_REM",
+    "BUTTON_FILE_LABEL",
+    "BUTTON_NEXT_MONTH",
+    "BUTTON_PREV_MONTH",
+    "BUTTON_EDIT_SERVER",
+    "BUTTON_MOTION",
+    "BUTTON_ALARM_OUTPUTS",
+    "BUTTON_DEL_RECORD",
+    "BUTTON_EDIT_RECORD",
+    "BUTTON_ADD_RECORD",
+    "BUTTON_SET_MARKER",
+    "BUTTON_SAVE_MARKER",
+    "BUTTON_OPEN_MARKER",
+    "BUTTON_ON_MARKER",
+    "BUTTON_OFF_MARKER",
+    "BUTTON_SHOW_MOTION",
+    "BUTTON_SOUND_MOTION",
+    "BUTTON_EDIT_USERS",
+    "BUTTON_FILE_MANAGER",
+    "BUTTON_FILE_MANAGER_LOC",
+    "BUTTON_RECORD_MANAGER",
+    "BUTTON_RESOLUTION_MANAGER",
+    "BUTTON_PTZ",
+    "BUTTON_PRESETS",
+    "BUTTON_SAVE_SELECT",
+    "BUTTON_AUDIO_SEND",
 };
 const char *const kProgressNames[] = {"PROGRESS_QUALITY", "PROGRESS_SWITCH_TIME", "PROGRESS_FPS",
                                       "PROGRESS_ZOOM"};
-const char *const kSliderNames[] = {"SLIDER_SWITCH_TIME", "SLIDER_FPS", "SLIDER_ZOOM2", "SLIDER_BOX2",
-                                    "SLIDER_ROT2", "SLIDER_ZOOM", "SLIDER_BOX", "SLIDER_ROT"};
-const char *const kTextNames[] = {"LABEL_FPS", "LABEL_INFO", "LABEL_CONNECTION", "LABEL_BOX2",
-                                  "LABEL_ROTATION2", "LABEL_ZOOM2", "LABEL_BOX", "LABEL_ROTATION",
-                                  "LABEL_ZOOM", "LABEL_DATE", "LABEL_RECORD_TYPE", "LABEL_CALENDAR"};
+const char *const kSliderNames[] = {"SLIDER_SWITCH_TIME", "SLIDER_FPS",  "SLIDER_ZOOM2", "SLIDER_BOX2",
+                                    "SLIDER_ROT2",        "SLIDER_ZOOM", "SLIDER_BOX",   "SLIDER_ROT"};
+const char *const kTextNames[] = {"LABEL_FPS",       "LABEL_INFO",  "LABEL_CONNECTION",  "LABEL_BOX2",
+                                  "LABEL_ROTATION2", "LABEL_ZOOM2", "LABEL_BOX",         "LABEL_ROTATION",
+                                  "LABEL_ZOOM",      "LABEL_DATE",  "LABEL_RECORD_TYPE", "LABEL_CALENDAR"};
 
 const char *const kInstructionPictures[6] = {
-    "playbackInstructions.jpg", "recordInstructions.jpg", "savingAvi.jpg",
+    "playbackInstructions.jpg",      "recordInstructions.jpg",      "savingAvi.jpg",
     "playbackInstructionsSmall.jpg", "recordInstructionsSmall.jpg", "savingAviSmall.jpg"};
 
 // The folder of the installed vendor logos (a splash used once, and the idle
@@ -307,8 +352,8 @@ void CViewerDlg::CreateRecorders() {
     const int channels = folders_.cdMode() ? kChannelCount : 1;
     const Timeval now = Now();
     for (int ch = 0; ch < channels; ++ch) {
-        recorders_[ch] = std::make_unique<ChannelRecorder>(ch, static_cast<int32_t>(version_), this, calendar_,
-                                                           [] { return Now(); });
+        recorders_[ch] = std::make_unique<ChannelRecorder>(ch, static_cast<int32_t>(version_), this,
+                                                           calendar_, [] { return Now(); });
         recorders_[ch]->LoadSchedule(now);
     }
     currentRecorder_ = recorders_[0].get();
@@ -327,12 +372,16 @@ void CViewerDlg::OnSkinLoaded() {
         if (CSkinDialogProgress *p = FindProgress(name)) progresses_[name] = p;
 
     if (CSkinDialogText *info = boundText("LABEL_INFO")) info->marquee = true;
-    if (CWheelScroller *jog = FindWheel("KNOB_FRAME")) jog->SetCallback([this](int steps) { OnFrameJog(steps); });
+    if (CWheelScroller *jog = FindWheel("KNOB_FRAME"))
+        jog->SetCallback([this](int steps) { OnFrameJog(steps); });
     const struct {
         const char *name;
         int low, high;
-    } ranges[] = {{"SLIDER_ROT", 0, 180}, {"SLIDER_BOX", 0, 180}, {"SLIDER_ZOOM2", 28, 200},
-                  {"SLIDER_ROT2", -180, 180}, {"SLIDER_BOX2", 0, 180}};
+    } ranges[] = {{"SLIDER_ROT", 0, 180},
+                  {"SLIDER_BOX", 0, 180},
+                  {"SLIDER_ZOOM2", 28, 200},
+                  {"SLIDER_ROT2", -180, 180},
+                  {"SLIDER_BOX2", 0, 180}};
     for (const auto &r : ranges)
         if (CSkinDialogSlider *s = boundSlider(r.name)) s->SetSkinRange(r.low, r.high);
     if (CSkinDialogButton *b = boundButton("BUTTON_MAXIMIZE")) b->SetChecked(fullScreen_.active() ? 1 : 0);
@@ -368,8 +417,8 @@ void CViewerDlg::LoadVideoPanels() {
     for (size_t i = 0; i < records.size() && i < static_cast<size_t>(kPaneCount); ++i) {
         const VideoPanelRecord &r = records[i];
         panes_[i]->setCamera(r.camera);
-        panes_[i]->restoreServer(r.serverName != kNoServerName && serverList_ ? serverList_->FindServer(r.serverName)
-                                                                               : nullptr);
+        panes_[i]->restoreServer(
+            r.serverName != kNoServerName && serverList_ ? serverList_->FindServer(r.serverName) : nullptr);
     }
 }
 
@@ -377,7 +426,8 @@ void CViewerDlg::SaveVideoPanels() {
     std::vector<VideoPanelRecord> records;
     for (const CVideoPanel *p : panes_) {
         if (p == nullptr) return;
-        records.push_back({p->server().empty() ? std::string(kNoServerName) : p->server(), p->scale(), p->camera()});
+        records.push_back(
+            {p->server().empty() ? std::string(kNoServerName) : p->server(), p->scale(), p->camera()});
     }
     WriteVideoPanelsFile(records, kVideoPanelsFile);
 }
@@ -413,9 +463,9 @@ void CViewerDlg::FillServerCombo() {
 
 void CViewerDlg::OnFrameJog(int turns) {
     switch (frameJog_.turn(turns)) {
-        case FrameJog::Step::FastForward: OnButtonClicked("BUTTON_FASTFORWARD"); break;
-        case FrameJog::Step::Rewind: OnButtonClicked("BUTTON_REWIND"); break;
-        case FrameJog::Step::None: break;
+    case FrameJog::Step::FastForward: OnButtonClicked("BUTTON_FASTFORWARD"); break;
+    case FrameJog::Step::Rewind: OnButtonClicked("BUTTON_REWIND"); break;
+    case FrameJog::Step::None: break;
     }
 }
 
@@ -437,8 +487,10 @@ void CViewerDlg::ToggleFullScreen(bool enter) {
 }
 
 void CViewerDlg::place(int x, int y, int width, int height) {
-    if (width > 0 && height > 0) setGeometry(x, y, width, height);
-    else move(x, y);
+    if (width > 0 && height > 0)
+        setGeometry(x, y, width, height);
+    else
+        move(x, y);
 }
 
 void CViewerDlg::screenSize(int &width, int &height) {
@@ -515,7 +567,8 @@ void CViewerDlg::StartAutoplay() {
     // The channels with recordings, in channel order.
     std::vector<int> channels;
     for (int ch = 0; ch < kChannelCount; ++ch)
-        if (!ReadKeyEventFile(nullptr, folders_.indexPath(TimeLabelsPath(ch))).empty()) channels.push_back(ch);
+        if (!ReadKeyEventFile(nullptr, folders_.indexPath(TimeLabelsPath(ch))).empty())
+            channels.push_back(ch);
     ChannelAutoplay *playback = services_.playback;
     const int spacing = services_.autoplaySpacingMs;
     QPointer<CViewerDlg> self(this);
@@ -530,7 +583,8 @@ void CViewerDlg::StartAutoplay() {
                     self->PlayChannel(pane, channel);
             });
             std::unique_lock<std::mutex> lock(autoplayLock_);
-            if (autoplayWake_.wait_for(lock, std::chrono::milliseconds(spacing), [this] { return autoplayStop_; }))
+            if (autoplayWake_.wait_for(lock, std::chrono::milliseconds(spacing),
+                                       [this] { return autoplayStop_; }))
                 return;
         }
     });

@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "app/app_folders.h"
-#include "app/full_screen.h"
 #include "app/control_refresh.h"
+#include "app/full_screen.h"
 #include "app/main_window_commands.h"
 #include "app/main_window_logic.h"
 #include "app/main_window_services.h"
-#include "app/server_menus.h"
-#include "app/status_notices.h"
 #include "app/pane_layout.h"
 #include "app/pane_table.h"
 #include "app/screen_saver.h"
+#include "app/server_menus.h"
 #include "app/shutdown.h"
 #include "app/skin_options.h"
 #include "app/splash_window.h"
+#include "app/status_notices.h"
 #include "app/video_panel.h"
 #include "connection/display_host.h"
 #include "connection/server_list.h"
@@ -217,7 +217,8 @@ public:
     bool PreTranslateKey(int key);
     // A wheel turn at a point of the window: the first pane holding the point
     // handles it (its result, 0 when nobody took it).
-    int RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, int delta);
+    int RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                       int delta);
     void showPaneMenu(int index, const QPoint &globalPos) override;
 
 protected:
@@ -287,10 +288,12 @@ private:
     void ApplyControlView(const ControlView &v, int display);
     void SetButtonChecked(const char *name, bool on);
     void SetSliderPosition(const char *name, int position);
+
 public:
     // A slider's position and a text's line, when the skin has them.
     void MoveSlider(const char *name, int position) { SetSliderPosition(name, position); }
     void SetText(const char *name, const std::string &text) { SetLabel(name, text); }
+
 private:
     void SetProgressValue(const char *name, int value);
     void SetLabel(const char *name, const std::string &text);

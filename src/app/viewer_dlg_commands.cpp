@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/main_window_status_line.h"
 #include "app/main_window_sound.h"
+#include "app/main_window_status_line.h"
 #include "app/pane_sessions.h"
 #include "app/viewer_dlg.h"
 #include "app/wire_command_sender.h"
@@ -145,7 +145,8 @@ void CViewerDlg::SelectListLine(const std::string &name, int line) {
 
 void CViewerDlg::SwitchCurrentDisplay(int oldIndex, int newIndex) {
     if (newIndex < 0 || newIndex >= kPaneCount || oldIndex == newIndex) return;
-    if (oldIndex >= 0 && oldIndex < kPaneCount && panes_[oldIndex] != nullptr) panes_[oldIndex]->setSelected(false);
+    if (oldIndex >= 0 && oldIndex < kPaneCount && panes_[oldIndex] != nullptr)
+        panes_[oldIndex]->setSelected(false);
     if (panes_[newIndex] != nullptr) panes_[newIndex]->setSelected(true);
     currentDisplay_.store(newIndex);
     UpdateControls(newIndex);
@@ -219,10 +220,12 @@ void CViewerDlg::SetTiltView(int display, double value, bool moveSlider) {
     SetView(display, value, moveSlider, {"SLIDER_ROT2", 0, &CServerEntry::tilt, &CommandSender::setTheta});
 }
 void CViewerDlg::SetRotationView(int display, double value, bool moveSlider) {
-    SetView(display, value, moveSlider, {"SLIDER_ROT2", 179, &CServerEntry::rotation, &CommandSender::setRotation});
+    SetView(display, value, moveSlider,
+            {"SLIDER_ROT2", 179, &CServerEntry::rotation, &CommandSender::setRotation});
 }
 void CViewerDlg::SetBoxView(int display, double value, bool moveSlider) {
-    SetView(display, value, moveSlider, {"SLIDER_BOX2", 0, &CServerEntry::boxSize, &CommandSender::setBoxSize});
+    SetView(display, value, moveSlider,
+            {"SLIDER_BOX2", 0, &CServerEntry::boxSize, &CommandSender::setBoxSize});
 }
 
 void CViewerDlg::SelectChannel(int camera) {
@@ -246,7 +249,8 @@ void CViewerDlg::SelectChannel(int camera) {
         return;
     }
     sender_->selectChannel(*d, camera);
-    if (d->mode.load() == 2) OnRulerTimeSelected("RULER_FILE", d->captureTime.seconds, d->captureTime.microseconds);
+    if (d->mode.load() == 2)
+        OnRulerTimeSelected("RULER_FILE", d->captureTime.seconds, d->captureTime.microseconds);
     if (current == currentDisplay_.load()) UpdateControls(current);
 }
 
@@ -391,7 +395,8 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
             pane->update();
         }
     } else if (const std::optional<QualityButton> quality = QualityButtonNamed(name)) {
-        for (QualityButton b : {QualityButton::Low, QualityButton::Medium, QualityButton::High, QualityButton::Best})
+        for (QualityButton b :
+             {QualityButton::Low, QualityButton::Medium, QualityButton::High, QualityButton::Best})
             SetButtonChecked(QualityButtonName(b), b == *quality);
         if (d != nullptr) PressQuality(*d, *quality, *sender_);
     } else if (name == "BUTTON_CHAN1" || name == "BUTTON_CHAN2" || name == "BUTTON_CHAN3" ||
@@ -405,7 +410,8 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         ToggleMotionDisplay();
     } else if (name == "BUTTON_SOUND_MOTION") {
         if (d != nullptr)
-            SetSoundOnMotion(*d, ButtonChecked("BUTTON_SOUND_MOTION"), ButtonChecked("BUTTON_SHOW_MOTION"), *sender_);
+            SetSoundOnMotion(*d, ButtonChecked("BUTTON_SOUND_MOTION"), ButtonChecked("BUTTON_SHOW_MOTION"),
+                             *sender_);
     } else if (name == "BUTTON_MAXIMIZE") {
         ToggleFullScreen(ButtonChecked("BUTTON_MAXIMIZE"));
     } else if (name == "BUTTON_AUDIO_SEND") {
@@ -478,7 +484,8 @@ void CViewerDlg::OnProgressChanged(const std::string &name) {
         if (d != nullptr) SetSwitchTime(*d, value, *sender_);
     } else if (name == "PROGRESS_ZOOM") {
         CVideoPanel *pane = panes_[currentDisplay_.load()];
-        if (pane != nullptr && pane->display() != nullptr) SetMagnifyZoom(*pane->display(), value + 28, *sender_);
+        if (pane != nullptr && pane->display() != nullptr)
+            SetMagnifyZoom(*pane->display(), value + 28, *sender_);
     }
 }
 
@@ -514,8 +521,9 @@ void CViewerDlg::OnListSelChange(const std::string &name) {
         CVideoPanel *pane = panes_[current];
         if (pane == nullptr) return;
         pane->setCamera(0);
-        const std::string server =
-            selected > 0 && selected < static_cast<int>(serverLines_.size()) ? serverLines_[selected] : std::string();
+        const std::string server = selected > 0 && selected < static_cast<int>(serverLines_.size())
+                                       ? serverLines_[selected]
+                                       : std::string();
         setPaneServer(current, serverList_ && !server.empty() ? serverList_->FindServer(server) : nullptr);
         UpdateControls(current);
     } else if (name == "LIST_CHANNEL") {
@@ -550,30 +558,27 @@ void CViewerDlg::OnDisplayMenu(int id) {
     CameraDisplay *d = pane != nullptr ? pane->display() : nullptr;
     const OptionsCommand command = menus_.DecodeOptionsCommand(id, d != nullptr ? d->numPos : 0);
     switch (command.kind) {
-        case OptionsCommand::Kind::Disconnect:
-            DisconnectDisplay(current);
-            break;
-        case OptionsCommand::Kind::ResetWindow:
-            if (const DisplaysHeld held(ImageLock()); CameraDisplay *shown = CurrentConnected()) {
-                shown->boxSize = kMinMagnifyZoom;
-                SetSliderPosition("SLIDER_ZOOM", static_cast<int>(kMinMagnifyZoom));
-                SetProgressValue("PROGRESS_ZOOM", 0);
-                sender_->updateMagnBox(*shown, false);
-            }
-            break;
-        case OptionsCommand::Kind::PosSearch:
-            // The POS search window opens here once it exists.
-            break;
-        case OptionsCommand::Kind::ShowPos:
-            if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
-                d->posSource = command.posSource;
-            break;
-        case OptionsCommand::Kind::StopPos:
-            if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
-                StopPosText(*d, *sender_);
-            break;
-        case OptionsCommand::Kind::None:
-            break;
+    case OptionsCommand::Kind::Disconnect: DisconnectDisplay(current); break;
+    case OptionsCommand::Kind::ResetWindow:
+        if (const DisplaysHeld held(ImageLock()); CameraDisplay *shown = CurrentConnected()) {
+            shown->boxSize = kMinMagnifyZoom;
+            SetSliderPosition("SLIDER_ZOOM", static_cast<int>(kMinMagnifyZoom));
+            SetProgressValue("PROGRESS_ZOOM", 0);
+            sender_->updateMagnBox(*shown, false);
+        }
+        break;
+    case OptionsCommand::Kind::PosSearch:
+        // The POS search window opens here once it exists.
+        break;
+    case OptionsCommand::Kind::ShowPos:
+        if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
+            d->posSource = command.posSource;
+        break;
+    case OptionsCommand::Kind::StopPos:
+        if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
+            StopPosText(*d, *sender_);
+        break;
+    case OptionsCommand::Kind::None: break;
     }
 }
 
@@ -591,9 +596,9 @@ void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
         menu.AppendItem(item.id, item.text);
     const int id = menu.Track(globalPos);
     switch (RouteMenuCommand(id)) {
-        case MenuCommandKind::Server: OnServerMenu(id); break;
-        case MenuCommandKind::Options: OnDisplayMenu(id); break;
-        case MenuCommandKind::None: break;
+    case MenuCommandKind::Server: OnServerMenu(id); break;
+    case MenuCommandKind::Options: OnDisplayMenu(id); break;
+    case MenuCommandKind::None: break;
     }
 }
 
@@ -606,15 +611,18 @@ int CViewerDlg::RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifi
     std::vector<WheelRect> rects;
     for (const CVideoPanel *p : panes_) {
         const QRect g = p != nullptr ? p->geometry() : QRect();
-        rects.push_back(p != nullptr ? WheelRect{g.x(), g.y(), g.width(), g.height()} : WheelRect{-1, -1, -1, -1});
+        rects.push_back(p != nullptr ? WheelRect{g.x(), g.y(), g.width(), g.height()}
+                                     : WheelRect{-1, -1, -1, -1});
     }
     const WheelTarget target = RouteWheel(rects, std::nullopt, point.x(), point.y());
-    if (target.kind == WheelTarget::Kind::Pane) return panes_[target.pane]->HandleWheel(modifiers, buttons, delta);
+    if (target.kind == WheelTarget::Kind::Pane)
+        return panes_[target.pane]->HandleWheel(modifiers, buttons, delta);
     return 0;
 }
 
 void CViewerDlg::wheelEvent(QWheelEvent *event) {
-    if (RouteWheelTurn(event->position().toPoint(), event->modifiers(), event->buttons(), event->angleDelta().y()) != 0)
+    if (RouteWheelTurn(event->position().toPoint(), event->modifiers(), event->buttons(),
+                       event->angleDelta().y()) != 0)
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
@@ -627,16 +635,12 @@ void CViewerDlg::mouseMoveEvent(QMouseEvent *event) {
 
 bool CViewerDlg::PreTranslateKey(int key) {
     switch (key) {
-        case Qt::Key_F1:
-        case Qt::Key_F2:
-            ShowAbout();
-            return true;
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return true;  // the window never closes by keyboard
-        default:
-            return false;
+    case Qt::Key_F1:
+    case Qt::Key_F2: ShowAbout(); return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;  // the window never closes by keyboard
+    default: return false;
     }
 }
 

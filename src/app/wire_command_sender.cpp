@@ -8,7 +8,9 @@
 
 namespace nw {
 
-void WireCommandSender::setPlayMode(CameraDisplay &d, int mode) { DisplayCommands(context_()).setPlayMode(&d, mode); }
+void WireCommandSender::setPlayMode(CameraDisplay &d, int mode) {
+    DisplayCommands(context_()).setPlayMode(&d, mode);
+}
 
 void WireCommandSender::setPlaySpeed(CameraDisplay &d, double speed) {
     DisplayCommands(context_()).setPlaySpeed(&d, speed);
@@ -30,7 +32,9 @@ void WireCommandSender::waitCommandLock(CameraDisplay &d) { nw::waitCommandLock(
 
 void WireCommandSender::sendSwitchTimes(CameraDisplay &d) { DisplayCommands(context_()).sendSwitchTimes(&d); }
 
-void WireCommandSender::toggleRemoteRecord(CameraDisplay &d) { DisplayCommands(context_()).toggleRemoteRecord(&d); }
+void WireCommandSender::toggleRemoteRecord(CameraDisplay &d) {
+    DisplayCommands(context_()).toggleRemoteRecord(&d);
+}
 
 void WireCommandSender::setLocalRecording(CameraDisplay &d, bool on) {
     DisplayCommands(context_()).setLocalRecording(&d, on);
@@ -62,7 +66,9 @@ void WireCommandSender::updateMagnBox(CameraDisplay &d, bool repaint) {
 void WireCommandSender::setZoomTo(int id, double value) { ViewParameters(context_()).setZoomTo(id, value); }
 void WireCommandSender::setPhi(int id, double value) { ViewParameters(context_()).setPhi(id, value); }
 void WireCommandSender::setTheta(int id, double value) { ViewParameters(context_()).setTheta(id, value); }
-void WireCommandSender::setRotation(int id, double value) { ViewParameters(context_()).setRotation(id, value); }
+void WireCommandSender::setRotation(int id, double value) {
+    ViewParameters(context_()).setRotation(id, value);
+}
 void WireCommandSender::setBoxSize(int id, double value) { ViewParameters(context_()).setBoxSize(id, value); }
 
 }  // namespace nw

@@ -36,9 +36,11 @@ public:
         for (int s = 0; s < sizeCount; ++s) {
             int rateCount = 0;
             short *rates = XRRRates(display_, DefaultScreen(display_), s, &rateCount);
-            if (rateCount == 0) modes_.push_back({static_cast<SizeID>(s), {sizes[s].width, sizes[s].height, depth_, 0}});
+            if (rateCount == 0)
+                modes_.push_back({static_cast<SizeID>(s), {sizes[s].width, sizes[s].height, depth_, 0}});
             for (int r = 0; r < rateCount; ++r)
-                modes_.push_back({static_cast<SizeID>(s), {sizes[s].width, sizes[s].height, depth_, rates[r]}});
+                modes_.push_back(
+                    {static_cast<SizeID>(s), {sizes[s].width, sizes[s].height, depth_, rates[r]}});
         }
     }
     ~XrandrDisplayModes() override { XCloseDisplay(display_); }
@@ -84,8 +86,7 @@ public:
             entry->mode.refreshRate != 0
                 ? XRRSetScreenConfigAndRate(display_, config, root_, entry->size, startRotation_,
                                             static_cast<short>(entry->mode.refreshRate), CurrentTime)
-                : XRRSetScreenConfig(display_, config, root_, entry->size, startRotation_,
-                                     CurrentTime);
+                : XRRSetScreenConfig(display_, config, root_, entry->size, startRotation_, CurrentTime);
         XRRFreeScreenConfigInfo(config);
         XSync(display_, False);
         return status == RRSetConfigSuccess;

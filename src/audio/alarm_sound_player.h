@@ -38,7 +38,7 @@ private:
     AudioHost &host_;
     std::string startFolder_;
     std::function<int64_t()> now_;
-    std::mutex lock_;             // the sound and the device switching
+    std::mutex lock_;  // the sound and the device switching
     bool tried_ = false;
     int bits_ = 0;
     std::vector<uint8_t> sound_;  // the sound followed by a copy of its first chunk

@@ -48,7 +48,8 @@ private:
         if (out && done_ == 0) std::memcpy(staging_.data(), out, staging_.size());
         while (done_ < chunkFrames) {
             if (paced_ && !WaitForClock(deadline)) return 0;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left < 0) return 0;
             int w = snd_pcm_wait(handle_, static_cast<int>(std::min<long long>(left, 1000)));
             if (w < 0 && Recover(w) < 0) return Fail(w);
@@ -79,8 +80,8 @@ private:
     // than its buffer. False when the deadline comes first.
     bool WaitForClock(Clock::time_point deadline) {
         if (moved_ == 0) start_ = Clock::now();
-        auto due = start_ + std::chrono::microseconds((std::max<int64_t>(moved_ - aheadFrames_, 0) * 1000000) /
-                                                     format_.rate);
+        auto due = start_ + std::chrono::microseconds(
+                                (std::max<int64_t>(moved_ - aheadFrames_, 0) * 1000000) / format_.rate);
         if (due <= Clock::now()) return true;
         if (due > deadline) {
             std::this_thread::sleep_until(deadline);
@@ -117,14 +118,15 @@ private:
 snd_pcm_t *OpenHandle(PcmDirection direction, const std::string &device, const PcmFormat &format,
                       int bufferedChunks, int &err) {
     snd_pcm_t *handle = nullptr;
-    snd_pcm_stream_t stream = direction == PcmDirection::kCapture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
+    snd_pcm_stream_t stream =
+        direction == PcmDirection::kCapture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
     err = snd_pcm_open(&handle, device.c_str(), stream, SND_PCM_NONBLOCK);
     if (err < 0) return nullptr;
     snd_pcm_format_t sampleFormat = format.bits <= 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
     unsigned latencyUs = static_cast<unsigned>(
         (static_cast<int64_t>(std::max(bufferedChunks, 1)) * format.chunkFrames * 1000000) / format.rate);
-    err = snd_pcm_set_params(handle, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate,
-                             1, latencyUs);
+    err = snd_pcm_set_params(handle, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                             format.rate, 1, latencyUs);
     if (err >= 0 && direction == PcmDirection::kCapture) {
         err = snd_pcm_prepare(handle);
         if (err >= 0) err = snd_pcm_start(handle);

@@ -15,8 +15,9 @@ bool FallsBackToNullDevice(const std::string &device, bool machineHasSoundCard);
 
 class AlsaSoundBackend : public SoundBackend {
 public:
-    std::unique_ptr<PcmStream> Open(PcmDirection direction, const std::string &device, const PcmFormat &format,
-                                    int bufferedChunks, SoundBackendError &error) override;
+    std::unique_ptr<PcmStream> Open(PcmDirection direction, const std::string &device,
+                                    const PcmFormat &format, int bufferedChunks,
+                                    SoundBackendError &error) override;
 };
 
 }  // namespace nw

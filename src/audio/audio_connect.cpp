@@ -61,15 +61,10 @@ int AudioLogin(AudioSocket &s, AudioConnectParams &params, const std::atomic<int
     if (!sent) return kAudioLetterMissing;
 
     switch (letter) {
-    case 'g':
-        info.loginState = 1;
-        return 1;
-    case 'r':
-        return 1;
-    case 'x':
-        return kAudioLoginRefused;
-    default:
-        break;
+    case 'g': info.loginState = 1; return 1;
+    case 'r': return 1;
+    case 'x': return kAudioLoginRefused;
+    default: break;
     }
     // 'p': the name and the scrambled password under the server's challenge.
     int32_t challenge = 0;
@@ -97,8 +92,8 @@ int AudioLogin(AudioSocket &s, AudioConnectParams &params, const std::atomic<int
     return kAudioBadAnswer;
 }
 
-int AudioConnect(AudioConnectParams &params, const std::atomic<int> *stopState, std::unique_ptr<AudioSocket> &out,
-                 AudioServerInfo &info) {
+int AudioConnect(AudioConnectParams &params, const std::atomic<int> *stopState,
+                 std::unique_ptr<AudioSocket> &out, AudioServerInfo &info) {
     struct PasswordWiper {
         std::string &password;
         ~PasswordWiper() { WipeSetting(password); }

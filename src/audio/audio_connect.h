@@ -40,11 +40,11 @@ struct AudioServerInfo {
 enum AudioConnectError {
     kAudioResolveFailed = -2,
     kAudioConnectFailed = -3,
-    kAudioOpeningFailed = -4,   // the source byte, or an exchange of the versions
+    kAudioOpeningFailed = -4,  // the source byte, or an exchange of the versions
     kAudioServerTooOld = -5,
     kAudioKindNotSent = -6,
-    kAudioNoLetter = -7,        // the login letter could not be received
-    kAudioLetterMissing = -8,   // no login letter in 20 bytes, or 'g' could not be sent
+    kAudioNoLetter = -7,       // the login letter could not be received
+    kAudioLetterMissing = -8,  // no login letter in 20 bytes, or 'g' could not be sent
     kAudioNoChallenge = -9,
     kAudioNameLengthNotSent = -10,
     kAudioNameNotSent = -11,
@@ -59,8 +59,8 @@ enum AudioConnectError {
 // Connects and logs in; on success the socket is open and the result is 1.
 // Every failure after the connect closes the socket again. stopState (may be
 // null) ends the waits of the login once it is 1.
-int AudioConnect(AudioConnectParams &params, const std::atomic<int> *stopState, std::unique_ptr<AudioSocket> &out,
-                 AudioServerInfo &info);
+int AudioConnect(AudioConnectParams &params, const std::atomic<int> *stopState,
+                 std::unique_ptr<AudioSocket> &out, AudioServerInfo &info);
 
 // The login on an opened connection (the exchange after the connection kind).
 int AudioLogin(AudioSocket &s, AudioConnectParams &params, const std::atomic<int> *stopState,

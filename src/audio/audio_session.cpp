@@ -27,7 +27,8 @@ std::string HostText(const CameraDisplay &d) {
 std::unique_ptr<ListenOutput> AudioHost::MakeListenOutput(AudioSession &session) {
     SoundMixer *mixer = speakerMixer();
     if (mixer == nullptr) return std::make_unique<DroppingListenOutput>();
-    return std::make_unique<MixerListenOutput>(*mixer, [&session] { return session.state.load() == kAudioStop; });
+    return std::make_unique<MixerListenOutput>(*mixer,
+                                               [&session] { return session.state.load() == kAudioStop; });
 }
 
 void AudioSession::RequestResync() {
@@ -234,7 +235,8 @@ void AudioSessionManager::Ended(AudioSession &s) {
 
 CAudioSessionThread::CAudioSessionThread(AudioSessionManager &manager, std::shared_ptr<AudioSession> session,
                                          AudioConnectParams params, bool localPlayback, Timeval frameTime,
-                                         bool playbackMode, SoundFileSet localFiles, PlaybackAnchorSource anchor)
+                                         bool playbackMode, SoundFileSet localFiles,
+                                         PlaybackAnchorSource anchor)
     : manager_(manager),
       session_(std::move(session)),
       params_(std::move(params)),
@@ -303,8 +305,8 @@ int CAudioSessionThread::RunAudioSession() {
     } else if (talk) {
         if (manager_.Register(*session_, AudioSessionManager::Role::Talk)) {
             SoundFrameRing *ring = host.talkRing();
-            result = ring != nullptr ? SendTalkStream(s, *ring, host.talkFramesPerSync(), params_.clientVersion,
-                                                      session_->state)
+            result = ring != nullptr ? SendTalkStream(s, *ring, host.talkFramesPerSync(),
+                                                      params_.clientVersion, session_->state)
                                      : -1;
             manager_.Unregister(*session_);
         }

@@ -88,7 +88,7 @@ private:
 };
 
 struct AudioSessionOptions {
-    int startDelayMs = 100;    // the wait after stopping the pane's listen session
+    int startDelayMs = 100;  // the wait after stopping the pane's listen session
     int connectTimeoutMs = 5000;
     AudioSocketLimits limits;
 };

@@ -15,7 +15,8 @@ AudioSocket::AudioSocket(SocketHandle s, const std::atomic<int> *stopState, Audi
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     ::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &limits_.keepAliveIdleS, sizeof limits_.keepAliveIdleS);
-    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &limits_.keepAliveIntervalS, sizeof limits_.keepAliveIntervalS);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &limits_.keepAliveIntervalS,
+                 sizeof limits_.keepAliveIntervalS);
     ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &limits_.keepAliveProbes, sizeof limits_.keepAliveProbes);
 }
 

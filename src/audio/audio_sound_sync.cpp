@@ -7,9 +7,13 @@ namespace nw {
 AudioSoundSync::AudioSoundSync(AudioSessionManager &sessions, std::function<Timeval()> clock)
     : sessions_(sessions), clock_(std::move(clock)) {}
 
-bool AudioSoundSync::hasListenSession(const CameraDisplay &d) { return sessions_.listenSession(d) != nullptr; }
+bool AudioSoundSync::hasListenSession(const CameraDisplay &d) {
+    return sessions_.listenSession(d) != nullptr;
+}
 
-bool AudioSoundSync::ownerHasMixer(const CameraDisplay &) { return sessions_.host().speakerMixer() != nullptr; }
+bool AudioSoundSync::ownerHasMixer(const CameraDisplay &) {
+    return sessions_.host().speakerMixer() != nullptr;
+}
 
 Timeval AudioSoundSync::mixerSoundTime(const CameraDisplay &) {
     SoundMixer *mixer = sessions_.host().speakerMixer();
@@ -24,7 +28,8 @@ Timeval AudioSoundSync::audioPosition(const CameraDisplay &) {
         now = clock_();
     else
         getTimeOfDay(now);
-    return FromMicroseconds(ToMicroseconds(t.playingTime) + (ToMicroseconds(now) - ToMicroseconds(t.playingSince)));
+    return FromMicroseconds(ToMicroseconds(t.playingTime) +
+                            (ToMicroseconds(now) - ToMicroseconds(t.playingSince)));
 }
 
 double AudioSoundSync::listenSpeed(const CameraDisplay &d) {

@@ -18,8 +18,9 @@ namespace nw {
 
 class FakeSoundBackend : public SoundBackend {
 public:
-    std::unique_ptr<PcmStream> Open(PcmDirection direction, const std::string &device, const PcmFormat &format,
-                                    int bufferedChunks, SoundBackendError &error) override;
+    std::unique_ptr<PcmStream> Open(PcmDirection direction, const std::string &device,
+                                    const PcmFormat &format, int bufferedChunks,
+                                    SoundBackendError &error) override;
 
     // Opening this device name fails with the error.
     void FailOpen(const std::string &device, SoundBackendError error);

@@ -45,17 +45,17 @@ private:
     int codeBits_;
     const Tables *tables_;
 
-    int32_t yl_;      // slow quantizer scale factor
-    int16_t yu_;      // fast quantizer scale factor
-    int16_t dms_;     // short-term mean of F[I]
-    int16_t dml_;     // long-term mean of F[I]
-    int16_t ap_;      // speed control
-    int16_t a_[2];    // pole coefficients
-    int16_t b_[6];    // zero coefficients
-    int16_t pk_[2];   // signs of the past dq + sez
-    int16_t dq_[6];   // past quantized differences, floating format
-    int16_t sr_[2];   // past reconstructed signals, floating format
-    int16_t td_;      // tone detected
+    int32_t yl_;     // slow quantizer scale factor
+    int16_t yu_;     // fast quantizer scale factor
+    int16_t dms_;    // short-term mean of F[I]
+    int16_t dml_;    // long-term mean of F[I]
+    int16_t ap_;     // speed control
+    int16_t a_[2];   // pole coefficients
+    int16_t b_[6];   // zero coefficients
+    int16_t pk_[2];  // signs of the past dq + sez
+    int16_t dq_[6];  // past quantized differences, floating format
+    int16_t sr_[2];  // past reconstructed signals, floating format
+    int16_t td_;     // tone detected
 };
 
 }  // namespace nw

@@ -37,7 +37,8 @@ int DecodeG72xFrame(const uint8_t *frame, int frameBytes, uint8_t *output, int t
     int written = 0;
     int code = 0;
     state.bits = {};
-    for (int i = 0; i < info->codesPerFrame && UnpackBits(state.bits, frame, position, length, code, n); ++i) {
+    for (int i = 0; i < info->codesPerFrame && UnpackBits(state.bits, frame, position, length, code, n);
+         ++i) {
         int sample = state.coder.Decode(code, info->coding);
         if (linear) {
             StoreU16(output + written, static_cast<uint16_t>(sample));

@@ -16,8 +16,8 @@ constexpr int kResyncSlots = 50;
 
 }  // namespace
 
-void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files, const PlaybackAnchorSource &anchor,
-                    const std::atomic<int> &state, PlaybackClock &clock) {
+void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files,
+                    const PlaybackAnchorSource &anchor, const std::atomic<int> &state, PlaybackClock &clock) {
     if (channel < 0) return;  // no sound channel chosen
     const int64_t d = mixer.rate() >= 160 ? 1000000 / (mixer.rate() / 160) : 20000;
     auto stopped = [&] { return state.load() == kSoundStateStop; };
@@ -63,8 +63,8 @@ void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files, c
         int ahead = 0;
         bool dropped = false;
         for (int i = 0; i + kMixerFrameSamples <= count && !stopped(); i += kMixerFrameSamples) {
-            int n = MixSoundFrame(mixer, samples + i, writer, FromMicroseconds(frameTime + (i / kMixerFrameSamples) * d),
-                                  stopped);
+            int n = MixSoundFrame(mixer, samples + i, writer,
+                                  FromMicroseconds(frameTime + (i / kMixerFrameSamples) * d), stopped);
             if (n < 0) {
                 dropped = true;
                 n = SoundMixer::kSlots - 1;

@@ -29,7 +29,7 @@ constexpr int kSoundStateStop = 1;
 // the video clock when the two differ by a second or by more than 50 mixer
 // slots, and while no file covers the video clock the player looks again once
 // a second. Nothing is mixed while the anchor says paused.
-void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files, const PlaybackAnchorSource &anchor,
-                    const std::atomic<int> &state, PlaybackClock &clock);
+void PlayLocalSound(SoundMixer &mixer, int channel, const SoundFileSet &files,
+                    const PlaybackAnchorSource &anchor, const std::atomic<int> &state, PlaybackClock &clock);
 
 }  // namespace nw

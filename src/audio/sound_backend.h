@@ -22,8 +22,8 @@ struct PcmFormat {
 };
 
 struct SoundBackendError {
-    int code = 0;       // positive error number of the driver
-    std::string text;   // the driver's text for it
+    int code = 0;      // positive error number of the driver
+    std::string text;  // the driver's text for it
 };
 
 class PcmStream {

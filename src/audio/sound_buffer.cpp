@@ -7,8 +7,8 @@ namespace nw {
 
 std::string FormatSoundDeviceError(bool input, const SoundBackendError &error, const char *step) {
     char text[512];
-    std::snprintf(text, sizeof text, "%s:%x:%s %s", input ? "WAVEIN" : "WAVEOUT", static_cast<unsigned>(error.code),
-                  error.text.c_str(), step);
+    std::snprintf(text, sizeof text, "%s:%x:%s %s", input ? "WAVEIN" : "WAVEOUT",
+                  static_cast<unsigned>(error.code), error.text.c_str(), step);
     return text;
 }
 

@@ -56,9 +56,18 @@ public:
     int extraSize() const { return 0; }
     int32_t samplesPerBuffer = 1000;
 
-    void setBits(int bits) { bits_ = bits; Recompute(); }
-    void setRate(int rate) { rate_ = rate; Recompute(); }
-    void setChannels(int channels) { channels_ = channels; Recompute(); }
+    void setBits(int bits) {
+        bits_ = bits;
+        Recompute();
+    }
+    void setRate(int rate) {
+        rate_ = rate;
+        Recompute();
+    }
+    void setChannels(int channels) {
+        channels_ = channels;
+        Recompute();
+    }
 
     int bufferBytes() const { return blockAlign_ * samplesPerBuffer; }
     PcmFormat pcm() const { return {channels_, rate_, bits_, samplesPerBuffer}; }

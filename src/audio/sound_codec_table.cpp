@@ -4,12 +4,9 @@ namespace nw {
 namespace {
 
 constexpr SoundCodecInfo kCodecs[kSoundCodecTypes] = {
-    {0, 0, 160, 33, 33, SampleCoding::kLinear16},
-    {1, 4, 320, 160, 160, SampleCoding::kUlaw},
-    {2, 3, 320, 120, 120, SampleCoding::kUlaw},
-    {3, 5, 320, 200, 200, SampleCoding::kUlaw},
-    {4, 4, 320, 160, 160, SampleCoding::kAlaw},
-    {5, 4, 160, 160, 80, SampleCoding::kLinear16},
+    {0, 0, 160, 33, 33, SampleCoding::kLinear16}, {1, 4, 320, 160, 160, SampleCoding::kUlaw},
+    {2, 3, 320, 120, 120, SampleCoding::kUlaw},   {3, 5, 320, 200, 200, SampleCoding::kUlaw},
+    {4, 4, 320, 160, 160, SampleCoding::kAlaw},   {5, 4, 160, 160, 80, SampleCoding::kLinear16},
 };
 
 }  // namespace

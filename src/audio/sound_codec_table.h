@@ -19,11 +19,11 @@ constexpr int kMaxSoundFrameBytes = 200;  // the largest coded frame of any type
 
 struct SoundCodecInfo {
     int type;
-    int codeBits;        // 0 for GSM
-    int codesPerFrame;   // samples coded from the 320 input bytes
-    int frameBytes;      // size of a coded frame on the wire and in files
-    int codeBytes;       // bytes of the frame that carry codes
-    SampleCoding coding; // sample coding at the codec's edge
+    int codeBits;         // 0 for GSM
+    int codesPerFrame;    // samples coded from the 320 input bytes
+    int frameBytes;       // size of a coded frame on the wire and in files
+    int codeBytes;        // bytes of the frame that carry codes
+    SampleCoding coding;  // sample coding at the codec's edge
 };
 
 // The table row of a codec type, or nullptr for an unknown type.

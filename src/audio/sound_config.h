@@ -7,10 +7,10 @@
 namespace nw {
 
 struct SoundRecorderSettings {
-    std::string device = "/dev/dsp";    // kept as read; the sound device layer has its own names
+    std::string device = "/dev/dsp";  // kept as read; the sound device layer has its own names
     std::string mixerDevice = "/dev/mixer";
     int motionThreshold = 128;
-    int motionBuffer = 5;                // seconds, 0..60
+    int motionBuffer = 5;  // seconds, 0..60
     std::array<bool, 16> recordCameras{};
     bool recordMotion = true;
     bool recordContinuous = false;

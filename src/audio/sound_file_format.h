@@ -70,7 +70,6 @@ int32_t SoundFileNumberOfName(const std::string &name);
 std::string SoundFolderPath(const std::string &base, int channel);
 std::string SoundFilePath(const std::string &base, int channel, int32_t number);
 
-
 using FileHandle = FilePtr;
 
 }  // namespace nw

@@ -48,7 +48,8 @@ SoundReaderPtr OpenSoundFile(const std::string &path, int64_t offsetSeconds) {
     }
     uint8_t head[kSoundHeaderBytes];
     SoundFileHeader h;
-    if (std::fread(head, 1, sizeof head, file.get()) != sizeof head || !ParseSoundFileHeader(head, sizeof head, h)) {
+    if (std::fread(head, 1, sizeof head, file.get()) != sizeof head ||
+        !ParseSoundFileHeader(head, sizeof head, h)) {
         std::fprintf(stderr, "could not read sound header %s\n", path.c_str());
         return nullptr;
     }
@@ -73,7 +74,8 @@ SoundReaderPtr OpenSoundFile(const std::string &path, int64_t offsetSeconds) {
 
     uint8_t mark[kSoundMarkBytes];
     Timeval first;
-    if (!ReadAt(file.get(), kSoundHeaderBytes, mark, sizeof mark) || !ParseSoundMark(mark, '\n', 'z', first)) {
+    if (!ReadAt(file.get(), kSoundHeaderBytes, mark, sizeof mark) ||
+        !ParseSoundMark(mark, '\n', 'z', first)) {
         std::fprintf(stderr, "Invalid sound file start %s\n", path.c_str());
         return nullptr;
     }
@@ -84,8 +86,8 @@ SoundReaderPtr OpenSoundFile(const std::string &path, int64_t offsetSeconds) {
     const int64_t size = FileSize(file.get());
     Timeval last;
     if (size >= kSoundHeaderBytes + 2 * kSoundMarkBytes &&
-        ReadAt(file.get(), size - kSoundMarkBytes, mark, sizeof mark) && ParseSoundMark(mark, 'e', 'e', last) &&
-        last >= first) {
+        ReadAt(file.get(), size - kSoundMarkBytes, mark, sizeof mark) &&
+        ParseSoundMark(mark, 'e', 'e', last) && last >= first) {
         reader->end = last;
         reader->endPosition = size - kSoundMarkBytes;
         reader->closedFile = true;
@@ -170,11 +172,13 @@ SoundReaderPtr SeekSoundTime(SoundReaderPtr reader, Timeval t) {
         } else {
             int64_t index = d > 0 ? (target - groupTime) / d : 0;
             // The last group may hold fewer frames than a full one.
-            const int64_t held = std::clamp<int64_t>((framesEnd - at - kSoundMarkBytes) / frameBytes, 1, frames);
+            const int64_t held =
+                std::clamp<int64_t>((framesEnd - at - kSoundMarkBytes) / frameBytes, 1, frames);
             if (index >= held) index = held - 1;
             reader->frameInGroup = static_cast<int32_t>(index);
             reader->syncTime = FromMicroseconds(groupTime);
-            std::fseek(f, static_cast<long>(index == 0 ? at : at + kSoundMarkBytes + index * frameBytes), SEEK_SET);
+            std::fseek(f, static_cast<long>(index == 0 ? at : at + kSoundMarkBytes + index * frameBytes),
+                       SEEK_SET);
             return reader;
         }
     }
@@ -189,7 +193,8 @@ int32_t SoundIndexZoneShift(int standardMinutesWest, bool daylightSaving, int re
 
 SoundReaderPtr FindSoundFileAt(Timeval t, int channel, const SoundFileSet &set) {
     auto bytes = ReadWholeFile(set.indexStem + std::to_string(channel));
-    std::vector<SoundEventRecord> records = bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
+    std::vector<SoundEventRecord> records =
+        bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
     // The index is shifted into this machine's zone only for a CD set; an open
     // record's end of 0 stays 0.
     const int64_t z = set.cdMode ? set.zoneShiftSeconds : 0;
@@ -239,7 +244,8 @@ SoundReaderPtr ReadSoundFrame(SoundReaderPtr reader, uint8_t *frame) {
         const int64_t offsetSeconds = reader->offsetMicros / 1000000;
         reader.reset();
         SoundReaderPtr following = OpenSoundFile(next, offsetSeconds);
-        if (!following || ToMicroseconds(following->start) >= ToMicroseconds(lastFrame) + kNextFileGapUs) return nullptr;
+        if (!following || ToMicroseconds(following->start) >= ToMicroseconds(lastFrame) + kNextFileGapUs)
+            return nullptr;
         following->frameTime = lastFrame;
         reader = std::move(following);
     }

@@ -16,8 +16,8 @@ namespace nw {
 // Where a channel's sound files and index are, and how their times map to the
 // program's clock.
 struct SoundFileSet {
-    std::string soundBase = "sound";        // folders "<base><channel>"
-    std::string indexStem = "soundEvent";   // index "<stem><channel>"
+    std::string soundBase = "sound";       // folders "<base><channel>"
+    std::string indexStem = "soundEvent";  // index "<stem><channel>"
     bool cdMode = false;
     // In CD mode: the index's zone shift z (seconds) and the program's time
     // offset (seconds) added to the files' times.
@@ -41,8 +41,8 @@ struct SoundFileReader {
     int64_t endPosition = 0;  // offset of the end record, or of the last sync mark
     bool closedFile = false;  // the file ends with its end record
     int32_t minutesWest = 0, dstFlag = 0;
-    Timeval streamStart;      // network streams: the announced start
-    int64_t offsetMicros = 0; // added to every time read (CD mode)
+    Timeval streamStart;       // network streams: the announced start
+    int64_t offsetMicros = 0;  // added to every time read (CD mode)
 
     int32_t frameDurationUs() const;
     int64_t groupBytes() const;

@@ -96,7 +96,8 @@ int DecodeSoundFrame(SoundFrameRing &ring, uint8_t *output) {
     if (ring.gsmDecoder_) {
         int16_t samples[kGsmFrameSamples];
         ring.gsmDecoder_->Decode(copy, samples);
-        for (int i = 0; i < kGsmFrameSamples; ++i) StoreU16(output + 2 * i, static_cast<uint16_t>(samples[i]));
+        for (int i = 0; i < kGsmFrameSamples; ++i)
+            StoreU16(output + 2 * i, static_cast<uint16_t>(samples[i]));
     } else {
         int written = DecodeG72xFrame(copy, ring.frameBytes_, output, ring.codecType_, *ring.g72xDecoder_);
         if (written < kMaxDecodedBytes) std::memset(output + written, 0, kMaxDecodedBytes - written);

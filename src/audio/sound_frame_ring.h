@@ -62,8 +62,8 @@ private:
     // Coding state: the writer codes, the reader decodes, each with its own.
     std::unique_ptr<GsmCodec> gsmEncoder_, gsmDecoder_;
     std::unique_ptr<G72xState> g72xEncoder_, g72xDecoder_;
-    std::vector<uint8_t> encoded_;  // the last coded frame, handed back by EncodeSoundFrame
-    std::vector<uint8_t> decoding_; // the reader's copy of the frame it decodes
+    std::vector<uint8_t> encoded_;   // the last coded frame, handed back by EncodeSoundFrame
+    std::vector<uint8_t> decoding_;  // the reader's copy of the frame it decodes
 };
 
 // An empty ring for the codec type with 1 channel, 8000 Hz, 16 bits; nullptr

@@ -21,7 +21,9 @@ void CSoundIn::SetCallback(DataCallback callback, void *context) {
 
 CWaveFormat CSoundIn::format() const { return device_.format(); }
 
-bool CSoundIn::Start(const CWaveFormat *format) { return device_.Start(format, std::chrono::milliseconds(0)); }
+bool CSoundIn::Start(const CWaveFormat *format) {
+    return device_.Start(format, std::chrono::milliseconds(0));
+}
 
 int CSoundIn::stop() {
     device_.Stop();

@@ -60,8 +60,8 @@ public:
 
 private:
     friend void ClearSoundMixer(SoundMixer &);
-    friend int MixSoundFrame(SoundMixer &, const int16_t *, MixerWriter &, Timeval, const std::function<bool()> &,
-                             int);
+    friend int MixSoundFrame(SoundMixer &, const int16_t *, MixerWriter &, Timeval,
+                             const std::function<bool()> &, int);
 
     std::string name_;
     int bits_, channels_, rate_;

@@ -27,7 +27,9 @@ void CSoundOut::SetCallback(FillCallback callback, void *context) {
 
 CWaveFormat CSoundOut::format() const { return device_.format(); }
 
-bool CSoundOut::start(const CWaveFormat *format) { return device_.Start(format, std::chrono::milliseconds(10)); }
+bool CSoundOut::start(const CWaveFormat *format) {
+    return device_.Start(format, std::chrono::milliseconds(10));
+}
 
 int CSoundOut::stop() {
     device_.Stop();

@@ -41,7 +41,9 @@ Timeval SoundRecorder::Now() const {
     return t;
 }
 
-void SoundRecorder::RecordSoundFrame(const uint8_t *samples, int bytes, Timeval time) { Record(samples, bytes, time); }
+void SoundRecorder::RecordSoundFrame(const uint8_t *samples, int bytes, Timeval time) {
+    Record(samples, bytes, time);
+}
 
 std::span<const uint8_t> SoundRecorder::Record(const uint8_t *samples, int bytes, Timeval t) {
     if (bytes != kSoundInputBytes) return {};
@@ -57,18 +59,21 @@ std::span<const uint8_t> SoundRecorder::Record(const uint8_t *samples, int bytes
             haveE = true;
             if (!file_) {
                 e = t;
-                motionStart_ = FromMicroseconds(ToMicroseconds(t) - int64_t{settings_.motionBuffer} * 1000000);
+                motionStart_ =
+                    FromMicroseconds(ToMicroseconds(t) - int64_t{settings_.motionBuffer} * 1000000);
             } else {
                 e = lastWritten_;
                 motionStart_ = t;
             }
             motionStartSet_ = true;
         }
-        wanted = motionStartSet_ && ToMicroseconds(t) <= ToMicroseconds(motionStart_) + int64_t{settings_.motionBuffer} * 1000000;
+        wanted = motionStartSet_ && ToMicroseconds(t) <= ToMicroseconds(motionStart_) +
+                                                             int64_t{settings_.motionBuffer} * 1000000;
     }
 
     if (file_) {
-        bool gapPassed = !motionStartSet_ || ToMicroseconds(motionStart_) < ToMicroseconds(t) - int64_t{gap_} * 1000000;
+        bool gapPassed =
+            !motionStartSet_ || ToMicroseconds(motionStart_) < ToMicroseconds(t) - int64_t{gap_} * 1000000;
         if ((!wanted && gapPassed) || bytesWritten_ >= maxFileBytes_) {
             CloseSoundFile(t);
             motionStartSet_ = false;
@@ -81,7 +86,8 @@ std::span<const uint8_t> SoundRecorder::Record(const uint8_t *samples, int bytes
             // Frames of the ring later than e and earlier than this one, oldest
             // first; this frame itself follows once.
             const int stored = ring_->stored.load();
-            const int newest = (ring_->writeIndex.load() + SoundFrameRing::kSlots - 1) % SoundFrameRing::kSlots;
+            const int newest =
+                (ring_->writeIndex.load() + SoundFrameRing::kSlots - 1) % SoundFrameRing::kSlots;
             int count = 0;
             for (int back = 1; back < stored; ++back) {
                 Timeval ft = ring_->TimeAt((newest - back + SoundFrameRing::kSlots) % SoundFrameRing::kSlots);
@@ -91,7 +97,8 @@ std::span<const uint8_t> SoundRecorder::Record(const uint8_t *samples, int bytes
             uint8_t frame[kMaxSoundFrameBytes];
             for (int back = count; back >= 1 && file_; --back) {
                 Timeval ft;
-                ring_->CopyFrame((newest - back + SoundFrameRing::kSlots) % SoundFrameRing::kSlots, frame, &ft);
+                ring_->CopyFrame((newest - back + SoundFrameRing::kSlots) % SoundFrameRing::kSlots, frame,
+                                 &ft);
                 WriteSoundFrame(frame, ft);
             }
         }
@@ -222,7 +229,8 @@ int ValidateSoundFile(const std::string &path, SoundEventRecord &record, const S
                      previous ? previous->end.seconds : 0, record.start.seconds, record.end.seconds);
         return 0;
     }
-    std::fprintf(stderr, "Scanned sound %s: %d to %d\n", path.c_str(), record.start.seconds, record.end.seconds);
+    std::fprintf(stderr, "Scanned sound %s: %d to %d\n", path.c_str(), record.start.seconds,
+                 record.end.seconds);
     return 1;
 }
 
@@ -235,7 +243,8 @@ void SoundRecorder::SoundRecorderSafetyCheck() {
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) && it->is_regular_file(typeError))
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) &&
+            it->is_regular_file(typeError))
             names.push_back(name);
     }
     if (ec) {
@@ -246,7 +255,8 @@ void SoundRecorder::SoundRecorderSafetyCheck() {
     std::sort(names.begin(), names.end());
 
     auto bytes = ReadWholeFile(indexPath());
-    std::vector<SoundEventRecord> records = bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
+    std::vector<SoundEventRecord> records =
+        bytes ? ParseSoundEvents(*bytes) : std::vector<SoundEventRecord>{};
     std::vector<SoundEventRecord> kept;
     bool changed = false;
     for (size_t i = 0; i < names.size(); ++i) {

@@ -29,14 +29,14 @@ struct SoundFileZone {
 SoundFileZone MachineSoundZone(int64_t unixSeconds);
 
 struct SoundRecorderOptions {
-    std::string soundBase = "sound";        // always the local folders, also in CD mode
+    std::string soundBase = "sound";  // always the local folders, also in CD mode
     std::string indexStem = "soundEvent";
     std::string configStem = "soundConfig";
-    uint32_t version = 0;                   // the program's version integer
+    uint32_t version = 0;  // the program's version integer
     // This machine's zone; CreateSoundRecorder takes it from the machine
     // (at the recorder's clock) when it is not given.
     std::optional<SoundFileZone> zone;
-    std::function<Timeval()> clock;         // the time of day unless set
+    std::function<Timeval()> clock;  // the time of day unless set
 };
 
 class SoundRecorder : public SoundCaptureTarget {
@@ -103,6 +103,7 @@ std::unique_ptr<SoundRecorder> CreateSoundRecorder(int channel, const SoundRecor
 // Checks one file: 1 when it opens and its times are in order (its start not
 // before the previous record's end, its end not after now, its start not after
 // its end); the record takes the file's times.
-int ValidateSoundFile(const std::string &path, SoundEventRecord &record, const SoundEventRecord *previous, Timeval now);
+int ValidateSoundFile(const std::string &path, SoundEventRecord &record, const SoundEventRecord *previous,
+                      Timeval now);
 
 }  // namespace nw

@@ -66,8 +66,8 @@ int SoundNetworkSendHeader(AudioSocket &s, uint32_t version, int32_t framesPerSy
     return SendAllOf(s, w);
 }
 
-int SendSoundFrame(AudioSocket &s, SoundFrameCounter &counter, Timeval time, const uint8_t *frame, int frameBytes,
-                   std::atomic<int> *credit, const std::function<bool()> &stop) {
+int SendSoundFrame(AudioSocket &s, SoundFrameCounter &counter, Timeval time, const uint8_t *frame,
+                   int frameBytes, std::atomic<int> *credit, const std::function<bool()> &stop) {
     if (credit != nullptr) {
         while (credit->load() <= 0) {
             if (stop && stop()) return -1;
@@ -185,8 +185,8 @@ void MixerListenOutput::StreamStarts() {
 void MixerListenOutput::Play(const int16_t *samples, int count, Timeval time) {
     const int64_t d = mixer_.rate() >= 160 ? 1000000 / (mixer_.rate() / 160) : 20000;
     for (int i = 0; i + kMixerFrameSamples <= count; i += kMixerFrameSamples)
-        MixSoundFrame(mixer_, samples + i, writer_, FromMicroseconds(ToMicroseconds(time) + (i / kMixerFrameSamples) * d),
-                      stop_);
+        MixSoundFrame(mixer_, samples + i, writer_,
+                      FromMicroseconds(ToMicroseconds(time) + (i / kMixerFrameSamples) * d), stop_);
 }
 
 void MixerListenOutput::FrameReceived(Timeval time) { mixer_.setCurrentTime(time); }
@@ -253,11 +253,8 @@ int SoundRequestLoop(AudioSocket &s, ListenOutput &output, std::atomic<int> &sta
                 if (!ReceiveI32(s, v)) return failed(kSoundReceiveError);
             result = ReceiveSoundStream(s, output, state);
             break;
-        case 'x':
-            return 1;
-        default:
-            std::fprintf(stderr, "unknown sound request %c\n", letter);
-            return kSoundUnknownRequest;
+        case 'x': return 1;
+        default: std::fprintf(stderr, "unknown sound request %c\n", letter); return kSoundUnknownRequest;
         }
         if (result < 0) return failed(result);
         if (result == 0) return failed(kSoundReceiveError);

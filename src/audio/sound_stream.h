@@ -28,11 +28,11 @@ constexpr int kAudioResync = 5;  // keep receiving, do not play, until the next 
 
 // Stream and request-loop results below 0.
 constexpr int kSoundReceiveError = -1;
-constexpr int kSoundBadMarker = -2;     // a stream header without its marker
-constexpr int kSoundNoSyncMark = -3;    // a frame group that does not start with "\nz"
+constexpr int kSoundBadMarker = -2;   // a stream header without its marker
+constexpr int kSoundNoSyncMark = -3;  // a frame group that does not start with "\nz"
 constexpr int kSoundUnknownRequest = -4;
 constexpr int kSoundBadIndexLength = -5;
-constexpr int kSoundBadHeader = -6;     // header values that cannot be decoded
+constexpr int kSoundBadHeader = -6;  // header values that cannot be decoded
 
 // The end marker of frames of frameBytes bytes.
 std::vector<uint8_t> SoundEndMarker(int frameBytes);
@@ -52,8 +52,9 @@ struct SoundFrameCounter {
 // group. With a credit counter, first waits in 10 ms sleeps while the credit
 // is 0 (giving up with -1 once stop() says so), and spends one credit.
 // 1, or -1 when the send fails.
-int SendSoundFrame(AudioSocket &s, SoundFrameCounter &counter, Timeval time, const uint8_t *frame, int frameBytes,
-                   std::atomic<int> *credit = nullptr, const std::function<bool()> &stop = {});
+int SendSoundFrame(AudioSocket &s, SoundFrameCounter &counter, Timeval time, const uint8_t *frame,
+                   int frameBytes, std::atomic<int> *credit = nullptr,
+                   const std::function<bool()> &stop = {});
 
 // Streams the talk ring until state leaves 0: the header (this client's
 // version, framesPerSync, the ring's format, the current time), every frame

@@ -150,7 +150,8 @@ SocketHandle TakeSessionSocket(CameraDisplay &d) {
         // Every later send and shutdown reads kNoSocket; only one that read
         // the descriptor before the wait ran out and is still sending could
         // meet a reused number.
-        std::fprintf(stderr, "ERROR: lock timeout taking the session socket out of display %d\n", d.displayId);
+        std::fprintf(stderr, "ERROR: lock timeout taking the session socket out of display %d\n",
+                     d.displayId);
     }
     return d.socket.exchange(kNoSocket);
 }

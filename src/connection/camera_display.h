@@ -74,10 +74,10 @@ struct FrameSlot {
     int zoomPos = 0;
     int panPos = 0;
     int tiltPos = 0;
-    Timeval frameCapture;             // capture time after the zone shift
+    Timeval frameCapture;  // capture time after the zone shift
     int width = 0;
     int height = 0;
-    uint8_t *decoded = nullptr;       // the decoded picture (not owned); null = not decoded yet
+    uint8_t *decoded = nullptr;  // the decoded picture (not owned); null = not decoded yet
     std::array<MotionBlob, kMaxBlobsPerFrame> blobs{};
     int blobCount = 0;
 };

@@ -65,9 +65,7 @@ void DisplayCommands::resyncAudio(CameraDisplay &d) const {
     if (d.listenSession) context_.ui().resyncAudio(d);
 }
 
-void DisplayCommands::sendError() const {
-    context_.ui().messageBox(kNetworkSendError, kErrorCaption);
-}
+void DisplayCommands::sendError() const { context_.ui().messageBox(kNetworkSendError, kErrorCaption); }
 
 void DisplayCommands::seekToTime(CameraDisplay *d, int32_t seconds, int32_t microseconds) const {
     if (!d) return;
@@ -87,8 +85,7 @@ void DisplayCommands::seekToTime(CameraDisplay *d, int32_t seconds, int32_t micr
     resyncAudio(*d);
 }
 
-void DisplayCommands::RequestPlaybackTime(CameraDisplay *d, int32_t seconds,
-                                          int32_t microseconds) const {
+void DisplayCommands::RequestPlaybackTime(CameraDisplay *d, int32_t seconds, int32_t microseconds) const {
     if (!d) return;
     d->seekState = 2;
     CommandExchange exchange(*d);
@@ -142,9 +139,8 @@ void DisplayCommands::setQuality(CameraDisplay *d, int horizontalDivisor, int ve
         setJpegQual(d, jpegQuality);
         return;
     }
-    const std::array<uint8_t, 2> payload{
-        static_cast<uint8_t>(verticalDivisor * 16 + horizontalDivisor),
-        static_cast<uint8_t>(jpegQuality)};
+    const std::array<uint8_t, 2> payload{static_cast<uint8_t>(verticalDivisor * 16 + horizontalDivisor),
+                                         static_cast<uint8_t>(jpegQuality)};
     CommandExchange exchange(*d);
     bool ok = sendAction(*d, 'C', subcommand::kPictureFormat);
     ok = sendPayload(*d, payload.data(), payload.size()) && ok;

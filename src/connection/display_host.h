@@ -68,9 +68,7 @@ public:
     // Releases the display's video output and everything it drew with.
     virtual void releaseOutput(CameraDisplay &) {}
     // The size of the output's first tile; false without one.
-    virtual bool firstTileSize(const CameraDisplay &, int & /*width*/, int & /*height*/) {
-        return false;
-    }
+    virtual bool firstTileSize(const CameraDisplay &, int & /*width*/, int & /*height*/) { return false; }
     // The output's magnify state (a default state without an output).
     virtual MagnifyView magnifyView(const CameraDisplay &) { return {}; }
     virtual void setMagnifyView(CameraDisplay &, const MagnifyView &) {}
@@ -88,8 +86,7 @@ public:
     // saved: converted, brought to full height and captioned with the text
     // below the picture. False when there is none.
     virtual bool rtjpegSnapshotPicture(CameraDisplay &, const std::string & /*caption*/,
-                                       std::vector<uint8_t> & /*pixels*/, int & /*width*/,
-                                       int & /*height*/) {
+                                       std::vector<uint8_t> & /*pixels*/, int & /*width*/, int & /*height*/) {
         return false;
     }
 };

@@ -28,7 +28,7 @@ std::string lowerCase(std::string s) {
 }
 
 bool folderExists(const std::string &name) {
-    struct stat st{};
+    struct stat st {};
     return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -65,8 +65,8 @@ private:
 
 }  // namespace
 
-VideoThread::VideoThread(DisplayLifecycle &lifecycle, int pane, int32_t startSeconds,
-                         int32_t startMicros, std::string name)
+VideoThread::VideoThread(DisplayLifecycle &lifecycle, int pane, int32_t startSeconds, int32_t startMicros,
+                         std::string name)
     : lifecycle_(lifecycle),
       pane_(pane),
       startSeconds_(startSeconds),
@@ -118,9 +118,7 @@ bool DisplayLifecycle::sessionThreadRunning(int pane) const {
     return validPane(pane) && sessionThreads_[pane].load() != nullptr;
 }
 
-int DisplayLifecycle::lastResult(int pane) const {
-    return validPane(pane) ? lastResults_[pane].load() : 0;
-}
+int DisplayLifecycle::lastResult(int pane) const { return validPane(pane) ? lastResults_[pane].load() : 0; }
 
 bool DisplayLifecycle::waitIdle(int pane, int timeoutMs) {
     if (!validPane(pane)) return true;
@@ -270,9 +268,9 @@ int DisplayLifecycle::initDisplay(DisplaySetup &s) {
     return 1;
 }
 
-void DisplayLifecycle::displayCamera(int displayId, std::string host, int port, int camera,
-                                     int mode, const std::string &playbackName,
-                                     int32_t startSeconds, int32_t startMicros) {
+void DisplayLifecycle::displayCamera(int displayId, std::string host, int port, int camera, int mode,
+                                     const std::string &playbackName, int32_t startSeconds,
+                                     int32_t startMicros) {
     CameraDisplay *d = table_.find(displayId);
     if (!d) {
         std::fputs("done with displayCamera\n", stderr);
@@ -320,9 +318,8 @@ void DisplayLifecycle::release(CameraDisplay &d) {
     std::fputs("done with mainClient\n", stderr);
 }
 
-int DisplayLifecycle::mainClient(CameraDisplay &d, const std::string &host, int port, int camera,
-                                 int mode, const std::string &playbackName, int32_t startSeconds,
-                                 int32_t startMicros) {
+int DisplayLifecycle::mainClient(CameraDisplay &d, const std::string &host, int port, int camera, int mode,
+                                 const std::string &playbackName, int32_t startSeconds, int32_t startMicros) {
     d.localRecordings = 0;
     MarkSessionStart(d);
     if (d.localFile) {
@@ -333,8 +330,8 @@ int DisplayLifecycle::mainClient(CameraDisplay &d, const std::string &host, int 
     return RunNetworkSession(d, host, port, camera, mode, playbackName);
 }
 
-int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &host, int port,
-                                        int camera, int mode, const std::string &playbackName) {
+int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &host, int port, int camera,
+                                        int mode, const std::string &playbackName) {
     copyText(d.host, host);
     d.port = port;
     SessionEnvironment env = config_.session;
@@ -342,8 +339,7 @@ int DisplayLifecycle::RunNetworkSession(CameraDisplay &d, const std::string &hos
     if (PaneServerEntry *entry = paneAt(d.displayId)->serverEntry(); entry && env.panoFile.empty())
         env.panoFile = PanoFileName(entry->name);
     const std::string kept(d.host.data());
-    const int result =
-        ClientSession(d, env, kept, port, camera, static_cast<uint8_t>(mode), playbackName);
+    const int result = ClientSession(d, env, kept, port, camera, static_cast<uint8_t>(mode), playbackName);
     if (env.logs) env.logs->end(d.displayId, result);
     return result;
 }
@@ -391,8 +387,8 @@ void DisplayLifecycle::stopWorker(int pane) {
         if (sessionThreads_[pane].load() == nullptr || paneAt(pane)->hangingUp()) break;
         ImageLock lock(config_.imageMutex, "image mutex failure in stop");
         if (!lock.held()) {
-            std::fprintf(stderr, "ERROR: the stop of pane %d could not take the image lock (attempt %d)\n", pane,
-                         attempt + 1);
+            std::fprintf(stderr, "ERROR: the stop of pane %d could not take the image lock (attempt %d)\n",
+                         pane, attempt + 1);
             continue;
         }
         // Looked up again under the lock: the release clears the entry under

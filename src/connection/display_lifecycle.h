@@ -172,8 +172,8 @@ public:
         LocalPlayback *localPlayback = nullptr;
         DialUpSettings dialUpSettings;
         int dialUpPort = kDialUpPort;  // the DVR's port on the dial-up link
-        std::string playbackSource;  // "__cd__" in CD mode
-        int stopWaitMs = 1000;       // how long a stop waits before the socket is shut down
+        std::string playbackSource;    // "__cd__" in CD mode
+        int stopWaitMs = 1000;         // how long a stop waits before the socket is shut down
         int busyPollMs = 30;
         // The waits of a name lookup: the poll step, the grace for the second
         // server after the first failed, the grace for the first after the
@@ -191,8 +191,7 @@ public:
     void attachPane(int pane, SessionPane *p);
     SessionPane *paneAt(int pane) const;
 
-    void StartVideoThread(int pane, int32_t startSeconds, int32_t startMicros,
-                          const std::string &name);
+    void StartVideoThread(int pane, int32_t startSeconds, int32_t startMicros, const std::string &name);
     int initDisplay(DisplaySetup &setup);
     void displayCamera(int displayId, std::string host, int port, int camera, int mode,
                        const std::string &playbackName, int32_t startSeconds, int32_t startMicros);
@@ -213,8 +212,7 @@ public:
 
 private:
     friend class VideoThread;
-    int runThread(VideoThread &thread, int32_t startSeconds, int32_t startMicros,
-                  const std::string &name);
+    int runThread(VideoThread &thread, int32_t startSeconds, int32_t startMicros, const std::string &name);
     void stopWorker(int pane);
     bool dialUp(DisplaySetup &s);
     bool lookUpName(DisplaySetup &s);

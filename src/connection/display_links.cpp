@@ -60,8 +60,7 @@ bool DisplayLifecycle::lookUpName(DisplaySetup &s) {
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsedMs = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                     start)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     };
     auto pending = [](const std::shared_ptr<LookupSlot> &slot) {

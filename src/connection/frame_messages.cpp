@@ -1,8 +1,8 @@
 // The frame loop of a session and the frame messages it receives.
 #include <unistd.h>
 
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -126,7 +126,8 @@ int SessionRunner::frameLoop() {
             nw::sendAction(d_, 'x', 0.0);
         }
         const SocketHandle s = TakeSessionSocket(d_);
-        if (s != kNoSocket) debugNote(CloseSocketGracefully(s) ? "Connection is down." : "Network shutdown error");
+        if (s != kNoSocket)
+            debugNote(CloseSocketGracefully(s) ? "Connection is down." : "Network shutdown error");
     } else {
         const SocketHandle s = TakeSessionSocket(d_);
         if (s != kNoSocket) ::close(s);
@@ -265,7 +266,8 @@ int SessionRunner::RecvFrame() {
         window_.setPaneCamera(d_, d_.cameraByte);
         if (isCurrent()) window_.UpdateControls(d_);
     }
-    if (isCurrent()) window_.FrameTimeReached(d_, d_.captureTime.seconds != 0 ? d_.captureTime : d_.serverTime);
+    if (isCurrent())
+        window_.FrameTimeReached(d_, d_.captureTime.seconds != 0 ? d_.captureTime : d_.serverTime);
     updateTransferRate(nbytes);
     slot->frameCapture = d_.captureTime;
 
@@ -300,7 +302,8 @@ int SessionRunner::RecvFrame() {
     // Into the ring; frames are shown while the ring is full or the sound
     // says the pictures are behind.
     slot->decoded = nullptr;
-    frames_.frameReceived(d_, ReceivedFrame{received, server, capture, options, optionFiles, optionSched, channel});
+    frames_.frameReceived(
+        d_, ReceivedFrame{received, server, capture, options, optionFiles, optionSched, channel});
     CommitFrameWrite(d_, received, t);
     bool first = true;
     while (d_.frameCount > 0 &&
@@ -416,7 +419,8 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
         std::array<MotionBlob, kMaxBlobsPerFrame> blobs = slot.blobs;
         int count = 0;
         if (!ReceiveMotionBlobs(s, blobs, count)) return messageError();
-        if (d_.imageMutex == nullptr || LockOrReport(*d_.imageMutex, "image mutex failure in acquire lock", 10)) {
+        if (d_.imageMutex == nullptr ||
+            LockOrReport(*d_.imageMutex, "image mutex failure in acquire lock", 10)) {
             slot.blobs = blobs;
             slot.blobCount = count;
             if (d_.imageMutex != nullptr) UnlockOrReport(*d_.imageMutex, "image mutex unlock failure", 10);
@@ -442,7 +446,8 @@ int SessionRunner::receiveOptionPayloads(uint32_t options, uint32_t optionFiles,
                 window_.BuildRecordingList(d_);
                 d_.lastListRebuild = d_.serverTime;
             }
-            if (cur != nullptr && cur != &d_ && IsFollowerOf(*cur, d_) && cur->channel == i && !cur->localFile) {
+            if (cur != nullptr && cur != &d_ && IsFollowerOf(*cur, d_) && cur->channel == i &&
+                !cur->localFile) {
                 window_.BuildRecordingList(*cur);
                 cur->lastListRebuild = d_.serverTime;
             }
@@ -572,8 +577,8 @@ void SessionRunner::pacedDisplayStep() {
         const int64_t elapsed = ToMicroseconds(now) - ToMicroseconds(d_.playClockWall);
         if (elapsed > 10000000) {
             d_.playClockWall = now;
-            d_.playClockMedia =
-                FromMicroseconds(ToMicroseconds(d_.playClockMedia) + static_cast<int64_t>(elapsed * d_.playSpeed.load()));
+            d_.playClockMedia = FromMicroseconds(ToMicroseconds(d_.playClockMedia) +
+                                                 static_cast<int64_t>(elapsed * d_.playSpeed.load()));
         }
         break;
     }
@@ -591,8 +596,7 @@ void SessionRunner::pacedDisplayStep() {
             d_.seekState = 1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

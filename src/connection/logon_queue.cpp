@@ -41,8 +41,8 @@ std::vector<LogonQueue::Connection> LogonQueue::Accept(const std::string &userNa
         for (Slot &slot : waiting_) {
             if (slot.pending && slot.request.entry == current_.entry) {
                 slot.pending = false;
-                connections.push_back(
-                    {LoggedOnCopy(*slot.request.entry, user, typedPin), slot.request.pane, slot.request.scale});
+                connections.push_back({LoggedOnCopy(*slot.request.entry, user, typedPin), slot.request.pane,
+                                       slot.request.scale});
             }
         }
     }

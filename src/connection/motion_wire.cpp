@@ -73,6 +73,8 @@ std::vector<uint8_t> EncodeRegionSet(const WireMotionRegionSet &set) {
     return w.take();
 }
 
-bool WriteRegionSet(SocketHandle s, const WireMotionRegionSet &set) { return SendBytes(s, EncodeRegionSet(set)); }
+bool WriteRegionSet(SocketHandle s, const WireMotionRegionSet &set) {
+    return SendBytes(s, EncodeRegionSet(set));
+}
 
 }  // namespace nw

@@ -38,7 +38,8 @@ void DecodePanoDoubles(PanoSettings &p, const uint8_t *bytes, size_t size) {
         }
 }
 
-PanoExchangeResult exchangePanoSettings(CameraDisplay &d, uint32_t clientVersion, const std::string &filePath) {
+PanoExchangeResult exchangePanoSettings(CameraDisplay &d, uint32_t clientVersion,
+                                        const std::string &filePath) {
     if (d.serverVersion < kPanoVersion || clientVersion < kPanoVersion) return PanoExchangeResult::Skipped;
     if (d.panoSettings == nullptr) {
         d.panoSettings = new PanoSettings();

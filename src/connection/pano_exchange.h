@@ -38,7 +38,8 @@ enum class PanoExchangeResult { Skipped, Done, Failed };
 // 4.4.9, creating the display's settings when it has none. filePath is the
 // local override file ("" = none). Failed when the tables did not arrive
 // whole or the echo could not be sent.
-PanoExchangeResult exchangePanoSettings(CameraDisplay &d, uint32_t clientVersion, const std::string &filePath);
+PanoExchangeResult exchangePanoSettings(CameraDisplay &d, uint32_t clientVersion,
+                                        const std::string &filePath);
 
 // Sends view 0..15 to the server under the display's command lock: the
 // 'C' 33.0 command, the view index (int32) and its eight doubles. True when

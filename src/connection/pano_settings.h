@@ -20,7 +20,6 @@ constexpr int kPanoViews = 16;
 // The largest picture side a view may name; a larger or negative one is unknown (0).
 constexpr int32_t kMaxPanoPictureSide = 16384;
 
-
 struct PanoSettings {
     int32_t sourceOffsetX = 0;
     int32_t sourceOffsetY = 0;

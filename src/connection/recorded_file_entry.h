@@ -10,12 +10,12 @@
 namespace nw {
 
 struct RecordedFileEntry {
-    char name[20] = {};      // the file number printed with "%08d", NUL-terminated
+    char name[20] = {};  // the file number printed with "%08d", NUL-terminated
     Timeval start;
-    Timeval end;             // seconds 0: the entry is still open
-    int32_t fileNumber = 0;  // movie number, or a running number for motion entries
-    uint8_t viewerFlags = 0; // kEntryViewed, kEntryNew, kEntryNavMark; 0 in timeLabels files
-    uint8_t type = 0;        // kEntry* types
+    Timeval end;              // seconds 0: the entry is still open
+    int32_t fileNumber = 0;   // movie number, or a running number for motion entries
+    uint8_t viewerFlags = 0;  // kEntryViewed, kEntryNew, kEntryNavMark; 0 in timeLabels files
+    uint8_t type = 0;         // kEntry* types
 };
 
 constexpr uint8_t kEntryViewed = 0x04;

@@ -18,20 +18,20 @@ constexpr char kServerFileName[] = "servers.dat";
 constexpr char kEmptyPin[] = "__empty";
 constexpr char kServerFileError[] = "Error reading server file";
 constexpr char kServerFileErrorCaption[] = "ERROR";
-constexpr int kServerNameLimit = 20;     // names made from the user interface
+constexpr int kServerNameLimit = 20;  // names made from the user interface
 constexpr int kDefaultServerPort = 5005;
 constexpr int kListPanes = 16;
 
 struct CServerEntry {
     std::string name;
-    std::string address;      // dotted IPv4 or a host name
-    std::string pin;          // kEmptyPin: none stored
+    std::string address;  // dotted IPv4 or a host name
+    std::string pin;      // kEmptyPin: none stored
     std::string userName;
     std::string fileName;
     std::string phoneNumber;  // the dial-up number
     std::string lookupName;   // the name the name servers know the DVR by
     double zoom = 114.0, pan = 90.0, tilt = 0.0, rotation = 0.0, boxSize = 75.0;
-    uint8_t fileFlag = 0;     // the entry plays a file
+    uint8_t fileFlag = 0;  // the entry plays a file
     int32_t multiView = 0;
     uint8_t fisheyeFlag = 0;
     uint8_t keepDisplay = 0;

@@ -41,8 +41,8 @@ bool SessionRunner::getRecordSchedule(int camera) {
     {
         TimedLock lock(d_.commandMutex.get());
         if (camera >= 0 && camera < kMaxCameras) {
-            ok = ReceiveRecordSchedule(d_.socket.load(), d_.schedules[camera].data(), d_.scheduleCounts[camera],
-                                       zoneShift_);
+            ok = ReceiveRecordSchedule(d_.socket.load(), d_.schedules[camera].data(),
+                                       d_.scheduleCounts[camera], zoneShift_);
             count = d_.scheduleCounts[camera];
         } else {  // cameras beyond the 20 held: read and dropped
             ok = ReceiveRecordSchedule(d_.socket.load(), dropped.data(), count, zoneShift_);
@@ -97,13 +97,15 @@ bool SessionRunner::getKeyEvents(int camera) {
         if (changes.camera != camera) {
             commandLock.release();
             dataLock.release();
-            window_.MessageBox("Unexpected channel number while receive file names", "ERROR", MessageIcon::None);
+            window_.MessageBox("Unexpected channel number while receive file names", "ERROR",
+                               MessageIcon::None);
             return false;
         }
         log("get key events change %d %d: ", camera, static_cast<int>(changes.changes.size()));
         d_.diskUsage = changes.diskUsage;
         auto &list = CameraList(d_, camera);
-        const size_t held_count = d_.keyEventCounts[camera] > 0 ? static_cast<size_t>(d_.keyEventCounts[camera]) : 0;
+        const size_t held_count =
+            d_.keyEventCounts[camera] > 0 ? static_cast<size_t>(d_.keyEventCounts[camera]) : 0;
         if (list.size() > held_count) list.resize(held_count);
         ApplyKeyEventChanges(list, changes.changes, KeyEventRoom(d_, camera));
         d_.keyEventCounts[camera] = static_cast<int>(list.size());
@@ -125,7 +127,8 @@ bool SessionRunner::getKeyEvents(int camera) {
             d_.lastListRebuild.seconds = 0;
             const PanoSettings *p = d_.panoSettings;
             if (p != nullptr && camera < kPanoViews && (p->viewMode[camera] & 1)) {
-                for (int next = camera + 1; next < d_.numCams && next < kPanoViews && p->viewMode[next] == 2; ++next)
+                for (int next = camera + 1; next < d_.numCams && next < kPanoViews && p->viewMode[next] == 2;
+                     ++next)
                     d_.keyEventsComplete[next] = 1;
             }
         }

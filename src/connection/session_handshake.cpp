@@ -309,8 +309,8 @@ int SessionRunner::handshake(uint8_t displayMode) {
     }
 
     // 19: record schedules.
-    const bool schedules = (C_ >= 4005003 && IsScheduleServer(S_)) ? (d_.accessFlags & 0x8) != 0
-                                                                    : d_.loginState == 2;
+    const bool schedules =
+        (C_ >= 4005003 && IsScheduleServer(S_)) ? (d_.accessFlags & 0x8) != 0 : d_.loginState == 2;
     if (schedules) {
         for (int i = 0; i < announcedCams_; ++i) {
             bool ok = getRecordSchedule(i);
@@ -418,15 +418,9 @@ int SessionRunner::login(uint8_t &stateByte) {
     log("send pass %c\n", letter);
 
     switch (letter) {
-    case 'g':
-        d_.loginState = 1;
-        break;
-    case 'r':
-        d_.loginState = 2;
-        break;
-    case 'x':
-        debugNote("Network server error");
-        return kSessionFailed;
+    case 'g': d_.loginState = 1; break;
+    case 'r': d_.loginState = 2; break;
+    case 'x': debugNote("Network server error"); return kSessionFailed;
     default: {  // 'p': the challenge
         int32_t key = 0;
         if (!receiveI32(key, "Network receive error 3")) return failResult_;
@@ -470,7 +464,8 @@ void SessionRunner::followerStep() {
     std::shared_ptr<CTimedMutex> shared = d_.commandMutex;
     TimedLock lock(shared.get());
     if (!lock.held()) {
-        if (HasMaster(d_)) std::fprintf(stderr, "ERROR: command lock timeout; the master's lists are not copied\n");
+        if (HasMaster(d_))
+            std::fprintf(stderr, "ERROR: command lock timeout; the master's lists are not copied\n");
         return;
     }
     CopyFromMaster(d_);

@@ -87,9 +87,9 @@ public:
 
 // What a frame message said, for those who watch the frames go by.
 struct ReceivedFrame {
-    int size = 0;          // picture bytes received
-    Timeval serverTime;    // as sent, before the zone shift
-    Timeval captureTime;   // as sent, before the zone shift
+    int size = 0;         // picture bytes received
+    Timeval serverTime;   // as sent, before the zone shift
+    Timeval captureTime;  // as sent, before the zone shift
     uint32_t options = 0;
     uint32_t optionFiles = 0;
     uint32_t optionSched = 0;

@@ -29,7 +29,8 @@ void RecordingSessionWindow::ShowConnecting(CameraDisplay &, bool on) {
     calls.push_back(std::string("ShowConnecting ") + (on ? "1" : "0"));
 }
 void RecordingSessionWindow::UpdateControls(CameraDisplay &) { calls.push_back("UpdateControls"); }
-void RecordingSessionWindow::MessageBox(const std::string &text, const std::string &caption, MessageIcon icon) {
+void RecordingSessionWindow::MessageBox(const std::string &text, const std::string &caption,
+                                        MessageIcon icon) {
     calls.push_back("MessageBox");
     boxes.push_back({text, caption, icon});
 }
@@ -40,9 +41,13 @@ void RecordingSessionWindow::setPaneCamera(CameraDisplay &, int camera) {
 void RecordingSessionWindow::LoadSchedule(CameraDisplay &) { calls.push_back("LoadSchedule"); }
 void RecordingSessionWindow::BuildRecordingList(CameraDisplay &) { calls.push_back("BuildRecordingList"); }
 void RecordingSessionWindow::RefreshKeyEventList(CameraDisplay &) { calls.push_back("RefreshKeyEventList"); }
-void RecordingSessionWindow::ReloadPlaybackSchedule(CameraDisplay &) { calls.push_back("ReloadPlaybackSchedule"); }
+void RecordingSessionWindow::ReloadPlaybackSchedule(CameraDisplay &) {
+    calls.push_back("ReloadPlaybackSchedule");
+}
 void RecordingSessionWindow::RepaintRuler(CameraDisplay &) { calls.push_back("RepaintRuler"); }
-void RecordingSessionWindow::FrameTimeReached(CameraDisplay &, Timeval shifted) { frameTimes.push_back(shifted); }
+void RecordingSessionWindow::FrameTimeReached(CameraDisplay &, Timeval shifted) {
+    frameTimes.push_back(shifted);
+}
 void RecordingSessionWindow::ShowTransferRate(CameraDisplay &, int64_t bytesPerMs) {
     lastRate = bytesPerMs;
     calls.push_back("ShowTransferRate");

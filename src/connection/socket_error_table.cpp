@@ -4,8 +4,8 @@
 #include "connection/socket_error_table.h"
 #include "connection/socket_helpers.h"
 
-#include <cerrno>
 #include <netdb.h>
+#include <cerrno>
 
 namespace nw {
 namespace {

@@ -36,7 +36,8 @@ bool SetBlocking(int fd, bool blocking) {
 int PollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         // Rounded up, so the wait never ends before the deadline.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         pollfd p{fd, events, 0};
         const int r = poll(&p, 1, waitMs);

@@ -92,8 +92,7 @@ int DaysInMonth(int year, int month) { return month < 1 || month > 12 ? 0 : days
 FileTime CalendarToFileTime(const CalendarTime &ct) {
     if (ct.year < 1601 || ct.year > 30827 || ct.month < 1 || ct.month > 12 || ct.day < 1 ||
         ct.day > daysInMonth(ct.year, ct.month) || ct.hour < 0 || ct.hour > 23 || ct.minute < 0 ||
-        ct.minute > 59 || ct.second < 0 || ct.second > 59 || ct.milliseconds < 0 ||
-        ct.milliseconds > 999) {
+        ct.minute > 59 || ct.second < 0 || ct.second > 59 || ct.milliseconds < 0 || ct.milliseconds > 999) {
         return 0;
     }
     const int64_t days = daysFromCivil(ct.year, ct.month, ct.day) + kDays1601To1970;
@@ -128,8 +127,8 @@ Timeval SystemTimeToTimeval(const CalendarTime &ct) {
 }
 
 void TimevalToSystemTime(const Timeval &tv, CalendarTime &ct) {
-    const int64_t seconds = static_cast<int64_t>(tv.seconds) +
-                            static_cast<int64_t>(CalendarZoneMinutesWest()) * 60;
+    const int64_t seconds =
+        static_cast<int64_t>(tv.seconds) + static_cast<int64_t>(CalendarZoneMinutesWest()) * 60;
     ct = FileTimeToCalendar(fileTimeOfSeconds(seconds));
     ct.milliseconds = tv.microseconds / 1000;
 }
@@ -143,8 +142,8 @@ std::string CalendarText(int64_t unixSeconds, bool withLineEnd) {
     if (localtime_r(&t, &local) == nullptr) return std::string();
     char text[64];
     std::snprintf(text, sizeof text, "%.3s %.3s %2d %.2d:%.2d:%.2d %d%s", kDays[local.tm_wday % 7],
-                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, local.tm_year + 1900, withLineEnd ? "\n" : "");
+                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900, withLineEnd ? "\n" : "");
     return text;
 }
 

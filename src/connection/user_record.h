@@ -12,9 +12,9 @@ struct UserRecord {
     int32_t passwordWords[50] = {};  // the password scrambled with key
     int32_t wordCount = 0;           // password length + 1
     int32_t key = 0;
-    int32_t level = 0;       // 0 guest, 1 administrator, 2 custom
+    int32_t level = 0;  // 0 guest, 1 administrator, 2 custom
     int32_t emailFlags = 0;
-    int32_t changed = 0;     // 1 after the record was filled by the dialog
+    int32_t changed = 0;  // 1 after the record was filled by the dialog
     int32_t cameraMask = 0;
     int32_t audioMask = 0;
     int32_t privileges = 0;

@@ -10,8 +10,8 @@ bool ParseVersion(const std::string &text, uint32_t &version) {
     int major = 0, minor = 0, patch = 0;
     if (std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch) != 3) return false;
     if (major < 0 || minor < 0 || patch < 0 || major > 4293 || minor > 999 || patch > 999) return false;
-    version = MakeVersion(static_cast<uint32_t>(major), static_cast<uint32_t>(minor),
-                          static_cast<uint32_t>(patch));
+    version =
+        MakeVersion(static_cast<uint32_t>(major), static_cast<uint32_t>(minor), static_cast<uint32_t>(patch));
     return true;
 }
 

@@ -82,8 +82,7 @@ void setZoom(CameraDisplay *d, double value) {
 
 bool PtzAction(CameraDisplay *d, int32_t code, int32_t first, int32_t second) {
     if (!d) return false;
-    ParamLock param(*d, "param mutex failure in PtzAction",
-                    "param mutex unlock failure in PtzAction");
+    ParamLock param(*d, "param mutex failure in PtzAction", "param mutex unlock failure in PtzAction");
     TimedLock command(d->commandMutex.get());
     const auto packet = PtzPacket{code, first, second}.bytes();
     if (SendAll(d->socket.load(), packet.data(), static_cast<int>(packet.size())) !=
@@ -133,8 +132,7 @@ void ViewParameters::calcMagnBox(int id, int x, int y) const {
     CameraDisplay *d = find(id, "calculateMagnifyBox: could not find window from id#%d\n");
     if (!d || d->captureState.load() == 2) return;
     {
-        ParamLock lock(*d, "param mutex failure in calcMagnBox",
-                       "param mutex unlock failure in calcMagnBox");
+        ParamLock lock(*d, "param mutex failure in calcMagnBox", "param mutex unlock failure in calcMagnBox");
         VideoLayer &video = context_.videoLayer();
         MagnifyView mv = video.magnifyView(*d);
         const int W = d->pictureWidth, H = d->pictureHeight;
@@ -152,8 +150,7 @@ void ViewParameters::calcMagnBox(int id, int x, int y) const {
         const ViewDirection v = lookAt(n, mv);
         mv.rotation = static_cast<float>(d->rot != 0.0 ? d->rot : n.nx * n.ny * 45.0);
         video.setMagnifyView(*d, mv);
-        std::fprintf(stderr, "calculateMagnify (%d, %d), phi=%f, theta=%f\n", x, y, v.radius,
-                     v.angle);
+        std::fprintf(stderr, "calculateMagnify (%d, %d), phi=%f, theta=%f\n", x, y, v.radius, v.angle);
     }
     context_.ui().repaintPane(*d);
 }
@@ -162,8 +159,7 @@ void ViewParameters::setMagnBox(int id, int left, int top, int right, int bottom
     CameraDisplay *d = find(id, "setMagnifyBox: could not find window from id#%d\n");
     if (!d || d->captureState.load() == 2) return;
     {
-        ParamLock lock(*d, "param mutex failure in setMagnBox",
-                       "param mutex unlock failure in setMagnBox");
+        ParamLock lock(*d, "param mutex failure in setMagnBox", "param mutex unlock failure in setMagnBox");
         VideoLayer &video = context_.videoLayer();
         MagnifyView mv = video.magnifyView(*d);
         mv.boxSet = 1;
@@ -174,16 +170,14 @@ void ViewParameters::setMagnBox(int id, int left, int top, int right, int bottom
             mv.rotation = static_cast<float>(d->rot);
         } else {
             const double scale = d->fisheyeScale;
-            mv.rotation =
-                static_cast<float>(scale != 0.0 ? n.ny * n.nx / (scale * scale) * 45.0 : 0.0);
+            mv.rotation = static_cast<float>(scale != 0.0 ? n.ny * n.nx / (scale * scale) * 45.0 : 0.0);
         }
         mv.boxLeft = left;
         mv.boxTop = top;
         mv.boxRight = right;
         mv.boxBottom = bottom;
         video.setMagnifyView(*d, mv);
-        std::fprintf(stderr, "setMagnify (%d, %d), phi=%f, theta=%f\n", left, top, v.radius,
-                     v.angle);
+        std::fprintf(stderr, "setMagnify (%d, %d), phi=%f, theta=%f\n", left, top, v.radius, v.angle);
     }
     context_.ui().repaintPane(*d);
 }
@@ -245,8 +239,7 @@ void ViewParameters::layoutDisplay(CameraDisplay &d) const {
 
 void ViewParameters::setDisplayScale(CameraDisplay &d, double /*scale*/) const {
     // The picture follows the pane; the scale itself changes nothing here.
-    if (d.imageMutex && !LockOrReport(*d.imageMutex, "image mutex failure in setDisplayScale"))
-        return;
+    if (d.imageMutex && !LockOrReport(*d.imageMutex, "image mutex failure in setDisplayScale")) return;
     if (d.panoSettings) {
         TimedLock lock(&d.panoSettings->mutex);
         d.panoSettings->outputWidth = d.pictureWidth;

@@ -64,7 +64,8 @@ double FieldReader::f64() {
 bool FieldReader::skip(int64_t n) {
     uint8_t scratch[1024];
     while (n > 0 && ok()) {
-        int piece = n < static_cast<int64_t>(sizeof scratch) ? static_cast<int>(n) : static_cast<int>(sizeof scratch);
+        int piece =
+            n < static_cast<int64_t>(sizeof scratch) ? static_cast<int>(n) : static_cast<int>(sizeof scratch);
         bytes(scratch, piece);
         n -= piece;
     }

@@ -58,15 +58,13 @@ std::unique_ptr<BitmapFont> tryLoadFont(const std::string &path, const std::stri
     auto font = std::make_unique<BitmapFont>();
     char name[256] = {};
     int w = 0, h = 0;
-    if (std::fscanf(desc.get(), "%255s", name) != 1 ||
-        std::fscanf(desc.get(), "%dX%d", &w, &h) != 2)
+    if (std::fscanf(desc.get(), "%255s", name) != 1 || std::fscanf(desc.get(), "%dX%d", &w, &h) != 2)
         return fail(format("Could not read font header in %s\n", path.c_str()));
     // The rest of the size line, then the character line (which may begin
     // with a blank).
     std::array<char, 257> rest{};
-    if (!readLine(desc.get(), rest) || !readLine(desc.get(), font->characters) ||
-        font->characters[0] == 0 || w <= 0 || h <= 0 ||
-        static_cast<int64_t>(w) * h > kMaxFontBitmapBytes)
+    if (!readLine(desc.get(), rest) || !readLine(desc.get(), font->characters) || font->characters[0] == 0 ||
+        w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxFontBitmapBytes)
         return fail(format("Could not read font header in %s\n", path.c_str()));
     font->width = w;
     font->height = h;
@@ -74,19 +72,16 @@ std::unique_ptr<BitmapFont> tryLoadFont(const std::string &path, const std::stri
     const std::string bitmapPath = folderOf(path) + name;
     File bits(std::fopen(joined(startFolder, bitmapPath).c_str(), "rb"));
     if (!bits)
-        return fail(format("Could not load font bitmap file %s in %s\n", bitmapPath.c_str(),
-                           path.c_str()));
+        return fail(format("Could not load font bitmap file %s in %s\n", bitmapPath.c_str(), path.c_str()));
     const size_t want = static_cast<size_t>(w) * static_cast<size_t>(h);
     uint8_t chunk[65536];
     while (font->bitmap.size() < want) {
-        const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, want - font->bitmap.size()),
-                                    bits.get());
+        const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, want - font->bitmap.size()), bits.get());
         if (n == 0) break;
         font->bitmap.insert(font->bitmap.end(), chunk, chunk + n);
     }
     if (font->bitmap.size() < want)
-        return fail(format("Could not read font bitmap %s in %s\n", bitmapPath.c_str(),
-                           path.c_str()));
+        return fail(format("Could not read font bitmap %s in %s\n", bitmapPath.c_str(), path.c_str()));
 
     const char *line = font->characters.data();
     const int count = static_cast<int>(std::strlen(line));
@@ -97,11 +92,11 @@ std::unique_ptr<BitmapFont> tryLoadFont(const std::string &path, const std::stri
         font->glyphIndex[byte] = i;
         int first = 0, last = 0;
         if (std::fscanf(desc.get(), "%d %d,", &first, &last) != 2)
-            return fail(format("could not read the %dth character offset in %s <%s>\n", i + 1,
-                               path.c_str(), line));
+            return fail(
+                format("could not read the %dth character offset in %s <%s>\n", i + 1, path.c_str(), line));
         if (first < 0 || last >= w || first >= last)
-            return fail(format("invalid %dth character offset %d %d in %s <%s>\n", i + 1, first,
-                               last, path.c_str(), line));
+            return fail(format("invalid %dth character offset %d %d in %s <%s>\n", i + 1, first, last,
+                               path.c_str(), line));
         font->firstColumn[i] = first;
         font->lastColumn[i] = last;
         font->widestGlyph = std::max(font->widestGlyph, last - first + 1);
@@ -138,25 +133,24 @@ int textWidth(const BitmapFont &font, const std::string &text, int length) {
 }
 
 void drawFontText(const BitmapFont &font, uint8_t *pixels, const std::string &text, int x, int y,
-                  int surfaceWidth, int surfaceHeight, int bytesPerPixel, int widthMode,
-                  uint8_t red, uint8_t green, uint8_t blue, bool flip, int pitch) {
-    if (!pixels || bytesPerPixel < 2 || bytesPerPixel > 4 || surfaceWidth <= 0 || surfaceHeight <= 0)
-        return;
+                  int surfaceWidth, int surfaceHeight, int bytesPerPixel, int widthMode, uint8_t red,
+                  uint8_t green, uint8_t blue, bool flip, int pitch) {
+    if (!pixels || bytesPerPixel < 2 || bytesPerPixel > 4 || surfaceWidth <= 0 || surfaceHeight <= 0) return;
     if (pitch <= 0) pitch = surfaceWidth * bytesPerPixel;
     const int fontH = font.height;
     for (size_t i = 0; i < text.size() && text[i] != 0; ++i) {
         const int g = font.glyphIndex[static_cast<unsigned char>(text[i])];
         const int first = font.firstColumn[g];
         const int o = font.lastColumn[g] - first + 1;
-        const int a = widthMode <= kProportionalWidth ? o
+        const int a = widthMode <= kProportionalWidth  ? o
                       : widthMode == kWidestGlyphWidth ? font.widestGlyph
                                                        : widthMode;
         const int left = widthMode <= kProportionalWidth ? x : x + (a - o) / 2;
         for (int r = 0; r < fontH; ++r) {
             const int dy = y + r;
             if (dy < 0 || dy >= surfaceHeight - 1) continue;
-            const uint8_t *src = font.bitmap.data() +
-                                 static_cast<size_t>(flip ? fontH - 1 - r : r) * font.width + first;
+            const uint8_t *src =
+                font.bitmap.data() + static_cast<size_t>(flip ? fontH - 1 - r : r) * font.width + first;
             uint8_t *dst = pixels + static_cast<size_t>(dy) * pitch;
             for (int col = 0; col < o; ++col) {
                 const int c = src[col];

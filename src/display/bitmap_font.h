@@ -16,10 +16,10 @@
 namespace nw {
 
 struct BitmapFont {
-    int32_t width = 0;   // bitmap width in pixels
-    int32_t height = 0;  // bitmap height in pixels
-    std::array<char, 257> characters{};    // the character line
-    std::array<int32_t, 256> glyphIndex{};  // per byte value
+    int32_t width = 0;                       // bitmap width in pixels
+    int32_t height = 0;                      // bitmap height in pixels
+    std::array<char, 257> characters{};      // the character line
+    std::array<int32_t, 256> glyphIndex{};   // per byte value
     std::array<int32_t, 256> firstColumn{};  // per glyph
     std::array<int32_t, 256> lastColumn{};
     std::vector<uint8_t> bitmap;  // width x height coverage bytes, top row first
@@ -63,7 +63,7 @@ inline uint8_t blendCoverage(int colour, int d, int c) {
 // glyph rows bottom to top (bottom-up pictures). Pixels outside the surface
 // are skipped.
 void drawFontText(const BitmapFont &font, uint8_t *pixels, const std::string &text, int x, int y,
-                  int surfaceWidth, int surfaceHeight, int bytesPerPixel, int widthMode,
-                  uint8_t red, uint8_t green, uint8_t blue, bool flip, int pitch = 0);
+                  int surfaceWidth, int surfaceHeight, int bytesPerPixel, int widthMode, uint8_t red,
+                  uint8_t green, uint8_t blue, bool flip, int pitch = 0);
 
 }  // namespace nw

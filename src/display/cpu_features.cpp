@@ -43,11 +43,9 @@ uint8_t standardFeatures(const CpuidSource &source) {
     return f;
 }
 
-bool hasExtendedLeaf(const CpuidSource &source) {
-    return source.query(0x80000000u).eax >= 0x80000001u;
-}
+bool hasExtendedLeaf(const CpuidSource &source) { return source.query(0x80000000u).eax >= 0x80000001u; }
 
-} // namespace
+}  // namespace
 
 uint8_t DetectCpuFeatures(const CpuidSource &source) {
     if (!source.available()) {
@@ -104,4 +102,4 @@ int HasMmx(const CpuidSource &source) {
 
 int HasMmx() { return HasMmx(HardwareCpuid{}); }
 
-} // namespace nw
+}  // namespace nw

@@ -38,4 +38,4 @@ uint8_t DetectCpuFeatures();
 int HasMmx(const CpuidSource &source);
 int HasMmx();
 
-} // namespace nw
+}  // namespace nw

@@ -59,8 +59,8 @@ FisheyeView fisheyeFromParams(const RemapParams &p);
 // source y = cy + k (-sin(angle) u + cos(angle) v), divided by the cache's
 // divisors. False (and no table) for sizes outside 1..kMaxRemapSide or
 // values that are not finite.
-bool buildAffineRemap(RemapCache &cache, int width, int height, double centreX, double centreY,
-                      double angle, double scale);
+bool buildAffineRemap(RemapCache &cache, int width, int height, double centreX, double centreY, double angle,
+                      double scale);
 
 // Fills the cache's table with the fish-eye mapping, evaluated at every
 // step-th column and row and interpolated between (step 1..64). Table
@@ -85,8 +85,8 @@ struct RemapSource {
     int offsetY = 0;
 };
 bool remapImage(uint8_t *out, int gridStep, int outPixelStep, int outWidth, int outHeight,
-                const RemapSource &source, double hDivisor, double vDivisor,
-                const RemapParams &params, RemapCache &cache, bool fisheye);
+                const RemapSource &source, double hDivisor, double vDivisor, const RemapParams &params,
+                RemapCache &cache, bool fisheye);
 
 // The picture point seen at normalised view point (u, v). False (point at
 // the circle centre) when the numbers are not finite.
@@ -96,13 +96,13 @@ bool viewPointToImage(double *x, double *y, const FisheyeView &view, double u, d
 // (targetX, targetY), found by Newton steps from the view centre. False when
 // it does not converge within 100 steps (the pixel is then (0, 0)); a step
 // that would leave the view stops at the current point (true).
-bool imagePointToView(double *x, double *y, const FisheyeView &view, double targetX,
-                      double targetY, int viewWidth, int viewHeight);
+bool imagePointToView(double *x, double *y, const FisheyeView &view, double targetX, double targetY,
+                      int viewWidth, int viewHeight);
 
 // Forward (normalised view point -> picture point) or, with inverse set,
 // backward (picture point -> view pixel of a width x height view).
-bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inverse, double inX,
-                  double inY, int viewWidth, int viewHeight);
+bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inverse, double inX, double inY,
+                  int viewWidth, int viewHeight);
 
 // The view that aims at picture point (x, y) and shows about size pixels of
 // the circle: azimuth, polar angle, plane distance and eye offset. False
@@ -110,19 +110,18 @@ bool mapViewPoint(double *outX, double *outY, const FisheyeView &view, bool inve
 struct ViewAim {
     double azimuth = 0.0, polar = 0.0, distance = 0.0, eyeOffset = 0.0;
 };
-bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, double cy,
-                      double radius);
+bool imagePointAngles(ViewAim *aim, double x, double y, double size, double cx, double cy, double radius);
 // The same for a pane point (pane pixels of a paneWidth x paneHeight pane),
 // first mapped through the current view when its plane distance is above 0.
-bool panePointAngles(ViewAim *aim, double x, double y, double size, const FisheyeView &view,
-                     int paneWidth, int paneHeight);
+bool panePointAngles(ViewAim *aim, double x, double y, double size, const FisheyeView &view, int paneWidth,
+                     int paneHeight);
 
 // The default view of a width x height view of a camera whose circle is
 // (cx, cy, radius) in a pictureWidth x pictureHeight picture: straight down
 // the lens axis, g = 0.8 and the eye offset that fits the visible circle.
 // False (view untouched) for sizes or a radius that are not above 0.
-bool defaultViewFit(FisheyeView *view, int viewWidth, int viewHeight, int pictureWidth,
-                    int pictureHeight, double maxAngle);
+bool defaultViewFit(FisheyeView *view, int viewWidth, int viewHeight, int pictureWidth, int pictureHeight,
+                    double maxAngle);
 
 // A picture the outline rasterisers draw into: 3 or 4 bytes per pixel; a
 // colour 0xRRGGBB is stored red first when rgbOrder is set, else blue first.

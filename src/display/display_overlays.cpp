@@ -82,8 +82,7 @@ bool nearTypeOneKeyEvent(const CameraDisplay &d, int32_t frameSeconds) {
     const size_t n = std::min(list->size(), static_cast<size_t>(std::max(d.keyEventCounts[camera], 0)));
     for (size_t i = 0; i < n; ++i) {
         const RecordedFileEntry &e = (*list)[i];
-        if (e.type == 1 && std::llabs(static_cast<int64_t>(frameSeconds) - e.start.seconds) <= 2)
-            return true;
+        if (e.type == 1 && std::llabs(static_cast<int64_t>(frameSeconds) - e.start.seconds) <= 2) return true;
     }
     return false;
 }
@@ -160,8 +159,8 @@ void DisplayOverlays::drawCaptions(CameraDisplay &d) {
     const Surface &back = *d.videoOutput->back;
     const std::string server = printed("%s ", d.serverName.c_str());
     const std::string channel = printed("Channel %d", d.cameraByte + 1);
-    const CaptionLayout l = layoutCaptions(back.width(), host_.paneScale(d), textWidth(*font, server),
-                                           textWidth(*font, channel));
+    const CaptionLayout l =
+        layoutCaptions(back.width(), host_.paneScale(d), textWidth(*font, server), textWidth(*font, channel));
     drawCaption(d, 2, 2, server, 0);
     drawCaption(d, l.channelX, 2, channel, 1);
     if (l.showsDisplay) drawCaption(d, l.displayX, 2, printed("  Display %d  ", d.displayId + 1), 0);
@@ -197,8 +196,9 @@ void DisplayOverlays::drawStatusIcons(CameraDisplay &d) {
     const bool stopLoaded = vo.overlays[static_cast<int>(OverlayBitmap::Stop)] != nullptr;
     const PlayIcon play = choosePlayIcon(mode, paused, d.playSpeed.load(),
                                          paused && nearTypeOneKeyEvent(d, d.captureTime.seconds), stopLoaded);
-    static constexpr OverlayBitmap plays[] = {OverlayBitmap::Play, OverlayBitmap::Play, OverlayBitmap::Pause,
-                                              OverlayBitmap::Rewind, OverlayBitmap::Fast, OverlayBitmap::Stop};
+    static constexpr OverlayBitmap plays[] = {OverlayBitmap::Play,  OverlayBitmap::Play,
+                                              OverlayBitmap::Pause, OverlayBitmap::Rewind,
+                                              OverlayBitmap::Fast,  OverlayBitmap::Stop};
     if (play == PlayIcon::None) return;
     const int size = static_cast<int>(25 * scale);
     blitIcon(*vo.back, vo.overlays[static_cast<int>(plays[static_cast<int>(play)])],

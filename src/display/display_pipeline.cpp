@@ -32,8 +32,8 @@ Timeval timeOfDay() {
     return now;
 }
 
-void runLocalRecording(CameraDisplay &d, LocalRecordingSink *recorder, const uint8_t *data,
-                       int size, const MotionBlob *blobs, int blobCount) {
+void runLocalRecording(CameraDisplay &d, LocalRecordingSink *recorder, const uint8_t *data, int size,
+                       const MotionBlob *blobs, int blobCount) {
     int state = d.localRecordState.load();
     if (state == kRecordIdle || !recorder) return;
     Timeval now = timeOfDay();
@@ -54,9 +54,8 @@ void runLocalRecording(CameraDisplay &d, LocalRecordingSink *recorder, const uin
 
 }  // namespace
 
-void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int size,
-                        const uint8_t *decoded, int width, int height, const MotionBlob *blobs,
-                        int blobCount) {
+void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int size, const uint8_t *decoded,
+                        int width, int height, const MotionBlob *blobs, int blobCount) {
     VideoOutput *vo = d.videoOutput;
     if (!vo) return;
     PipelineState &ps = vo->pipeline;
@@ -84,8 +83,8 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
     if (!decoded) {
         bool ok = false;
         if (d.codec != 0) {
-            ok = hooks.rtjpeg && hooks.rtjpeg->decodeFrame(d, data.get(), size, ps.decodeBuffer,
-                                                           &width, &height, &bytesPerPixel);
+            ok = hooks.rtjpeg && hooks.rtjpeg->decodeFrame(d, data.get(), size, ps.decodeBuffer, &width,
+                                                           &height, &bytesPerPixel);
         } else {
             const bool blueFirst = d.serverVersion < kRedFirstServerVersion && d.colourOrderFlag == 0;
             const size_t bytes = static_cast<size_t>(size > 0 ? size : 0);
@@ -93,8 +92,7 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
             // When nothing but the pane needs the picture, it is decoded
             // straight into a surface of the display's format (blue first
             // there, as the upload would store it) that then becomes the tile.
-            const bool direct = tile && !aviWanted && !editorWanted &&
-                                !(d.panoSettings && hooks.dewarp) &&
+            const bool direct = tile && !aviWanted && !editorWanted && !(d.panoSettings && hooks.dewarp) &&
                                 (surfaceBpp == 3 || surfaceBpp == 4);
             if (direct) {
                 auto target = [&](int w, int h, int *pitch) -> uint8_t * {
@@ -104,8 +102,7 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
                     *pitch = ps.staging->pitch();
                     return ps.staging->bits();
                 };
-                staged = decodeJpegToRows(data.get(), bytes, surfaceBpp, !blueFirst, target,
-                                          &width, &height);
+                staged = decodeJpegToRows(data.get(), bytes, surfaceBpp, !blueFirst, target, &width, &height);
             } else {
                 ok = decodeJpegInto(data.get(), bytes, ps.decodeBuffer, &width, &height, blueFirst);
             }
@@ -118,8 +115,7 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
         ps.pictureWidth = width;
         ps.pictureHeight = height;
         // A frame that does not decode leaves the recording state as it is.
-        if (picture || staged)
-            runLocalRecording(d, hooks.recorder, data.get(), size, blobs, blobCount);
+        if (picture || staged) runLocalRecording(d, hooks.recorder, data.get(), size, blobs, blobCount);
     }
 
     if (aviWanted && picture && width != 0 && height != 0) {
@@ -127,8 +123,8 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
         hooks.avi->addAviFrame(*aviWriter, picture, width, height, bytesPerPixel, rgbOrder, caption);
     }
     if (editorWanted && picture)
-        hooks.motionEditor->setBackgroundFrame(picture, width, height, bytesPerPixel, rgbOrder,
-                                               blobs, blobCount);
+        hooks.motionEditor->setBackgroundFrame(picture, width, height, bytesPerPixel, rgbOrder, blobs,
+                                               blobCount);
 
     // The picture swap.
     if (!lockImages(&d, kTagPictureSwap)) return;
@@ -160,8 +156,8 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
     if (staged)
         std::swap(tile->surface, ps.staging);  // the old tile surface takes the next frame
     else if (tile)
-        tile->surface = copyToTileSurface(d, picture, width, height, std::move(tile->surface),
-                                          bytesPerPixel, rgbOrder);
+        tile->surface =
+            copyToTileSurface(d, picture, width, height, std::move(tile->surface), bytesPerPixel, rgbOrder);
     ps.currentPicture = picture;
     redrawDisplay(d);
     ps.currentPicture = nullptr;  // the buffer itself is kept for the next frame
@@ -178,8 +174,8 @@ void showNextFrame(CameraDisplay &d) {
     const int index = d.readIndex;
     FrameSlot *slot = TakeNextFrame(d);
     if (!slot) return;
-    decodeAndShowFrame(d, slot->data, d.frameSizes[index], slot->decoded, slot->width,
-                       slot->height, slot->blobs.data(), slot->blobCount);
+    decodeAndShowFrame(d, slot->data, d.frameSizes[index], slot->decoded, slot->width, slot->height,
+                       slot->blobs.data(), slot->blobCount);
     if (pane && pane->showsStatistics()) pane->invalidate();
     if (vo && d.aviWriter && vo->hooks.selection && vo->hooks.selection->isCurrentDisplay(d))
         followRecordingSelection(*vo->hooks.selection, d.captureTime);

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "connection/camera_display.h"
+#include "connection/pano_settings.h"
 #include "connection/view_parameters.h"
 #include "display/display_pipeline.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
-#include "connection/pano_settings.h"
 #include "display/rtjpeg_context.h"
 #include "display/yuv_convert.h"
 
@@ -81,14 +81,13 @@ bool DisplayServices::decodeJpeg(const uint8_t *data, size_t size, bool blueFirs
     return true;
 }
 
-bool DisplayServices::writeJpeg(const uint8_t *pixels, int width, int height,
-                                const std::string &fileName, int quality) {
+bool DisplayServices::writeJpeg(const uint8_t *pixels, int width, int height, const std::string &fileName,
+                                int quality) {
     return writeJpegFile(pixels, width, height, fileName, quality) == 0;
 }
 
 bool DisplayServices::rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption,
-                                            std::vector<uint8_t> &pixels, int &width,
-                                            int &height) {
+                                            std::vector<uint8_t> &pixels, int &width, int &height) {
     const int w = d.yuvWidth, h = d.yuvHeight;
     const size_t luma = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (w <= 0 || h <= 0 || d.yuvPicture.size() < luma * 3 / 2) return false;

@@ -44,8 +44,8 @@ public:
     // The last RTjpeg picture converted to red-first pixels, at twice its
     // height when it is a half-height picture, with a black caption band of
     // the caption font's height below it (no band without a font).
-    bool rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption,
-                               std::vector<uint8_t> &pixels, int &width, int &height) override;
+    bool rtjpegSnapshotPicture(CameraDisplay &d, const std::string &caption, std::vector<uint8_t> &pixels,
+                               int &width, int &height) override;
     void setCaptionFont(CaptionFont *font) { captionFont_ = font; }
 
     // DisplayResources: what a freed display still holds of the display layer.

@@ -43,16 +43,15 @@ struct JpegHeader {
 // Reads the stream's parameters; refuses pictures the program does not show.
 bool readHeader(tjhandle h, const uint8_t *data, size_t size, JpegHeader &hdr) {
     int subsamp = 0, colourspace = 0;
-    if (tjDecompressHeader3(h, data, static_cast<unsigned long>(size), &hdr.width, &hdr.height,
-                            &subsamp, &colourspace) != 0) {
+    if (tjDecompressHeader3(h, data, static_cast<unsigned long>(size), &hdr.width, &hdr.height, &subsamp,
+                            &colourspace) != 0) {
         std::fputs("ijlRead failure", stderr);
         t_decoder.discard();
         return false;
     }
     // Grey (one channel) is repeated into three; YCbCr and RGB (three
     // channels) convert directly; four-channel streams are refused.
-    bool channelsOk = colourspace == TJCS_GRAY || colourspace == TJCS_YCbCr ||
-                      colourspace == TJCS_RGB;
+    bool channelsOk = colourspace == TJCS_GRAY || colourspace == TJCS_YCbCr || colourspace == TJCS_RGB;
     if (!channelsOk || hdr.width <= 0 || hdr.height <= 0 || hdr.width > kMaxJpegSide ||
         hdr.height > kMaxJpegSide) {
         std::fputs("ijlRead failure", stderr);
@@ -61,8 +60,8 @@ bool readHeader(tjhandle h, const uint8_t *data, size_t size, JpegHeader &hdr) {
     return true;
 }
 
-bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader &hdr,
-                 uint8_t *out, int pitch, int pixelFormat) {
+bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader &hdr, uint8_t *out, int pitch,
+                 int pixelFormat) {
     std::fprintf(stderr, "decoding jpeg of size %dX%d\n", hdr.width, hdr.height);
     // A warning (a truncated or damaged picture) counts as no picture.
     if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, hdr.width, pitch, hdr.height,
@@ -76,8 +75,7 @@ bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader 
 
 int rgbFormat(bool blueFirst) { return blueFirst ? TJPF_BGR : TJPF_RGB; }
 
-PictureBuffer decodeToNewBuffer(const uint8_t *data, size_t size, int *width, int *height,
-                                bool blueFirst) {
+PictureBuffer decodeToNewBuffer(const uint8_t *data, size_t size, int *width, int *height, bool blueFirst) {
     tjhandle h = t_decoder.get();
     if (!h) {
         std::fputs("ijlInit failure", stderr);
@@ -98,8 +96,8 @@ PictureBuffer decodeToNewBuffer(const uint8_t *data, size_t size, int *width, in
 
 }  // namespace
 
-bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out, int *width,
-                    int *height, bool blueFirst) {
+bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out, int *width, int *height,
+                    bool blueFirst) {
     ScopedThreadPriority priority(ThreadPriority::BelowNormal);
     tjhandle h = t_decoder.get();
     if (!h) {
@@ -143,21 +141,20 @@ bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool 
     return true;
 }
 
-PictureBuffer decodeJpegFrame(CameraDisplay *, const uint8_t *data, size_t size, int *width,
-                              int *height, int *, const MotionBlob *, int, bool blueFirst) {
+PictureBuffer decodeJpegFrame(CameraDisplay *, const uint8_t *data, size_t size, int *width, int *height,
+                              int *, const MotionBlob *, int, bool blueFirst) {
     ScopedThreadPriority priority(ThreadPriority::BelowNormal);
     return decodeToNewBuffer(data, size, width, height, blueFirst);
 }
 
-PictureBuffer decodeJpegImage(const uint8_t *data, size_t size, int *width, int *height,
-                              int *channels, bool blueFirst) {
+PictureBuffer decodeJpegImage(const uint8_t *data, size_t size, int *width, int *height, int *channels,
+                              bool blueFirst) {
     PictureBuffer pixels = decodeToNewBuffer(data, size, width, height, blueFirst);
     if (pixels) *channels = 3;
     return pixels;
 }
 
-int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName,
-                  int quality) {
+int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName, int quality) {
     tjhandle h = tjInitCompress();
     if (!h) {
         std::printf("ijlInit() failed - %s\n", tjGetErrorStr2(nullptr));
@@ -167,8 +164,7 @@ int writeJpegFile(const uint8_t *pixels, int width, int height, const std::strin
     unsigned char *jpeg = nullptr;
     unsigned long jpegSize = 0;
     if (!pixels || width <= 0 || height <= 0 ||
-        tjCompress2(h, pixels, width, 0, height, TJPF_RGB, &jpeg, &jpegSize, TJSAMP_422, quality,
-                    0) != 0) {
+        tjCompress2(h, pixels, width, 0, height, TJPF_RGB, &jpeg, &jpegSize, TJSAMP_422, quality, 0) != 0) {
         std::printf("ijlInit() failed - %s\n",
                     pixels && width > 0 && height > 0 ? tjGetErrorStr2(h) : "Invalid argument");
         result = 1;

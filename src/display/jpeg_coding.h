@@ -25,19 +25,19 @@ using PictureBuffer = std::unique_ptr<uint8_t[]>;
 // Decodes one received frame for the display pipeline; runs at below-normal
 // thread priority and restores the priority it found. Blobs are passed through
 // unused; the bytes-per-pixel result is left untouched (3 bytes per pixel).
-PictureBuffer decodeJpegFrame(CameraDisplay *display, const uint8_t *data, size_t size,
-                              int *width, int *height, int *bytesPerPixel,
-                              const MotionBlob *blobs, int blobCount, bool blueFirst);
+PictureBuffer decodeJpegFrame(CameraDisplay *display, const uint8_t *data, size_t size, int *width,
+                              int *height, int *bytesPerPixel, const MotionBlob *blobs, int blobCount,
+                              bool blueFirst);
 
 // Decodes a JPEG held in memory (snapshots); channels is reported as 3.
-PictureBuffer decodeJpegImage(const uint8_t *data, size_t size, int *width, int *height,
-                              int *channels, bool blueFirst);
+PictureBuffer decodeJpegImage(const uint8_t *data, size_t size, int *width, int *height, int *channels,
+                              bool blueFirst);
 
 // The frame decoder's core: decodes into a buffer the caller keeps between
 // frames (resized when the picture size changes). Returns false, leaving the
 // size results untouched, when there is no picture.
-bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out, int *width,
-                    int *height, bool blueFirst);
+bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out, int *width, int *height,
+                    bool blueFirst);
 
 // Decodes straight into pixel rows of 3 or 4 bytes (the fourth byte then
 // 0xFF), blue-first or red-first. Once the stream's size is known, target
@@ -49,7 +49,6 @@ bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool 
 
 // Writes a JFIF file (YCbCr, chroma halved horizontally only) from 3-byte
 // red-first pixels at quality 1..100. 0 on success, 1 on failure.
-int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName,
-                  int quality);
+int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName, int quality);
 
 }  // namespace nw

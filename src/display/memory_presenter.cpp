@@ -2,7 +2,6 @@
 
 #include "display/surface_readback.h"
 
-
 namespace nw {
 
 PresentResult MemoryPresenter::present(const Surface &back, const Rect &source, const Rect &dest) {

@@ -30,8 +30,8 @@ void storePixel(uint8_t *p, int bpp, uint32_t v) {
 
 const char *overlayBitmapFile(OverlayBitmap which) { return kFiles[static_cast<int>(which)]; }
 
-SurfaceResult bitmapToSurface(Surface &surface, const LoadedPicture &picture, int x, int y,
-                              int width, int height) {
+SurfaceResult bitmapToSurface(Surface &surface, const LoadedPicture &picture, int x, int y, int width,
+                              int height) {
     if (width == 0) width = picture.width;
     if (height == 0) height = picture.height;
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > picture.width ||

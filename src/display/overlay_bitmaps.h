@@ -37,8 +37,7 @@ struct OverlayBitmaps {
 
 // The shared set for the format, loaded through the loader when no display
 // holds one.
-std::shared_ptr<const OverlayBitmaps> acquireOverlayBitmaps(PictureLoader &loader,
-                                                            const PixelFormat &format);
+std::shared_ptr<const OverlayBitmaps> acquireOverlayBitmaps(PictureLoader &loader, const PixelFormat &format);
 
 // A surface of the picture's size holding the picture; null when it cannot be
 // loaded.
@@ -47,7 +46,7 @@ std::unique_ptr<Surface> loadPictureSurface(PictureLoader &loader, const std::st
 
 // Draws the part (x, y, width, height; 0 = the picture's full width or
 // height) of the picture stretched over the whole surface.
-SurfaceResult bitmapToSurface(Surface &surface, const LoadedPicture &picture, int x, int y,
-                              int width, int height);
+SurfaceResult bitmapToSurface(Surface &surface, const LoadedPicture &picture, int x, int y, int width,
+                              int height);
 
 }  // namespace nw

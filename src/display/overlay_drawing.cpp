@@ -26,7 +26,9 @@ void drawOutline(Surface &surface, uint8_t *pixels, int x0, int y0, int x1, int 
     const int w = surface.width(), h = surface.height(), bpp = surface.format().bytesPerPixel();
     if (bpp < 2 || bpp > 4) return;
     const uint32_t v565 = (((green & 0xFCu) | (red & 0xF8u) << 5) << 3) | (blue >> 3);
-    auto at = [&](int x, int y) { return pixels + static_cast<size_t>(y) * surface.pitch() + static_cast<size_t>(x) * bpp; };
+    auto at = [&](int x, int y) {
+        return pixels + static_cast<size_t>(y) * surface.pitch() + static_cast<size_t>(x) * bpp;
+    };
     const int xa = std::max(x0, 0), xb = std::min(x1, w);
     const int ya = std::max(y0, 0), yb = std::min(y1, h);
     for (int y : {y0, y1}) {
@@ -39,14 +41,13 @@ void drawOutline(Surface &surface, uint8_t *pixels, int x0, int y0, int x1, int 
     }
 }
 
-bool mapMotionBox(const MotionBlob &blob, const VisibleWindow &view, int outputWidth,
-                  int outputHeight, Rect *out) {
+bool mapMotionBox(const MotionBlob &blob, const VisibleWindow &view, int outputWidth, int outputHeight,
+                  Rect *out) {
     // The window's size is taken in whole pixels; a window under one pixel
     // (or a window not yet set) has no place for the boxes.
     const double spanX = std::trunc(static_cast<double>(view.x1) - view.x0);
     const double spanY = std::trunc(static_cast<double>(view.y1) - view.y0);
-    if (!(spanX >= 1.0) || !(spanY >= 1.0) || !std::isfinite(spanX) || !std::isfinite(spanY))
-        return false;
+    if (!(spanX >= 1.0) || !(spanY >= 1.0) || !std::isfinite(spanX) || !std::isfinite(spanY)) return false;
     auto map = [](int units, float origin, int size, double span) {
         const double v = (4.0 * units - origin) * size / span;
         return static_cast<int>(std::clamp(std::trunc(v), -1.0e6, 1.0e6));

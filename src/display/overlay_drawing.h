@@ -26,8 +26,8 @@ struct VisibleWindow {
 
 // Output rectangle of a motion box (units of 4 picture pixels). False when
 // the visible window is under one pixel wide or high (nothing to map onto).
-bool mapMotionBox(const MotionBlob &blob, const VisibleWindow &view, int outputWidth,
-                  int outputHeight, Rect *out);
+bool mapMotionBox(const MotionBlob &blob, const VisibleWindow &view, int outputWidth, int outputHeight,
+                  Rect *out);
 
 // Darkens the top-left 200 x 132 pixels of surface (clipped to it) towards a
 // dark blue-grey: each channel c becomes (c * 67 + k * 188) / 256 with

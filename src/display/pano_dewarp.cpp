@@ -102,7 +102,8 @@ bool panoOutlineCorners(const PanoTables &t, int base, int view, std::array<doub
         const double angle = t.params[kRotation][view], k = t.params[kDistance][view] / (2 * 4.0 / 3);
         for (int n = 0; n < 4; ++n) {
             (*c)[2 * n] = t.params[kPan][view] + k * (std::cos(angle) * kU[n] + std::sin(angle) * kV[n]);
-            (*c)[2 * n + 1] = t.params[kTilt][view] + k * (-std::sin(angle) * kU[n] + std::cos(angle) * kV[n]);
+            (*c)[2 * n + 1] =
+                t.params[kTilt][view] + k * (-std::sin(angle) * kU[n] + std::cos(angle) * kV[n]);
         }
         return std::all_of(c->begin(), c->end(), [](double v) { return std::isfinite(v); });
     }
@@ -134,7 +135,8 @@ void drawPanoOutlines(const OutlineCanvas &canvas, const PanoTables &t, int base
         const uint32_t colour = view == hover ? kRed : n <= 3 ? kBlue : kGrey;
         for (int e = 0; e < 4; ++e) {
             const int f = (e + 1) % 4;
-            drawLine(canvas, paneX(c[2 * e]), paneY(c[2 * e + 1]), paneX(c[2 * f]), paneY(c[2 * f + 1]), colour);
+            drawLine(canvas, paneX(c[2 * e]), paneY(c[2 * e + 1]), paneX(c[2 * f]), paneY(c[2 * f + 1]),
+                     colour);
         }
     }
 }
@@ -165,7 +167,13 @@ bool PanoDewarper::applyDewarp(CameraDisplay &d, const uint8_t *pixels, int *wid
     bool outlines = false;
     if (t.viewMode[k] == kPlaneMode) {
         if (!(t.params[kDistance][k] > 0)) return false;
-        params = {0, 0, 0, 0, t.params[kPan][k], t.params[kTilt][k], t.params[kRotation][k],
+        params = {0,
+                  0,
+                  0,
+                  0,
+                  t.params[kPan][k],
+                  t.params[kTilt][k],
+                  t.params[kRotation][k],
                   t.params[kDistance][k]};
     } else if (k == base && isBaseWithViews(t, k)) {
         // The whole circle, fitted to the output height.
@@ -176,7 +184,8 @@ bool PanoDewarper::applyDewarp(CameraDisplay &d, const uint8_t *pixels, int *wid
     } else {
         FisheyeView w = panoFisheyeView(t, base, k);
         if (t.params[kDistance][k] == 0 && t.params[kEyeOffset][k] == 0) {
-            if (!defaultViewFit(&w, outW, outH, static_cast<int>(pictureW), static_cast<int>(pictureH), kPi / 2))
+            if (!defaultViewFit(&w, outW, outH, static_cast<int>(pictureW), static_cast<int>(pictureH),
+                                kPi / 2))
                 return false;
             TimedLock held(&p->mutex);
             if (!held.held()) return false;
@@ -193,8 +202,10 @@ bool PanoDewarper::applyDewarp(CameraDisplay &d, const uint8_t *pixels, int *wid
     if (!p->remapCache) p->remapCache = std::make_shared<RemapCache>();
     const size_t outBytes = static_cast<size_t>(outW) * outH * bytesPerPixel;
     if (out.size() < outBytes) out.resize(outBytes);
-    const RemapSource src{pixels, static_cast<size_t>(*width) * *height * bytesPerPixel, *width, *height,
-                          bytesPerPixel, t.offsetX, t.offsetY};
+    const RemapSource src{pixels,        static_cast<size_t>(*width) * *height * bytesPerPixel,
+                          *width,        *height,
+                          bytesPerPixel, t.offsetX,
+                          t.offsetY};
     if (!remapImage(out.data(), kFisheyeGridStep, bytesPerPixel, outW, outH, src, hDiv, vDiv, params,
                     *p->remapCache, fisheye))
         return false;

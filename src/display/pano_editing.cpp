@@ -109,7 +109,8 @@ bool hitOutline(PanoSettings &p, const Geometry &g, int view, double x, double y
             ++hits;
             hitEdge = e;
         }
-        const double cross = (c[2 * f] - c[2 * e]) * (y - c[2 * e + 1]) - (c[2 * f + 1] - c[2 * e + 1]) * (x - c[2 * e]);
+        const double cross =
+            (c[2 * f] - c[2 * e]) * (y - c[2 * e + 1]) - (c[2 * f + 1] - c[2 * e + 1]) * (x - c[2 * e]);
         (cross >= 0 ? positive : negative)++;
     }
     if (hits >= 2) {
@@ -229,8 +230,8 @@ int panoMouseMove(PanoSettings &p, int x, int y, PanoCursor *cursor) {
         return 1;
     case kPanoResize:
         if (base) {
-            p.params[kRadius][v] = std::hypot(g.toPictureX(x) - p.params[kCentreX][v],
-                                              g.toPictureY(y) - p.params[kCentreY][v]);
+            p.params[kRadius][v] =
+                std::hypot(g.toPictureX(x) - p.params[kCentreX][v], g.toPictureY(y) - p.params[kCentreY][v]);
         } else {
             // The movement across the grabbed edge, outwards = larger.
             const double across = dx * p.edgeDirectionX + dy * p.edgeDirectionY;
@@ -238,9 +239,9 @@ int panoMouseMove(PanoSettings &p, int x, int y, PanoCursor *cursor) {
                 p.params[kDistance][v] = std::max(p.savedView[3] + 2 * across, 1.0);
             } else {
                 ViewAim aim;
-                if (!imagePointAngles(&aim, p.anchorImageX, p.anchorImageY, std::max(p.anchorZoom + 2 * across, 1.0),
-                                      p.params[kCentreX][g.base], p.params[kCentreY][g.base],
-                                      p.params[kRadius][g.base]))
+                if (!imagePointAngles(&aim, p.anchorImageX, p.anchorImageY,
+                                      std::max(p.anchorZoom + 2 * across, 1.0), p.params[kCentreX][g.base],
+                                      p.params[kCentreY][g.base], p.params[kRadius][g.base]))
                     return 0;
                 p.params[kDistance][v] = aim.distance;
                 p.params[kEyeOffset][v] = aim.eyeOffset;
@@ -252,8 +253,7 @@ int panoMouseMove(PanoSettings &p, int x, int y, PanoCursor *cursor) {
         p.params[kRotation][v] = p.savedView[0] + p.anchorAngle - now;
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

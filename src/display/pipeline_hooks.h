@@ -21,9 +21,8 @@ class VideoOutput;
 class RtjpegFrameDecoder {
 public:
     virtual ~RtjpegFrameDecoder() = default;
-    virtual bool decodeFrame(CameraDisplay &display, const uint8_t *data, int size,
-                             std::vector<uint8_t> &out, int *width, int *height,
-                             int *bytesPerPixel) = 0;
+    virtual bool decodeFrame(CameraDisplay &display, const uint8_t *data, int size, std::vector<uint8_t> &out,
+                             int *width, int *height, int *bytesPerPixel) = 0;
 };
 
 // Dewarps a decoded picture of a display with panorama settings into out;
@@ -45,11 +44,11 @@ public:
     virtual void startRecording(CameraDisplay &display, const Timeval &now) = 0;
     // RTjpeg displays only, right after the start: records a complete frame
     // made from the YUV picture just decoded.
-    virtual void recordCompleteFrame(CameraDisplay &display, const Timeval &now,
-                                     const MotionBlob *blobs, int blobCount) = 0;
+    virtual void recordCompleteFrame(CameraDisplay &display, const Timeval &now, const MotionBlob *blobs,
+                                     int blobCount) = 0;
     // A frame as it was received.
-    virtual void recordFrame(CameraDisplay &display, const uint8_t *data, int size,
-                             const Timeval &now, const MotionBlob *blobs, int blobCount) = 0;
+    virtual void recordFrame(CameraDisplay &display, const uint8_t *data, int size, const Timeval &now,
+                             const MotionBlob *blobs, int blobCount) = 0;
     virtual void stopRecording(CameraDisplay &display, const Timeval &now) = 0;
     // Refreshes the main window's list of local recordings.
     virtual void reloadLocalFileList() = 0;
@@ -69,9 +68,8 @@ class MotionEditorSink {
 public:
     virtual ~MotionEditorSink() = default;
     virtual bool isOpenFor(const CameraDisplay &display) const = 0;
-    virtual void setBackgroundFrame(const uint8_t *pixels, int width, int height,
-                                    int bytesPerPixel, bool rgbOrder, const MotionBlob *blobs,
-                                    int blobCount) = 0;
+    virtual void setBackgroundFrame(const uint8_t *pixels, int width, int height, int bytesPerPixel,
+                                    bool rgbOrder, const MotionBlob *blobs, int blobCount) = 0;
 };
 
 // Recomputes the magnify rectangle after the picture size changed.

@@ -24,17 +24,17 @@ const GlyphTable &glyphTable() {
             {104, 111}, {111, 118}, {119, 126}, {126, 134}, {134, 141}, {141, 148}, {148, 155},
             {155, 162}, {163, 170}, {170, 178}, {178, 184}, {185, 192}};
         t.row("ABCDEFGHIJKLMNOPQRSTUVWXYZ", capitals, 0, 10);
-        static const int small[][2] = {
-            {0, 7},     {7, 15},    {15, 22},   {22, 30},   {30, 37},   {37, 44},   {44, 52},
-            {52, 59},   {59, 67},   {67, 73},   {73, 81},   {81, 88},   {88, 96},   {96, 103},
-            {103, 110}, {110, 118}, {118, 126}, {126, 132}, {133, 140}, {140, 147}, {147, 155},
-            {154, 161}, {162, 169}, {169, 176}, {177, 184}, {184, 191}};
+        static const int small[][2] = {{0, 7},     {7, 15},    {15, 22},   {22, 30},   {30, 37},   {37, 44},
+                                       {44, 52},   {52, 59},   {59, 67},   {67, 73},   {73, 81},   {81, 88},
+                                       {88, 96},   {96, 103},  {103, 110}, {110, 118}, {118, 126}, {126, 132},
+                                       {133, 140}, {140, 147}, {147, 155}, {154, 161}, {162, 169}, {169, 176},
+                                       {177, 184}, {184, 191}};
         t.row("abcdefghijklmnopqrstuvwxyz", small, 12, 22);
         for (char c : std::string("gjpqry")) t.rects[static_cast<unsigned char>(c)].bottom = 24;
-        static const int signs[][2] = {
-            {2, 8},   {8, 16},  {16, 24},   {24, 31},   {31, 38},   {39, 46},   {46, 52},   {53, 60},
-            {60, 68}, {67, 75}, {76, 81},   {90, 97},   {97, 105},  {104, 111}, {112, 119}, {118, 124},
-            {134, 141}, {140, 148}, {163, 170}, {170, 177}, {214, 220}, {220, 230}};
+        static const int signs[][2] = {{2, 8},     {8, 16},    {16, 24},   {24, 31},   {31, 38},   {39, 46},
+                                       {46, 52},   {53, 60},   {60, 68},   {67, 75},   {76, 81},   {90, 97},
+                                       {97, 105},  {104, 111}, {112, 119}, {118, 124}, {134, 141}, {140, 148},
+                                       {163, 170}, {170, 177}, {214, 220}, {220, 230}};
         t.row("1234567890!#$*()+-:;./", signs, 25, 35);
         t.rects[' '] = {194, 2, 200, 10};
         // The table of the font picture has 255 entries: code 255 has none.
@@ -72,8 +72,10 @@ std::string compactPosLine(const char *text, int length) {
         if (s[d] != '.') continue;
         int k = d - 1;
         while (k >= 0 && (isDigit(k) || s[k] == '$')) --k;
-        if (k > 0) start = k + 1;
-        else if (k == 0) start = d;
+        if (k > 0)
+            start = k + 1;
+        else if (k == 0)
+            start = d;
         int e = d + 1;
         while (e < n && isDigit(e)) {
             ++digits;
@@ -105,8 +107,10 @@ void movePosLines(PosLineList &pending, PosLineList &shown) {
         if (!pending.head) pending.tail = nullptr;
         --pending.count;
         line->next = nullptr;
-        if (shown.tail) shown.tail->next = line;
-        else shown.head = line;
+        if (shown.tail)
+            shown.tail->next = line;
+        else
+            shown.head = line;
         shown.tail = line;
         ++shown.count;
         ++moved;
@@ -120,8 +124,7 @@ void drawPosText(Surface &dst, Surface &font, const std::string &text, int x, in
         if (g.width() <= 0 || g.height() <= 0) continue;
         const Rect to{x, y, x + g.width(), y + g.height()};
         if (stretchBlit(dst, to, font, g, &black) != SurfaceResult::Ok)
-            std::fprintf(stderr, "Error button blt (%d, %d) (%d, %d)\n", g.left, g.top, g.right,
-                         g.bottom);
+            std::fprintf(stderr, "Error button blt (%d, %d) (%d, %d)\n", g.left, g.top, g.right, g.bottom);
         x += g.width();
     }
 }

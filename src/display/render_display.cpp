@@ -27,8 +27,8 @@ void renderDisplay(CameraDisplay &d) {
             if (!t.surface) continue;
             if (!lockImages(&d, kTagTileBlit)) continue;
             Rect r = tileRectangle(t, paneW, paneH, ps.overlayWidth, ps.overlayHeight);
-            blitToBack(d, t.surface.get(), t.surfaceWidth, t.surfaceHeight, r.left, r.top,
-                       r.right, r.bottom, false, true);
+            blitToBack(d, t.surface.get(), t.surfaceWidth, t.surfaceHeight, r.left, r.top, r.right, r.bottom,
+                       false, true);
             unlockImages(&d, kTagTileBlit);
         }
     }

@@ -27,10 +27,14 @@ int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out) {
     for (; k > 0; --k) {
         const int32_t v = value(k);
         int code;
-        if (v == 0) code = 0;
-        else if (v == 1) code = 1;
-        else if (v == -1) code = 3;
-        else code = 2;
+        if (v == 0)
+            code = 0;
+        else if (v == 1)
+            code = 1;
+        else if (v == -1)
+            code = 3;
+        else
+            code = 2;
         out[pos] = static_cast<uint8_t>(out[pos] | (code << shift));
         if (code == 2) break;
         if (shift == 0) {
@@ -149,10 +153,9 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
     return static_cast<int>(pos);
 }
 
-} // namespace
+}  // namespace
 
-int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available,
-                        const int32_t dequant[64]) {
+int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available, const int32_t dequant[64]) {
 #ifdef __SSE2__
     // Eight plain stores: a string store costs more to start than this block takes.
     const __m128i zero = _mm_setzero_si128();
@@ -178,4 +181,4 @@ int RTjpegCodedBlockLength(const uint8_t *stream, size_t available) {
     return walkBlock(stream, available, [](int, int32_t) {});
 }
 
-} // namespace nw
+}  // namespace nw

@@ -18,11 +18,10 @@ int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out);
 // Decodes one block from the `available` bytes at `stream` into dequantised
 // coefficients (natural order). Returns the bytes read, or 0 when the block
 // runs past the available bytes (`out` then holds a partial block).
-int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available,
-                        const int32_t dequant[64]);
+int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available, const int32_t dequant[64]);
 
 // The length of the coded block at `stream` without decoding it; 0 when it
 // runs past the available bytes.
 int RTjpegCodedBlockLength(const uint8_t *stream, size_t available);
 
-} // namespace nw
+}  // namespace nw

@@ -22,4 +22,4 @@ inline BlockPlace blockPlace(int b, int x, int y) {
     }
 }
 
-} // namespace nw
+}  // namespace nw

@@ -32,7 +32,7 @@ bool allocateEncoderBuffers(RTjpegContext &c) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool RTjpegValidSize(int width, int height) {
     return width >= kRTjpegMinSize && width <= kRTjpegMaxSize && height >= kRTjpegMinSize &&
@@ -78,8 +78,7 @@ int RTjpegSetSize(RTjpegContext &c, int width, int height) {
 }
 
 void RTjpegSetIntra(RTjpegContext &c, int &keyRate, int &lumaThreshold, int &chromaThreshold) {
-    if (keyRate == c.keyRate && lumaThreshold == c.lumaThreshold &&
-        chromaThreshold == c.chromaThreshold)
+    if (keyRate == c.keyRate && lumaThreshold == c.lumaThreshold && chromaThreshold == c.chromaThreshold)
         return;
     keyRate = std::clamp(keyRate, 0, kRTjpegMaxKeyRate);
     lumaThreshold = std::clamp(lumaThreshold, 0, kRTjpegMaxThreshold);
@@ -103,4 +102,4 @@ void RTjpegReset(RTjpegContext &c) {
     c.lastFrameSent = 0;
 }
 
-} // namespace nw
+}  // namespace nw

@@ -25,9 +25,9 @@ struct RTjpegContext {
     RTjpegQuantTables tables;
     int32_t width8 = 0, width16 = 0, lumaSize = 0, chromaSize = 0;
     // Encoder state (present while the key rate is above 0 and a size is set).
-    std::vector<int16_t> reference;    // quantised coefficients last coded, 64 per block
-    std::vector<uint8_t> slots;        // last coding of each block, kRTjpegSlotBytes apart
-    std::vector<uint8_t> slotLength;   // its length; 0 for a block never coded
+    std::vector<int16_t> reference;   // quantised coefficients last coded, 64 per block
+    std::vector<uint8_t> slots;       // last coding of each block, kRTjpegSlotBytes apart
+    std::vector<uint8_t> slotLength;  // its length; 0 for a block never coded
     int32_t keyCounter = 0, lastFrameSent = 0, frameNumber = 0;
     int32_t width = 0, height = 0;
     int32_t quality = 0, format = 0;
@@ -52,12 +52,11 @@ void RTjpegSetFormat(RTjpegContext &context, int format);
 // changes then) or when the encoder's buffers cannot be allocated.
 int RTjpegSetSize(RTjpegContext &context, int width, int height);
 // Clamps the key rate to 0..50 and the thresholds to 0..16 (written back).
-void RTjpegSetIntra(RTjpegContext &context, int &keyRate, int &lumaThreshold,
-                    int &chromaThreshold);
+void RTjpegSetIntra(RTjpegContext &context, int &keyRate, int &lumaThreshold, int &chromaThreshold);
 // The next frame built for this context's receiver is a complete one.
 void RTjpegReset(RTjpegContext &context);
 
 // Whether a width and height can be coded.
 bool RTjpegValidSize(int width, int height);
 
-} // namespace nw
+}  // namespace nw

@@ -1,6 +1,5 @@
 #include "display/rtjpeg_dct.h"
 
-
 namespace nw {
 
 namespace {
@@ -17,7 +16,7 @@ inline uint8_t clampPixel(int32_t x) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-} // namespace
+}  // namespace
 
 void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int32_t quant[64],
                                 int16_t out[64]) {
@@ -106,7 +105,7 @@ inline void inverse8(const T *in, int step, int32_t out[8]) {
     out[3] = e3 - o4;
 }
 
-} // namespace
+}  // namespace
 
 void RTjpegInverseDctPlain(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
     // A block with only its DC coefficient is flat.
@@ -143,11 +142,10 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
     RTjpegInverseDctPlain(coefficients, plane, pitch);
 }
 
-void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
-                           int16_t out[64]) {
+void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64], int16_t out[64]) {
     RTjpegForwardDctQuantPlain(samples, pitch, quant, out);
 }
 
 #endif
 
-} // namespace nw
+}  // namespace nw

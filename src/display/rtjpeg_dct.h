@@ -12,8 +12,7 @@ namespace nw {
 // Transforms the 8x8 samples at `samples` (row pitch `pitch`) and quantises
 // them with `quant` (a table of RTjpegBuildTables) into `out`. The vector form
 // gives the same coefficients as the plain one.
-void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
-                           int16_t out[64]);
+void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64], int16_t out[64]);
 void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int32_t quant[64],
                                 int16_t out[64]);
 
@@ -23,4 +22,4 @@ void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int3
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch);
 void RTjpegInverseDctPlain(const int16_t coefficients[64], uint8_t *plane, size_t pitch);
 
-} // namespace nw
+}  // namespace nw

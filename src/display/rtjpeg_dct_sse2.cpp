@@ -15,7 +15,7 @@ inline uint8_t clampPixel(int32_t x) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -141,7 +141,7 @@ inline void storeColumns(__m128i o[2][8], uint8_t *plane, size_t pitch) {
         _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + k * pitch), _mm_packus_epi16(r[k], r[k]));
 }
 
-} // namespace
+}  // namespace
 
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
     __m128i rows[8];
@@ -161,7 +161,7 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
     }
 
     // Columns: lanes are the columns, the butterfly runs down the rows.
-    __m128i w[2][8];  // [column half][row]
+    __m128i w[2][8];                                            // [column half][row]
     inverse8x8From16(rows, w, (zeroLanes & 0xFF00) == 0xFF00);  // columns 4..7 all zero
 
     // When every column result fits in 16 bits (always, but for hostile
@@ -218,7 +218,7 @@ inline void forwardRows(const __m128i x[8], __m128i w[8][2]) {
         w[4][h] = _mm_madd_epi16(p1011, pair(256, -256));
         w[2][h] = _mm_madd_epi16(p1312, pair(256 + 181, 181));  // b13 * 256 + (b12 + b13) * 181
         w[6][h] = _mm_madd_epi16(p1312, pair(256 - 181, -181));
-        const __m128i z11 = _mm_madd_epi16(p7c11, pair(256, 181));   // a7 * 256 + c11 * 181
+        const __m128i z11 = _mm_madd_epi16(p7c11, pair(256, 181));  // a7 * 256 + c11 * 181
         const __m128i z13 = _mm_madd_epi16(p7c11, pair(256, -181));
         const __m128i z2 = _mm_madd_epi16(pc1012, pair(139 + 98, -98));  // c10 * 139 + (c10 - c12) * 98
         const __m128i z4 = _mm_madd_epi16(pc1012, pair(98, 334 - 98));   // c12 * 334 + (c10 - c12) * 98
@@ -263,10 +263,9 @@ inline void forwardColumns(const __m128i v[8], __m128i o[8]) {
     o[7] = roundShift(_mm_sub_epi32(z11, z4), 32768, 16);
 }
 
-} // namespace
+}  // namespace
 
-void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64],
-                           int16_t out[64]) {
+void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t quant[64], int16_t out[64]) {
     // Every quantiser of the quality tables fits 16 bits (the largest is
     // 2194); any other table takes the plain path.
     __m128i q16[8];
@@ -286,7 +285,8 @@ void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t q
     const __m128i zero = _mm_setzero_si128();
     __m128i rowsIn[8], x[8];
     for (int r = 0; r < 8; ++r)
-        rowsIn[r] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(samples + r * pitch)), zero);
+        rowsIn[r] =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(samples + r * pitch)), zero);
     transpose8x16(rowsIn, x);  // x[n]: sample column n, lanes are rows
     __m128i w[8][2];           // [horizontal frequency][row half]
     forwardRows(x, w);
@@ -317,6 +317,6 @@ void RTjpegForwardDctQuant(const uint8_t *samples, size_t pitch, const int32_t q
     }
 }
 
-} // namespace nw
+}  // namespace nw
 
 #endif

@@ -12,7 +12,7 @@ namespace {
 
 uint32_t get16(const uint8_t *p) { return p[0] | (uint32_t{p[1]} << 8); }
 
-} // namespace
+}  // namespace
 
 bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape &shape) {
     shape = RTjpegFrameShape{};
@@ -27,8 +27,8 @@ bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape 
     int absent = 0;
     for (int k = 0; k < shape.blockCount; ++k) absent += (bitmap[k / 8] >> (k % 8)) & 1;
     shape.codedBlocks = shape.blockCount - absent;
-    shape.minimumBytes = kRTjpegHeaderBytes + bitmapBytes +
-                         static_cast<size_t>(shape.codedBlocks) * kRTjpegMinBlockBytes;
+    shape.minimumBytes =
+        kRTjpegHeaderBytes + bitmapBytes + static_cast<size_t>(shape.codedBlocks) * kRTjpegMinBlockBytes;
     return true;
 }
 
@@ -64,8 +64,8 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
     }
     const size_t lumaSize = static_cast<size_t>(width) * height;
     if (picture.size() < lumaSize * 3 / 2) {
-        std::fprintf(stderr, "ERROR: decompress picture of %zu bytes for %dX%d\n", picture.size(),
-                     width, height);
+        std::fprintf(stderr, "ERROR: decompress picture of %zu bytes for %dX%d\n", picture.size(), width,
+                     height);
         return 0;
     }
 
@@ -85,8 +85,8 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
                     place.plane == 0 ? c.tables.lumaDequant.data() : c.tables.chromaDequant.data();
                 const int used = RTjpegStreamToBlock(c.block, frame + pos, length - pos, dequant);
                 if (used == 0) {
-                    std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n",
-                                 toGo, mx, static_cast<int>(pos), static_cast<int>(length));
+                    std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", toGo, mx,
+                                 static_cast<int>(pos), static_cast<int>(length));
                     return 0;
                 }
                 pos += static_cast<size_t>(used);
@@ -98,4 +98,4 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
     return 1;
 }
 
-} // namespace nw
+}  // namespace nw

@@ -52,7 +52,7 @@ void put16(uint8_t *p, uint32_t v) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-} // namespace
+}  // namespace
 
 int RTjpegCompressYUV420(RTjpegContext &c, const uint8_t *y, const uint8_t *u, const uint8_t *v,
                          RTjpegBlockStore &store) {
@@ -92,9 +92,9 @@ int RTjpegCompressYUV420(RTjpegContext &c, const uint8_t *y, const uint8_t *u, c
                 const int threshold = luma ? c.lumaThreshold : c.chromaThreshold;
                 // A block never coded into this store or this context counts as
                 // changed, so that the first frame codes every block.
-                const bool changed = store.lastChange[k] == 0 || c.slotLength[k] == 0 ||
-                                     (c.mmx ? changedLanes(c.block, ref, threshold)
-                                            : changedPlain(c.block, ref, threshold));
+                const bool changed =
+                    store.lastChange[k] == 0 || c.slotLength[k] == 0 ||
+                    (c.mmx ? changedLanes(c.block, ref, threshold) : changedPlain(c.block, ref, threshold));
                 if (changed) {
                     std::memcpy(ref, c.block, sizeof c.block);
                     c.slotLength[k] = static_cast<uint8_t>(RTjpegBlockToStream(c.block, slot));
@@ -173,4 +173,4 @@ int RTjpegMakeDeltaFrame(RTjpegContext &c, std::vector<uint8_t> &out, const RTjp
     return static_cast<int>(length);
 }
 
-} // namespace nw
+}  // namespace nw

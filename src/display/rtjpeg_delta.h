@@ -41,13 +41,12 @@ inline int RTjpegBitmapBytes(int width, int height) { return (width * height * 3
 // Compresses the planes (Y width x height, U and V width/2 x height/2, in the
 // context's size) into the store. 0, or -1 when the context is not sized as
 // an encoder (size set and key rate above 0).
-int RTjpegCompressYUV420(RTjpegContext &context, const uint8_t *y, const uint8_t *u,
-                         const uint8_t *v, RTjpegBlockStore &store);
+int RTjpegCompressYUV420(RTjpegContext &context, const uint8_t *y, const uint8_t *u, const uint8_t *v,
+                         RTjpegBlockStore &store);
 
 // Builds the frame for this context's receiver into `out` (sized to the
 // length value). Returns the length value, 0 when the store holds no picture.
-int RTjpegMakeDeltaFrame(RTjpegContext &context, std::vector<uint8_t> &out,
-                         const RTjpegBlockStore &store);
+int RTjpegMakeDeltaFrame(RTjpegContext &context, std::vector<uint8_t> &out, const RTjpegBlockStore &store);
 
 // The shortest coding of a block (its DC byte and a byte for an empty rest).
 inline constexpr int kRTjpegMinBlockBytes = 2;
@@ -71,4 +70,4 @@ bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape 
 int RTjpegdecompressYUV420(RTjpegContext &context, const uint8_t *frame, size_t length,
                            std::span<uint8_t> picture);
 
-} // namespace nw
+}  // namespace nw

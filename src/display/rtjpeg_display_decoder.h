@@ -9,9 +9,8 @@ namespace nw {
 
 class DisplayRtjpegDecoder : public RtjpegFrameDecoder {
 public:
-    bool decodeFrame(CameraDisplay &display, const uint8_t *data, int size,
-                     std::vector<uint8_t> &out, int *width, int *height,
-                     int *bytesPerPixel) override;
+    bool decodeFrame(CameraDisplay &display, const uint8_t *data, int size, std::vector<uint8_t> &out,
+                     int *width, int *height, int *bytesPerPixel) override;
 };
 
 // The one instance (it holds no state of its own).

@@ -17,7 +17,7 @@ void fillBlack(std::vector<uint8_t> &yuv, size_t lumaSize) {
     std::fill(yuv.begin() + lumaSize, yuv.end(), uint8_t{128});
 }
 
-} // namespace
+}  // namespace
 
 bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint8_t> &yuvPicture,
                        int &yuvWidth, int &yuvHeight, const uint8_t *frame, size_t length,
@@ -37,8 +37,8 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
     if (fresh && length < shape.minimumBytes) {
         // A new picture is made only for a frame that can hold what it
         // announces: every block it codes takes at least two bytes.
-        std::fprintf(stderr, "ERROR: RTjpeg frame of %zu bytes cannot hold a %dX%d picture\n", length,
-                     width, height);
+        std::fprintf(stderr, "ERROR: RTjpeg frame of %zu bytes cannot hold a %dX%d picture\n", length, width,
+                     height);
         return false;
     }
     if (fresh) yuvPicture.clear();
@@ -72,8 +72,8 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
     picture.bytesPerPixel = 4;
     picture.complete = complete;
     const uint8_t *y = yuvPicture.data();
-    convert(picture.pixels.data(), y, y + lumaSize, y + lumaSize * 5 / 4, width, height, width * 4,
-            width, width / 2);
+    convert(picture.pixels.data(), y, y + lumaSize, y + lumaSize * 5 / 4, width, height, width * 4, width,
+            width / 2);
     return true;
 }
 
@@ -87,8 +87,8 @@ std::optional<RtjpegPicture> decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &c
 }
 
 bool decodeRtjpegFrame(RTjpegContext *&context, std::vector<uint8_t> &yuvPicture, int &yuvWidth,
-                       int &yuvHeight, const uint8_t *frame, size_t length,
-                       std::vector<uint8_t> &pixels, int *width, int *height, int *bytesPerPixel) {
+                       int &yuvHeight, const uint8_t *frame, size_t length, std::vector<uint8_t> &pixels,
+                       int *width, int *height, int *bytesPerPixel) {
     std::unique_ptr<RTjpegContext> owned(context);
     RtjpegPicture picture;
     picture.pixels.swap(pixels);
@@ -102,4 +102,4 @@ bool decodeRtjpegFrame(RTjpegContext *&context, std::vector<uint8_t> &yuvPicture
     return true;
 }
 
-} // namespace nw
+}  // namespace nw

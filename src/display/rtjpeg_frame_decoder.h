@@ -34,12 +34,12 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
 // with RTjpegClose) and its pixels in a plain buffer: false, or the pixels in
 // `pixels` with the size and 4 bytes per pixel reported.
 bool decodeRtjpegFrame(RTjpegContext *&context, std::vector<uint8_t> &yuvPicture, int &yuvWidth,
-                       int &yuvHeight, const uint8_t *frame, size_t length,
-                       std::vector<uint8_t> &pixels, int *width, int *height, int *bytesPerPixel);
+                       int &yuvHeight, const uint8_t *frame, size_t length, std::vector<uint8_t> &pixels,
+                       int *width, int *height, int *bytesPerPixel);
 
 // The same into a new picture.
 std::optional<RtjpegPicture> decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context,
                                                std::vector<uint8_t> &yuvPicture, int &yuvWidth,
                                                int &yuvHeight, const uint8_t *frame, size_t length);
 
-} // namespace nw
+}  // namespace nw

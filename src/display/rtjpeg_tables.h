@@ -20,15 +20,15 @@ extern const std::array<uint8_t, 64> kRTjpegChromaBase;
 extern const std::array<uint64_t, 64> kRTjpegAanScale;
 
 struct RTjpegQuantTables {
-    std::array<int32_t, 64> lumaQuant{};    // encoder side, scale folded in
+    std::array<int32_t, 64> lumaQuant{};  // encoder side, scale folded in
     std::array<int32_t, 64> chromaQuant{};
     std::array<int32_t, 64> lumaDequant{};  // decoder side, scale folded in
     std::array<int32_t, 64> chromaDequant{};
-    int32_t lumaLimit8 = 0;   // last zigzag position whose dequantiser is at most 8
+    int32_t lumaLimit8 = 0;  // last zigzag position whose dequantiser is at most 8
     int32_t chromaLimit8 = 0;
 };
 
 // Builds the tables for a quality 1..255 (the caller clamps).
 RTjpegQuantTables RTjpegBuildTables(int quality);
 
-} // namespace nw
+}  // namespace nw

@@ -103,7 +103,10 @@ const char *ddErrorText(int resultCode) {
 }
 
 Surface::Surface(int width, int height, const PixelFormat &format, int pitch)
-    : width_(width), height_(height), pitch_(pitch), format_(format),
+    : width_(width),
+      height_(height),
+      pitch_(pitch),
+      format_(format),
       pixels_(static_cast<size_t>(pitch) * height) {}
 
 std::unique_ptr<Surface> Surface::create(int width, int height, const PixelFormat &format,
@@ -149,9 +152,8 @@ uint32_t Surface::pixelValue(int x, int y) const {
 SurfaceResult stretchBlit(Surface &dst, const Rect &dstRect, Surface &src, const Rect &srcRect,
                           const ColourKey *sourceKey) {
     if (&dst == &src || !(dst.format() == src.format())) return SurfaceResult::InvalidParams;
-    if (dstRect.width() <= 0 || dstRect.height() <= 0 || srcRect.width() <= 0 ||
-        srcRect.height() <= 0 || srcRect.left < 0 || srcRect.top < 0 ||
-        srcRect.right > src.width() || srcRect.bottom > src.height())
+    if (dstRect.width() <= 0 || dstRect.height() <= 0 || srcRect.width() <= 0 || srcRect.height() <= 0 ||
+        srcRect.left < 0 || srcRect.top < 0 || srcRect.right > src.width() || srcRect.bottom > src.height())
         return SurfaceResult::InvalidParams;
     const int dx0 = std::max(dstRect.left, 0), dx1 = std::min(dstRect.right, dst.width());
     const int dy0 = std::max(dstRect.top, 0), dy1 = std::min(dstRect.bottom, dst.height());

@@ -84,8 +84,7 @@ public:
     uint32_t pixelValue(int x, int y) const;
 
 private:
-    friend SurfaceResult stretchBlit(Surface &, const Rect &, Surface &, const Rect &,
-                                     const ColourKey *);
+    friend SurfaceResult stretchBlit(Surface &, const Rect &, Surface &, const Rect &, const ColourKey *);
     Surface(int width, int height, const PixelFormat &format, int pitch);
 
     int width_, height_, pitch_;

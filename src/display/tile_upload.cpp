@@ -89,8 +89,7 @@ void copyDeep(Surface &s, const uint8_t *src, int width, int height, int step, b
 
 }  // namespace
 
-void copyPictureRows(Surface &s, const uint8_t *pixels, int width, int height, int step,
-                     bool rgbOrder) {
+void copyPictureRows(Surface &s, const uint8_t *pixels, int width, int height, int step, bool rgbOrder) {
     if (!pixels || (step != 3 && step != 4) || width != s.width() || height != s.height()) return;
     s.lock();
     switch (s.format().bitsPerPixel) {
@@ -102,9 +101,9 @@ void copyPictureRows(Surface &s, const uint8_t *pixels, int width, int height, i
     s.unlock();
 }
 
-std::unique_ptr<Surface> copyToTileSurface(CameraDisplay &display, const uint8_t *pixels,
-                                           int width, int height, std::unique_ptr<Surface> surface,
-                                           int step, bool rgbOrder) {
+std::unique_ptr<Surface> copyToTileSurface(CameraDisplay &display, const uint8_t *pixels, int width,
+                                           int height, std::unique_ptr<Surface> surface, int step,
+                                           bool rgbOrder) {
     if (surface && (surface->width() != width || surface->height() != height)) surface.reset();
     if (!surface) surface = createImageSurface(display, width, height);
     if (!surface) return nullptr;

@@ -14,12 +14,11 @@ struct CameraDisplay;
 // the surface, creating it, or re-creating it when its size differs. With
 // rgbOrder the first source byte is red, else blue. Gives the (possibly new)
 // surface; null when none could be created (the copy is skipped).
-std::unique_ptr<Surface> copyToTileSurface(CameraDisplay &display, const uint8_t *pixels,
-                                           int width, int height, std::unique_ptr<Surface> surface,
-                                           int step, bool rgbOrder);
+std::unique_ptr<Surface> copyToTileSurface(CameraDisplay &display, const uint8_t *pixels, int width,
+                                           int height, std::unique_ptr<Surface> surface, int step,
+                                           bool rgbOrder);
 
 // The copy itself, into a surface of the picture's size.
-void copyPictureRows(Surface &surface, const uint8_t *pixels, int width, int height, int step,
-                     bool rgbOrder);
+void copyPictureRows(Surface &surface, const uint8_t *pixels, int width, int height, int step, bool rgbOrder);
 
 }  // namespace nw

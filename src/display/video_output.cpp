@@ -41,8 +41,7 @@ int vo_Init(CameraDisplay &display) {
         logMessage("DirectDrawCreate FAILED");
         return 0;
     }
-    if (vo->format.bitsPerPixel != 16 && vo->format.bitsPerPixel != 24 &&
-        vo->format.bitsPerPixel != 32) {
+    if (vo->format.bitsPerPixel != 16 && vo->format.bitsPerPixel != 24 && vo->format.bitsPerPixel != 32) {
         logMessage("QueryInterface FAILED");
         return 0;
     }
@@ -80,8 +79,7 @@ void vo_LoadOverlays(CameraDisplay &display) {
     VideoOutput *vo = outputOf(display);
     if (!vo || !vo->loader) return;
     vo->sharedOverlays = acquireOverlayBitmaps(*vo->loader, vo->format);
-    for (int i = 0; i < kOverlayBitmapCount; ++i)
-        vo->overlays[i] = vo->sharedOverlays->surfaces[i].get();
+    for (int i = 0; i < kOverlayBitmapCount; ++i) vo->overlays[i] = vo->sharedOverlays->surfaces[i].get();
     // The POS glyph table is filled by the overlay code with the font bitmap.
 }
 
@@ -155,8 +153,8 @@ void vo_Free(CameraDisplay &display) {
     display.videoOutput = nullptr;
 }
 
-int blitToBack(CameraDisplay &display, Surface *surface, int sourceWidth, int sourceHeight,
-               int left, int top, int right, int bottom, bool colourKey, bool useViewWindow) {
+int blitToBack(CameraDisplay &display, Surface *surface, int sourceWidth, int sourceHeight, int left, int top,
+               int right, int bottom, bool colourKey, bool useViewWindow) {
     VideoOutput *vo = outputOf(display);
     if (!surface || !vo || !vo->back) return 0;
     Rect source{0, 0, sourceWidth, sourceHeight};
@@ -173,8 +171,8 @@ int blitToBack(CameraDisplay &display, Surface *surface, int sourceWidth, int so
     source.bottom = std::min(source.bottom, surface->height());
     // Black is the transparent colour of keyed blits.
     const ColourKey black{0, 0};
-    SurfaceResult r = stretchBlit(*vo->back, {left, top, right, bottom}, *surface, source,
-                                  colourKey ? &black : nullptr);
+    SurfaceResult r =
+        stretchBlit(*vo->back, {left, top, right, bottom}, *surface, source, colourKey ? &black : nullptr);
     return r == SurfaceResult::Ok ? 1 : 0;
 }
 
@@ -186,8 +184,7 @@ std::unique_ptr<Surface> createImageSurface(CameraDisplay &display, int width, i
     if (s) return s;
     std::fputs("Create Surface Failed.\n", stderr);
     if (vo && vo->hooks.notifier)
-        vo->hooks.notifier->showMessage(std::string("Failed to create image surface: ") +
-                                        ddErrorText(r));
+        vo->hooks.notifier->showMessage(std::string("Failed to create image surface: ") + ddErrorText(r));
     return nullptr;
 }
 
@@ -197,8 +194,7 @@ std::unique_ptr<Surface> loadBitmapSurface(CameraDisplay &display, const std::st
     return loadPictureSurface(*vo->loader, fileName, vo->format);
 }
 
-Rect tileRectangle(const Tile &t, int paneWidth, int paneHeight, int pictureWidth,
-                   int pictureHeight) {
+Rect tileRectangle(const Tile &t, int paneWidth, int paneHeight, int pictureWidth, int pictureHeight) {
     auto scale = [](int pane, int v, int picture) {
         return static_cast<int>(static_cast<int64_t>(pane) * v / picture);
     };

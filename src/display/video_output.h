@@ -115,8 +115,8 @@ void vo_Free(CameraDisplay &display);
 // rectangle. Source: the display's visible picture window when asked, else
 // the whole source. With the colour key, black source pixels are not copied
 // (the key goes with the blit, so a shared bitmap's state is never changed).
-int blitToBack(CameraDisplay &display, Surface *surface, int sourceWidth, int sourceHeight,
-               int left, int top, int right, int bottom, bool colourKey, bool useViewWindow);
+int blitToBack(CameraDisplay &display, Surface *surface, int sourceWidth, int sourceHeight, int left, int top,
+               int right, int bottom, bool colourKey, bool useViewWindow);
 
 // An off-screen surface of the display's format; reports a failure to the
 // user and gives null.
@@ -126,12 +126,10 @@ std::unique_ptr<Surface> loadBitmapSurface(CameraDisplay &display, const std::st
 
 // Back-surface rectangle of a tile in a pane of paneWidth x paneHeight showing
 // a picture of pictureWidth x pictureHeight (both not 0).
-Rect tileRectangle(const Tile &tile, int paneWidth, int paneHeight, int pictureWidth,
-                   int pictureHeight);
+Rect tileRectangle(const Tile &tile, int paneWidth, int paneHeight, int pictureWidth, int pictureHeight);
 
 // Where the back surface goes in the pane: at the top-left with the output
 // size, or in the inset while the AVI export buttons show.
-Rect presentRectangle(int paneWidth, int paneHeight, int outputWidth, int outputHeight,
-                      bool aviButtonsShown);
+Rect presentRectangle(int paneWidth, int paneHeight, int outputWidth, int outputHeight, bool aviButtonsShown);
 
 }  // namespace nw

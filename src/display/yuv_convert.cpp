@@ -33,7 +33,8 @@ constexpr PlainTables buildPlainTables() {
         t.gv[i] = -545 * (i - 128) + 512;
         t.bu[i] = 2163 * (i - 128) + 512;
     }
-    for (int i = 0; i < 1536; ++i) t.clamp[i] = static_cast<uint8_t>(i < 512 ? 0 : (i > 512 + 255 ? 255 : i - 512));
+    for (int i = 0; i < 1536; ++i)
+        t.clamp[i] = static_cast<uint8_t>(i < 512 ? 0 : (i > 512 + 255 ? 255 : i - 512));
     return t;
 }
 
@@ -49,10 +50,10 @@ inline void plainPixel(uint8_t *d, int32_t y, int32_t r, int32_t g, int32_t b) {
     std::memcpy(d, bytes, 4);
 }
 
-} // namespace
+}  // namespace
 
-void yuv420ToBgrx32Plain(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v,
-                         int width, int height, int dstPitch, int yPitch, int chromaPitch) {
+void yuv420ToBgrx32Plain(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                         int height, int dstPitch, int yPitch, int chromaPitch) {
     for (int row = 0; row < height; ++row) {
         const uint8_t *yr = y + static_cast<ptrdiff_t>(row) * yPitch;
         const uint8_t *ur = u + static_cast<ptrdiff_t>(row / 2) * chromaPitch;
@@ -133,9 +134,8 @@ void convertRows(uint8_t *d0, uint8_t *d1, const uint8_t *y0, const uint8_t *y1,
                  const uint8_t *v, int groups) {
     int g = 0;
     for (; g + 2 <= groups; g += 2) {  // sixteen pixels
-        const ChromaTerms t =
-            chromaTerms(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + g * 4)),
-                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + g * 4)));
+        const ChromaTerms t = chromaTerms(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + g * 4)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + g * 4)));
         __m128i l[2];
         lumaLanes(y0 + g * 8, 16, l);
         storeEight(d0 + g * 32, l[0], t.b[0], t.g[0], t.r[0]);
@@ -161,13 +161,15 @@ void convertRows(uint8_t *d0, uint8_t *d1, const uint8_t *y0, const uint8_t *y1,
     }
 }
 
-} // namespace
+}  // namespace
 
 #else
 
 namespace {
 
-inline int16_t sat16(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+inline int16_t sat16(int32_t v) {
+    return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
 inline int16_t hi16(int16_t a, int16_t b) { return static_cast<int16_t>((int32_t{a} * b) >> 16); }
 
 void convertRow(uint8_t *d, const uint8_t *y, const uint8_t *u, const uint8_t *v, int groups) {
@@ -189,12 +191,12 @@ void convertRows(uint8_t *d0, uint8_t *d1, const uint8_t *y0, const uint8_t *y1,
     if (d1) convertRow(d1, y1, u, v, groups);
 }
 
-} // namespace
+}  // namespace
 
 #endif
 
-void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v,
-                       int width, int height, int dstPitch, int yPitch, int chromaPitch) {
+void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                       int height, int dstPitch, int yPitch, int chromaPitch) {
     std::fputs("yuv420_argb32\n", stderr);
     const int groups = width / 8;
     for (int row = 0; row < height; row += 2) {
@@ -220,4 +222,4 @@ YuvConverter InitYuvConverter(int bitsPerPixel, int mode) {
 
 YuvConverter CurrentYuvConverter() { return currentConverter.load(std::memory_order_acquire); }
 
-} // namespace nw
+}  // namespace nw

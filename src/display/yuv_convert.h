@@ -9,16 +9,16 @@
 
 namespace nw {
 
-using YuvConverter = void (*)(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v,
-                              int width, int height, int dstPitch, int yPitch, int chromaPitch);
+using YuvConverter = void (*)(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                              int height, int dstPitch, int yPitch, int chromaPitch);
 
 // Every pixel of the picture; chroma sample (x / 2, y / 2) serves a 2x2 group.
-void yuv420ToBgrx32Plain(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v,
-                         int width, int height, int dstPitch, int yPitch, int chromaPitch);
+void yuv420ToBgrx32Plain(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                         int height, int dstPitch, int yPitch, int chromaPitch);
 // Eight pixels at a time: width / 8 groups per row (columns past the last
 // whole group are left as they are).
-void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v,
-                       int width, int height, int dstPitch, int yPitch, int chromaPitch);
+void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                       int height, int dstPitch, int yPitch, int chromaPitch);
 
 // 32 bits per pixel with mode 2 is the only conversion there is; anything else
 // gives none.
@@ -28,4 +28,4 @@ YuvConverter InitYuvConverter(int bitsPerPixel, int mode);
 // The routine chosen last (none before the first choice).
 YuvConverter CurrentYuvConverter();
 
-} // namespace nw
+}  // namespace nw

@@ -19,11 +19,21 @@ public:
 
     void u8(uint8_t v) { bytes_.push_back(v); }
     void i8(int8_t v) { u8(static_cast<uint8_t>(v)); }
-    void u16(uint16_t v) { u8(v & 0xFF); u8(v >> 8); }
-    void u16be(uint16_t v) { u8(v >> 8); u8(v & 0xFF); }
-    void u32(uint32_t v) { for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(v >> (8 * i))); }
+    void u16(uint16_t v) {
+        u8(v & 0xFF);
+        u8(v >> 8);
+    }
+    void u16be(uint16_t v) {
+        u8(v >> 8);
+        u8(v & 0xFF);
+    }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(v >> (8 * i)));
+    }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void u64(uint64_t v) { for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(v >> (8 * i))); }
+    void u64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(v >> (8 * i)));
+    }
     void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
     void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
     void f64(double v) { u64(std::bit_cast<uint64_t>(v)); }
@@ -39,7 +49,10 @@ public:
         zeros(width - n);
     }
     // A text followed by its terminating NUL.
-    void cText(std::string_view s) { bytes(s); u8(0); }
+    void cText(std::string_view s) {
+        bytes(s);
+        u8(0);
+    }
     void zeros(size_t n) { bytes_.insert(bytes_.end(), n, 0); }
 
     const std::vector<uint8_t> &data() const { return bytes_; }
@@ -54,8 +67,7 @@ private:
 // turns bad, the value read is zero and all later reads fail too.
 class ByteReader {
 public:
-    ByteReader(const void *data, size_t size)
-        : p_(static_cast<const uint8_t *>(data)), size_(size) {}
+    ByteReader(const void *data, size_t size) : p_(static_cast<const uint8_t *>(data)), size_(size) {}
     explicit ByteReader(const std::vector<uint8_t> &v) : ByteReader(v.data(), v.size()) {}
 
     bool ok() const { return ok_; }
@@ -63,10 +75,19 @@ public:
     size_t remaining() const { return ok_ ? size_ - pos_ : 0; }
     bool skip(size_t n) { return take(n) != nullptr; }
 
-    uint8_t u8() { const uint8_t *q = take(1); return q ? q[0] : 0; }
+    uint8_t u8() {
+        const uint8_t *q = take(1);
+        return q ? q[0] : 0;
+    }
     int8_t i8() { return static_cast<int8_t>(u8()); }
-    uint16_t u16() { const uint8_t *q = take(2); return q ? static_cast<uint16_t>(q[0] | (q[1] << 8)) : 0; }
-    uint16_t u16be() { const uint8_t *q = take(2); return q ? static_cast<uint16_t>((q[0] << 8) | q[1]) : 0; }
+    uint16_t u16() {
+        const uint8_t *q = take(2);
+        return q ? static_cast<uint16_t>(q[0] | (q[1] << 8)) : 0;
+    }
+    uint16_t u16be() {
+        const uint8_t *q = take(2);
+        return q ? static_cast<uint16_t>((q[0] << 8) | q[1]) : 0;
+    }
     uint32_t u32() {
         const uint8_t *q = take(4);
         if (!q) return 0;
@@ -101,7 +122,10 @@ public:
 
 private:
     const uint8_t *take(size_t n) {
-        if (!ok_ || n > size_ - pos_) { ok_ = false; return nullptr; }
+        if (!ok_ || n > size_ - pos_) {
+            ok_ = false;
+            return nullptr;
+        }
         const uint8_t *q = p_ + pos_;
         pos_ += n;
         return q;
@@ -123,6 +147,9 @@ inline void StoreU32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 inline void StoreI32(uint8_t *p, int32_t v) { StoreU32(p, static_cast<uint32_t>(v)); }
-inline void StoreU16(uint8_t *p, uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
+inline void StoreU16(uint8_t *p, uint16_t v) {
+    p[0] = v & 0xFF;
+    p[1] = v >> 8;
+}
 
 }  // namespace nw

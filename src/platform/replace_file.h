@@ -3,9 +3,9 @@
 // or a full disk leaves either the old file or the new one whole.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace nw {

@@ -13,7 +13,8 @@ namespace nw {
 constexpr char kSettingsFileName[] = "settings.txt";
 
 // Every value of the key in file order; empty when the file or key is missing.
-std::vector<std::string> ReadSettingValues(const std::string &key, const std::string &path = kSettingsFileName);
+std::vector<std::string> ReadSettingValues(const std::string &key,
+                                           const std::string &path = kSettingsFileName);
 
 // The first non-empty value of the key, or the fallback.
 std::string ReadSetting(const std::string &key, const std::string &fallback,

@@ -21,7 +21,7 @@ constexpr int32_t ZoneMinutesOr(int64_t minutesWest, int32_t fallback) {
 }
 
 constexpr int64_t ClampZoneMinutes(int64_t minutesWest) {
-    return minutesWest < -kZoneMinutesLimit ? -kZoneMinutesLimit
+    return minutesWest < -kZoneMinutesLimit  ? -kZoneMinutesLimit
            : minutesWest > kZoneMinutesLimit ? kZoneMinutesLimit
                                              : minutesWest;
 }

@@ -1,12 +1,12 @@
 #include "recordings/channel_recorder.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 #include "recordings/frame_record.h"
 #include "recordings/movie_trailer.h"
@@ -25,8 +25,7 @@ namespace {
 
 // The calendar day of `day` at the local time of day given by `at` (broken
 // down as atFields).
-Timeval SameDayAt(const std::tm &day, std::tm atFields, const Timeval &at,
-                  const LocalCalendar &calendar) {
+Timeval SameDayAt(const std::tm &day, std::tm atFields, const Timeval &at, const LocalCalendar &calendar) {
     atFields.tm_year = day.tm_year;
     atFields.tm_mon = day.tm_mon;
     atFields.tm_mday = day.tm_mday;
@@ -84,15 +83,14 @@ bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const 
     return true;
 }
 
-bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time,
-                       const LocalCalendar &calendar, Timeval &start, Timeval &end) {
+bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const LocalCalendar &calendar,
+                       Timeval &start, Timeval &end) {
     return MapRepeatingEntry(e, time, calendar.Break(time.seconds), calendar, start, end);
 }
 
 ChannelRecorder::ChannelRecorder(int channel, int32_t clientVersion, RecordingsObserver *observer,
                                  const LocalCalendar &calendar, Clock clock)
-    : clientVersion_(clientVersion), observer_(observer), calendar_(calendar),
-      clock_(std::move(clock)) {
+    : clientVersion_(clientVersion), observer_(observer), calendar_(calendar), clock_(std::move(clock)) {
     schedule_.channel = channel;
     keys_.channel = channel;
     keys_.nextRecordingNumber = NextFreeMovieNumber(channel);
@@ -180,8 +178,7 @@ void ChannelRecorder::CloseMovieLocked() {
     if (dataFile_) {
         ByteWriter w;
         WriteMovieTrailer(w, keys_.trailer);
-        if (!WriteExact(dataFile_.get(), w.data().data(), w.size()) ||
-            std::fflush(dataFile_.get()) != 0)
+        if (!WriteExact(dataFile_.get(), w.data().data(), w.size()) || std::fflush(dataFile_.get()) != 0)
             std::fprintf(stderr, "ERROR: writing the trailer of %s.jmv\n", movieName_.c_str());
         dataFile_.reset();
     }
@@ -251,9 +248,8 @@ bool ChannelRecorder::StopLocked(const Timeval &time) {
     return AppendKeyEvent(keys_, time, kActionStopRecording, Now(), observer_);
 }
 
-bool ChannelRecorder::WriteRecordLocked(const uint8_t *image, int32_t size, float rate,
-                                        const Timeval &time, const MotionBlob *blobs,
-                                        int blobCount) {
+bool ChannelRecorder::WriteRecordLocked(const uint8_t *image, int32_t size, float rate, const Timeval &time,
+                                        const MotionBlob *blobs, int blobCount) {
     // The record goes to disk before its index entry: an index entry never
     // names data that is not there.
     std::FILE *data = dataFile_.get();
@@ -263,8 +259,7 @@ bool ChannelRecorder::WriteRecordLocked(const uint8_t *image, int32_t size, floa
         std::fprintf(stderr, "ERROR: writing a frame to %s.jmv\n", movieName_.c_str());
         // Cut a partly written record off again.
         std::fflush(data);
-        if (::ftruncate(fileno(data), static_cast<off_t>(bytesWritten_)) == 0)
-            SeekTo(data, bytesWritten_);
+        if (::ftruncate(fileno(data), static_cast<off_t>(bytesWritten_)) == 0) SeekTo(data, bytesWritten_);
         return false;
     }
     const int32_t offset = static_cast<int32_t>(bytesWritten_);
@@ -276,17 +271,15 @@ bool ChannelRecorder::WriteRecordLocked(const uint8_t *image, int32_t size, floa
         std::fprintf(stderr, "ERROR: writing the index %s.seek\n", movieName_.c_str());
         // Keep the index whole: a torn entry would shift every later one.
         std::fflush(index);
-        if (::ftruncate(fileno(index), static_cast<off_t>(indexBytes_)) == 0)
-            SeekTo(index, indexBytes_);
+        if (::ftruncate(fileno(index), static_cast<off_t>(indexBytes_)) == 0) SeekTo(index, indexBytes_);
         return false;
     }
     indexBytes_ += kSeekEntrySize;
     return true;
 }
 
-RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t size,
-                                               const Timeval &time, const MotionBlob *blobs,
-                                               int blobCount) {
+RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t size, const Timeval &time,
+                                               const MotionBlob *blobs, int blobCount) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!image || size <= 0 || size > kMaxFrameImageSize) {
         std::fprintf(stderr, "ERROR: frame of %d bytes not recorded\n", size);
@@ -295,8 +288,7 @@ RecordFrameResult ChannelRecorder::RecordFrame(const uint8_t *image, int32_t siz
     return RecordFrameLocked(image, size, nullptr, time, blobs, blobCount);
 }
 
-RecordFrameResult ChannelRecorder::RecordEncodedFrame(const FrameEncoder &encode,
-                                                      const Timeval &time,
+RecordFrameResult ChannelRecorder::RecordEncodedFrame(const FrameEncoder &encode, const Timeval &time,
                                                       const MotionBlob *blobs, int blobCount) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     return RecordFrameLocked(nullptr, 0, &encode, time, blobs, blobCount);
@@ -319,9 +311,8 @@ bool ChannelRecorder::SplitIfFullLocked(int32_t size, const MotionBlob *blobs, i
 }
 
 RecordFrameResult ChannelRecorder::RecordFrameLocked(const uint8_t *image, int32_t size,
-                                                     const FrameEncoder *encode,
-                                                     const Timeval &time, const MotionBlob *blobs,
-                                                     int blobCount) {
+                                                     const FrameEncoder *encode, const Timeval &time,
+                                                     const MotionBlob *blobs, int blobCount) {
     RecordFrameResult result;
     recordRate_ = 0.0f;
     motionRate_ = 0.0f;

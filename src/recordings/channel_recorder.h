@@ -42,14 +42,14 @@ int32_t NextFreeMovieNumber(int channel);
 // The part of a recorder's schedule evaluation that maps a daily or weekly
 // entry onto the day of `time`: false when a weekly entry is not considered
 // on that weekday, else the window in start and end.
-bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time,
-                       const LocalCalendar &calendar, Timeval &start, Timeval &end);
+bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const LocalCalendar &calendar,
+                       Timeval &start, Timeval &end);
 // The same with the local calendar fields of `time` already at hand.
 bool MapRepeatingEntry(const RecordScheduleEntry &e, const Timeval &time, const std::tm &today,
                        const LocalCalendar &calendar, Timeval &start, Timeval &end);
 
 struct RecordFrameResult {
-    bool written = false;     // the frame went into the movie
+    bool written = false;       // the frame went into the movie
     bool movieStarted = false;  // this call opened a movie (a start or a split)
 };
 
@@ -112,11 +112,9 @@ private:
     bool StartLocked(const Timeval &time);
     bool StopLocked(const Timeval &time);
     void CloseMovieLocked();
-    RecordFrameResult RecordFrameLocked(const uint8_t *image, int32_t size,
-                                        const FrameEncoder *encode, const Timeval &time,
-                                        const MotionBlob *blobs, int blobCount);
-    bool SplitIfFullLocked(int32_t size, const MotionBlob *blobs, int blobCount,
-                           RecordFrameResult &result);
+    RecordFrameResult RecordFrameLocked(const uint8_t *image, int32_t size, const FrameEncoder *encode,
+                                        const Timeval &time, const MotionBlob *blobs, int blobCount);
+    bool SplitIfFullLocked(int32_t size, const MotionBlob *blobs, int blobCount, RecordFrameResult &result);
     bool WriteRecordLocked(const uint8_t *image, int32_t size, float rate, const Timeval &time,
                            const MotionBlob *blobs, int blobCount);
     Timeval Now() const { return clock_(); }

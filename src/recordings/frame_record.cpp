@@ -28,8 +28,8 @@ void WriteBlobPart(ByteWriter &w, const MotionBlob *blobs, int count) {
     for (int i = 0; i < count; ++i) WriteMotionBlob(w, blobs[i]);
 }
 
-int WriteFrameRecord(std::FILE *file, const uint8_t *image, int32_t size, uint8_t vQual,
-                     uint8_t flags, uint8_t channel, float rate) {
+int WriteFrameRecord(std::FILE *file, const uint8_t *image, int32_t size, uint8_t vQual, uint8_t flags,
+                     uint8_t channel, float rate) {
     if (!file || size < 0 || size > kMaxFrameImageSize || (size > 0 && !image)) return 0;
     ByteWriter w;
     WriteFrameHeader(w, vQual, flags, channel, rate, size);
@@ -149,8 +149,7 @@ FrameReadError ReadOldJpegFrame(std::FILE *file, std::vector<uint8_t> &image, Fr
         std::fprintf(stderr, "Read %d blobs\n", blobs->count);
         if (blobs->count > 0) {
             const MotionBlob &b = blobs->blobs[0];
-            std::fprintf(stderr, "*********numPixels %d, sumX %d, sumY %d\n", b.pixelCount, b.sumX,
-                         b.sumY);
+            std::fprintf(stderr, "*********numPixels %d, sumX %d, sumY %d\n", b.pixelCount, b.sumX, b.sumY);
         }
     }
     return FrameReadError::None;
@@ -159,13 +158,10 @@ FrameReadError ReadOldJpegFrame(std::FILE *file, std::vector<uint8_t> &image, Fr
 FrameReadError ReadFrameByVersion(std::FILE *file, int32_t version, std::vector<uint8_t> &image,
                                   FrameInfo &info, FrameBlobs *blobs) {
     switch (FrameFormForVersion(version)) {
-    case FrameForm::Old:
-        return ReadOldJpegFrame(file, image, info, blobs);
+    case FrameForm::Old: return ReadOldJpegFrame(file, image, info, blobs);
     case FrameForm::Jpeg:
-    case FrameForm::RTjpeg:
-        return ReadJpegFrame(file, image, info, blobs);
-    case FrameForm::Unknown:
-        break;
+    case FrameForm::RTjpeg: return ReadJpegFrame(file, image, info, blobs);
+    case FrameForm::Unknown: break;
     }
     std::fprintf(stderr, "ERROR: unknown file version %d in playback file\n", version);
     return FrameReadError::UnknownVersion;

@@ -23,7 +23,7 @@ constexpr uint8_t kFrameMotion = 0x04;
 constexpr uint8_t kFrameSecondMotionKind = 0x80;
 
 // Version words with a meaning of their own for the reader.
-constexpr int32_t kLastJpegVersion = 4002004;   // above: RTjpeg frames
+constexpr int32_t kLastJpegVersion = 4002004;  // above: RTjpeg frames
 constexpr int32_t kFirstRTjpegVersion = 4002005;
 constexpr int32_t kFirstCurrentFormVersion = 2004002;
 
@@ -61,16 +61,15 @@ enum class FrameReadError {
 };
 
 // The header fields of a current-form record, serialised.
-void WriteFrameHeader(ByteWriter &w, uint8_t vQual, uint8_t flags, uint8_t channel, float rate,
-                      int32_t size);
+void WriteFrameHeader(ByteWriter &w, uint8_t vQual, uint8_t flags, uint8_t channel, float rate, int32_t size);
 // The blob part; the count is clamped to 0..20.
 void WriteBlobPart(ByteWriter &w, const MotionBlob *blobs, int count);
 
 // Appends the header and image of a current-form record; returns size + 12,
 // or 0 when nothing was written (no file, a size outside 0..4,000,000, or a
 // write error).
-int WriteFrameRecord(std::FILE *file, const uint8_t *image, int32_t size, uint8_t vQual,
-                     uint8_t flags, uint8_t channel, float rate);
+int WriteFrameRecord(std::FILE *file, const uint8_t *image, int32_t size, uint8_t vQual, uint8_t flags,
+                     uint8_t channel, float rate);
 // Appends the blob part; a count above 20 is written as 20. Returns
 // 1 + 20 * count (after clamping), or 0 with no file or on a write error.
 int WriteBlobRecord(std::FILE *file, const MotionBlob *blobs, int count);

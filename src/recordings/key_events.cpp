@@ -34,8 +34,7 @@ std::mutex &IndexFileLock(const std::string &path) {
 void NoteTrailerEvent(KeyEventState &rec, uint8_t action, const Timeval &t) {
     if (rec.trailer.events.size() < static_cast<size_t>(kMaxTrailerEvents))
         rec.trailer.events.push_back(TrailerEvent{action, t});
-    rec.trailer.flags |= action == kActionMotionStopped ? kTrailerMotionStopped
-                                                        : kTrailerMotionStarted;
+    rec.trailer.flags |= action == kActionMotionStopped ? kTrailerMotionStopped : kTrailerMotionStarted;
 }
 
 }  // namespace
@@ -47,8 +46,8 @@ int32_t NextNumberAfter(int32_t n) {
 
 int32_t ShiftedSeconds(int32_t seconds, int64_t shift) {
     const int64_t v = static_cast<int64_t>(seconds) + shift;
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::string TimeLabelsPath(int channel) { return "timeLabels" + std::to_string(channel) + ".dat"; }
@@ -73,11 +72,11 @@ RecordedFileEntry MakeKeyEventEntry(int32_t number, const Timeval &start, uint8_
     return e;
 }
 
-bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timeval &t,
-                             uint8_t action, const Timeval &now) {
+bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timeval &t, uint8_t action,
+                             const Timeval &now) {
     if (TimeIsAfter(t, now)) {
-        std::fprintf(stderr, "ERROR: bad key event time detected, greater than currTime, %d %d\n",
-                     t.seconds, now.seconds);
+        std::fprintf(stderr, "ERROR: bad key event time detected, greater than currTime, %d %d\n", t.seconds,
+                     now.seconds);
         return false;
     }
     if (TimeIsBefore(rec.lastKeyEventTime, now) && TimeIsBefore(t, rec.lastKeyEventTime)) {
@@ -96,8 +95,7 @@ bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timev
 
     if (action == kActionStopRecording || action == kActionMotionStopped) {
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            bool match = action == kActionStopRecording ? IsRecordingEntry(*it)
-                                                        : it->type == kEntryMotion;
+            bool match = action == kActionStopRecording ? IsRecordingEntry(*it) : it->type == kEntryMotion;
             if (match && IsOpen(*it)) {
                 it->end = t;
                 if (action == kActionMotionStopped) NoteTrailerEvent(rec, action, t);
@@ -115,8 +113,9 @@ bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timev
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if (!IsRecordingEntry(*it)) continue;
             if (IsOpen(*it)) {
-                std::fprintf(stderr, "ERROR: unterminated START_RECORDING when appending new "
-                                     "START_RECORDING\n");
+                std::fprintf(stderr,
+                             "ERROR: unterminated START_RECORDING when appending new "
+                             "START_RECORDING\n");
                 it->end = c;
             }
             c = it->start;
@@ -130,8 +129,9 @@ bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timev
         Timeval c = t;
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if ((it->type & kActionMotionStarted) && IsOpen(*it)) {
-                std::fprintf(stderr, "ERROR: unterminated MOTION_STARTED when appending new "
-                                     "MOTION_STARTED\n");
+                std::fprintf(stderr,
+                             "ERROR: unterminated MOTION_STARTED when appending new "
+                             "MOTION_STARTED\n");
                 it->end = c;
             }
             c = it->start;
@@ -189,8 +189,7 @@ KeyEventList LoadKeyEvents(KeyEventState *rec, int channel, int32_t shiftSeconds
     return ReadKeyEventFile(rec, TimeLabelsPath(channel), shiftSeconds);
 }
 
-int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForce,
-                                 int recordingMinutesWest) {
+int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForce, int recordingMinutesWest) {
     return ZoneDifferenceSeconds(localMinutesWest, recordingMinutesWest, daylightSavingInForce);
 }
 
@@ -213,9 +212,7 @@ bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t
                      RecordingsObserver *observer) {
     std::unique_lock<std::mutex> lock(IndexFileLock(TimeLabelsPath(channel)));
     KeyEventList list = LoadKeyEvents(nullptr, channel);
-    auto closedRecording = [](const RecordedFileEntry &e) {
-        return IsRecordingEntry(e) && !IsOpen(e);
-    };
+    auto closedRecording = [](const RecordedFileEntry &e) { return IsRecordingEntry(e) && !IsOpen(e); };
     auto find = [&](auto match) {
         for (size_t i = 0; i < list.size(); ++i)
             if (closedRecording(list[i]) && match(list[i])) return static_cast<ptrdiff_t>(i);
@@ -229,8 +226,7 @@ bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t
             victim = find([&](const RecordedFileEntry &e) {
                 return MoviePath(kLocalMovieStem, channel, e.fileNumber) == *moviePath;
             });
-        if (victim < 0)
-            victim = find([&](const RecordedFileEntry &e) { return TimeIsEqual(e.start, t); });
+        if (victim < 0) victim = find([&](const RecordedFileEntry &e) { return TimeIsEqual(e.start, t); });
     }
     // Only the files of a closed recording of the index are ever deleted: a
     // path that matches none may be the movie being recorded.
@@ -255,8 +251,8 @@ bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t
     return true;
 }
 
-bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCount,
-                    int &newCount, bool rewrite) {
+bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCount, int &newCount,
+                    bool rewrite) {
     std::lock_guard<std::mutex> lock(IndexFileLock(path));
     auto storedBytes = ReadWholeFile(path);
     const KeyEventList stored = storedBytes ? ParseKeyEvents(*storedBytes) : KeyEventList{};
@@ -268,8 +264,8 @@ bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCo
     const RecordedFileEntry *previousRecording = nullptr;
     for (size_t i = 0; i < list.size(); ++i) {
         RecordedFileEntry &e = list[i];
-        bool continuation = IsRecordingEntry(e) && previousRecording &&
-                            TimeIsEqual(e.start, previousRecording->end);
+        bool continuation =
+            IsRecordingEntry(e) && previousRecording && TimeIsEqual(e.start, previousRecording->end);
         if (!continuation) {
             size_t k = from;
             while (k < stored.size() && TimeIsBefore(stored[k].start, e.start)) ++k;

@@ -56,8 +56,8 @@ RecordedFileEntry MakeKeyEventEntry(int32_t number, const Timeval &start, uint8_
 
 // Applies one action at time t to a list (now is the current time). True when
 // an entry was added or closed, false when the action was refused.
-bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timeval &t,
-                             uint8_t action, const Timeval &now);
+bool TimeLabelAppendKeyEvent(KeyEventState &rec, KeyEventList &list, const Timeval &t, uint8_t action,
+                             const Timeval &now);
 
 // Loads the channel's index, applies the action and, when it added or closed
 // an entry, replaces the file and tells the observer.
@@ -71,15 +71,13 @@ std::vector<uint8_t> SerializeKeyEvents(const KeyEventList &list);
 // Reads an index file (absent or unreadable: an empty list). With a recorder,
 // its next motion number becomes one more than the highest motion entry's.
 // Non-zero start and end seconds are shifted by shiftSeconds.
-KeyEventList ReadKeyEventFile(KeyEventState *rec, const std::string &path,
-                              int32_t shiftSeconds = 0);
+KeyEventList ReadKeyEventFile(KeyEventState *rec, const std::string &path, int32_t shiftSeconds = 0);
 KeyEventList LoadKeyEvents(KeyEventState *rec, int channel, int32_t shiftSeconds = 0);
 
 // The shift of a copied recording set's times into local time, in seconds:
 // (local minutes west - 60 while daylight saving is in force - the recording
 // machine's minutes west) * 60.
-int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForce,
-                                 int recordingMinutesWest);
+int32_t RecordingSetShiftSeconds(int localMinutesWest, bool daylightSavingInForce, int recordingMinutesWest);
 
 // Deletes one local recording from the channel's index and its two files: the
 // first closed recording entry (with oldest), else the one whose movie path is
@@ -92,7 +90,7 @@ bool DeleteRecording(int channel, const std::string *moviePath, const Timeval &t
 // Keeps the viewer's copy at path in step with a received list: carries the
 // viewer flags over, marks and counts new and unviewed recordings, and writes
 // the whole list (rewrite) or appends the entries beyond the stored ones.
-bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCount,
-                    int &newCount, bool rewrite);
+bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCount, int &newCount,
+                    bool rewrite);
 
 }  // namespace nw

@@ -9,9 +9,7 @@ std::tm SystemLocalCalendar::Break(int64_t seconds) const {
     return out;
 }
 
-int64_t SystemLocalCalendar::Make(std::tm fields) const {
-    return static_cast<int64_t>(std::mktime(&fields));
-}
+int64_t SystemLocalCalendar::Make(std::tm fields) const { return static_cast<int64_t>(std::mktime(&fields)); }
 
 std::tm UtcCalendar::Break(int64_t seconds) const {
     std::time_t t = static_cast<std::time_t>(seconds);

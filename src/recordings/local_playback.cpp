@@ -43,9 +43,7 @@ void LocalPlayer::AbortWait(const CameraDisplay &d) {
     if (PaneControl *c = control(d)) c->abort = true;
 }
 
-int LocalPlayer::channelOf(const CameraDisplay &d) const {
-    return source_.cdMode ? d.cameraByte : 0;
-}
+int LocalPlayer::channelOf(const CameraDisplay &d) const { return source_.cdMode ? d.cameraByte : 0; }
 
 void LocalPlayer::ShowFrame(CameraDisplay &d, const MovieReader &r, PlaybackFrame &frame) {
     FrameSlot *slot = BeginFrameWrite(d);
@@ -131,8 +129,7 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
             continue;
         }
         if (command == kPlayOpen) {
-            if (!reader)
-                reader = JumpToTime(nullptr, source_, channelOf(d), requested, now, 1.0f);
+            if (!reader) reader = JumpToTime(nullptr, source_, channelOf(d), requested, now, 1.0f);
             host_.movieOpened(d);
             pc->command = kPlayNone;
             if (!reader) {

@@ -56,8 +56,7 @@ public:
 
     // Runs while the display's capture state is 1. clipName: a saved clip of
     // saved0 (empty for none); start: the requested time. Returns 0.
-    int PlayLocalSession(CameraDisplay &display, const std::string &clipName,
-                         Timeval start) override;
+    int PlayLocalSession(CameraDisplay &display, const std::string &clipName, Timeval start) override;
 
     // From the user-interface thread: play from the display's requested time
     // (its localStart, set before this call); a running wait ends at once.

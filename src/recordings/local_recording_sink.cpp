@@ -51,8 +51,8 @@ bool LocalRecorderSink::CompressPicture(CameraDisplay &d) {
     return RTjpegCompressYUV420(*encoder_, y, y + luma, y + luma * 5 / 4, store_) == 0;
 }
 
-void LocalRecorderSink::recordCompleteFrame(CameraDisplay &d, const Timeval &now,
-                                            const MotionBlob *blobs, int blobCount) {
+void LocalRecorderSink::recordCompleteFrame(CameraDisplay &d, const Timeval &now, const MotionBlob *blobs,
+                                            int blobCount) {
     if (!encoder_) return;
     RTjpegReset(*encoder_);
     if (!CompressPicture(d)) {
@@ -64,8 +64,8 @@ void LocalRecorderSink::recordCompleteFrame(CameraDisplay &d, const Timeval &now
     recorder_.RecordFrame(frame.data(), static_cast<int32_t>(frame.size()), now, blobs, blobCount);
 }
 
-void LocalRecorderSink::recordFrame(CameraDisplay &d, const uint8_t *data, int size,
-                                    const Timeval &now, const MotionBlob *blobs, int blobCount) {
+void LocalRecorderSink::recordFrame(CameraDisplay &d, const uint8_t *data, int size, const Timeval &now,
+                                    const MotionBlob *blobs, int blobCount) {
     if (d.codec == 0) {
         recorder_.RecordFrame(data, size, now, blobs, blobCount);
         return;

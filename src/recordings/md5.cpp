@@ -14,7 +14,7 @@ inline uint32_t Load(const uint8_t *p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-#define NW_MD5_STEP(f, a, b, c, d, k, s, t)         \
+#define NW_MD5_STEP(f, a, b, c, d, k, s, t)            \
     a += f(b, c, d) + x[k] + static_cast<uint32_t>(t); \
     a = Rotl(a, s) + b;
 

@@ -8,9 +8,9 @@
 namespace nw {
 
 struct Md5Context {
-    uint32_t state[4];    // chaining words A, B, C, D
-    uint64_t bitCount;    // message length so far, in bits
-    uint8_t buffer[64];   // the partial block
+    uint32_t state[4];   // chaining words A, B, C, D
+    uint64_t bitCount;   // message length so far, in bits
+    uint8_t buffer[64];  // the partial block
 };
 
 using Md5Digest = std::array<uint8_t, 16>;

@@ -45,8 +45,7 @@ std::vector<RecordedFileEntry> RecordingEntries(const PlaybackSource &source, in
 
 Timeval MovieReader::EntryTime(int64_t k) const {
     Timeval t;
-    ApplyTimeOffset(t, entries[static_cast<size_t>(k)].time, offsetEntry.offset,
-                    offsetEntry.subtract());
+    ApplyTimeOffset(t, entries[static_cast<size_t>(k)].time, offsetEntry.offset, offsetEntry.subtract());
     return t;
 }
 
@@ -59,7 +58,8 @@ bool MovieReader::RefreshIndex() {
     const int64_t holds = dataSize / kShortestRecordBytes;
     if (count > holds) {
         // Entries beyond what the data can hold name no record: they are not read.
-        if (!indexCut) std::fprintf(stderr, "ERROR: %s.seek lists more frames than its movie holds\n", path.c_str());
+        if (!indexCut)
+            std::fprintf(stderr, "ERROR: %s.seek lists more frames than its movie holds\n", path.c_str());
         indexCut = true;
         count = holds;
     }
@@ -163,8 +163,8 @@ ReaderPtr OpenMovieAt(ReaderPtr old, const PlaybackSource &source, int channel, 
     return r;
 }
 
-ReaderPtr OpenMovieAtTime(ReaderPtr old, const PlaybackSource &source, int channel,
-                          const Timeval &t, const Timeval &now, float speed) {
+ReaderPtr OpenMovieAtTime(ReaderPtr old, const PlaybackSource &source, int channel, const Timeval &t,
+                          const Timeval &now, float speed) {
     return OpenMovieAt(std::move(old), source, channel, t, Timeval{}, now, speed);
 }
 
@@ -197,7 +197,8 @@ ReaderPtr OpenNeighbour(ReaderPtr r, bool forward, const Timeval &now) {
     // The reader's own place in the list; a number the list holds twice is
     // told apart by that place, so every step moves on.
     int64_t i = -1;
-    if (at >= 0 && at < static_cast<int64_t>(list.size()) && list[static_cast<size_t>(at)].fileNumber == number) {
+    if (at >= 0 && at < static_cast<int64_t>(list.size()) &&
+        list[static_cast<size_t>(at)].fileNumber == number) {
         i = at;
     } else {
         for (size_t j = 0; j < list.size(); ++j)
@@ -237,8 +238,8 @@ bool Deliver(MovieReader &r, int64_t k, PlaybackFrame &out) {
 
 }  // namespace
 
-ReaderPtr NextPlaybackFrame(ReaderPtr r, PlaybackFrame &out, const Timeval &now,
-                            bool continueIntoNext, PlaybackPacing pacing) {
+ReaderPtr NextPlaybackFrame(ReaderPtr r, PlaybackFrame &out, const Timeval &now, bool continueIntoNext,
+                            PlaybackPacing pacing) {
     // A movie that fails to open is passed over; the list of recordings bounds the walk.
     while (r) {
         if (r->savedClip) continueIntoNext = false;
@@ -276,8 +277,8 @@ ReaderPtr NextPlaybackFrame(ReaderPtr r, PlaybackFrame &out, const Timeval &now,
         }
         const Timeval t = r->EntryTime(k);
         // A speed of 0 is never played (the pane pauses instead); its frame comes at once.
-        const double w = r->speed == 0.0f ? 0.0
-                                          : static_cast<double>(DiffMicroseconds64(t, target)) / r->speed;
+        const double w =
+            r->speed == 0.0f ? 0.0 : static_cast<double>(DiffMicroseconds64(t, target)) / r->speed;
         if (!(w >= 1.0) || w > static_cast<double>(kMaxPlaybackWait) || r->jumpPending) {
             // Shown at once; the clock goes on from this frame.
             r->reference = now;
@@ -366,8 +367,8 @@ int64_t FirstEntryFrom(const MovieReader &r, const Timeval &t) {
 
 }  // namespace
 
-int MeasureInterval(const PlaybackSource &source, int channel, const Timeval &from,
-                    const Timeval &to, int &lengthSeconds) {
+int MeasureInterval(const PlaybackSource &source, int channel, const Timeval &from, const Timeval &to,
+                    int &lengthSeconds) {
     lengthSeconds = 0;
     int64_t frames = 0;
     int64_t micros = 0;

@@ -45,14 +45,14 @@ struct MovieReader {
     int channel = 0;
     std::string path;  // without extension
     float speed = 1.0f;
-    int64_t interval = 0;  // microseconds between the last two frames read
+    int64_t interval = 0;         // microseconds between the last two frames read
     TimeOffsetEntry offsetEntry;  // applied to every time of the index
     int32_t frameOffset = 0;
     int32_t lastReadOffset = 0;
     FrameInfo info;  // of the record read last
     bool savedClip = false;
     int32_t version = 0;
-    int32_t fileNumber = -1;  // -1 for a movie not found through the key events
+    int32_t fileNumber = -1;      // -1 for a movie not found through the key events
     int64_t recordingIndex = -1;  // its place among the channel's recording entries
     RTjpegAssembly assembly;
     FilePtr dataFile;
@@ -60,8 +60,8 @@ struct MovieReader {
     std::vector<SeekEntry> entries;  // the index as stored (times unshifted)
     int64_t indexBytesRead = 0;      // of the .seek file, whole entries only
     bool indexCut = false;           // the index lists more records than the data holds
-    int64_t position = 1;  // the entry the next forward read takes
-    int64_t shown = -1;    // the entry of the frame delivered last; -1 none
+    int64_t position = 1;            // the entry the next forward read takes
+    int64_t shown = -1;              // the entry of the frame delivered last; -1 none
     bool jumpPending = false;
     PlaybackSource source;
 
@@ -99,8 +99,8 @@ int64_t SeekMovie(MovieReader &reader, const Timeval &t);
 // now with the given speed (kKeepSpeed: that of `old`, 1.0 without).
 ReaderPtr OpenMovieAt(ReaderPtr old, const PlaybackSource &source, int channel, const Timeval &t,
                       const Timeval &endBound, const Timeval &now, float speed);
-ReaderPtr OpenMovieAtTime(ReaderPtr old, const PlaybackSource &source, int channel,
-                          const Timeval &t, const Timeval &now, float speed);
+ReaderPtr OpenMovieAtTime(ReaderPtr old, const PlaybackSource &source, int channel, const Timeval &t,
+                          const Timeval &now, float speed);
 // OpenMovieAtTime; the next frame is shown without waiting.
 ReaderPtr JumpToTime(ReaderPtr old, const PlaybackSource &source, int channel, const Timeval &t,
                      const Timeval &now, float speed);
@@ -112,8 +112,8 @@ void SetPlaybackSpeed(MovieReader &reader, const Timeval &now, float speed);
 // (never for a saved clip) playback goes on into the channel's next (or, backwards,
 // previous) recording at the end of the movie, and also when a damaged record
 // ends the movie early.
-ReaderPtr NextPlaybackFrame(ReaderPtr reader, PlaybackFrame &out, const Timeval &now,
-                            bool continueIntoNext, PlaybackPacing pacing);
+ReaderPtr NextPlaybackFrame(ReaderPtr reader, PlaybackFrame &out, const Timeval &now, bool continueIntoNext,
+                            PlaybackPacing pacing);
 // One frame forward or back, into the neighbouring recording at the edge of
 // the movie; the clock is anchored at the frame.
 ReaderPtr StepForward(ReaderPtr reader, PlaybackFrame &out, const Timeval &now);
@@ -130,7 +130,7 @@ bool ReadPlaybackData_RTjpeg(MovieReader &reader, int64_t k, PlaybackFrame &out)
 
 // The number of frames of the channel's recordings between from and to, and
 // their length in whole seconds.
-int MeasureInterval(const PlaybackSource &source, int channel, const Timeval &from,
-                    const Timeval &to, int &lengthSeconds);
+int MeasureInterval(const PlaybackSource &source, int channel, const Timeval &from, const Timeval &to,
+                    int &lengthSeconds);
 
 }  // namespace nw

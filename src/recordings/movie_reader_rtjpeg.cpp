@@ -28,8 +28,7 @@ ReaderPtr OpenPredecessor(const MovieReader &r) {
     if (r.fileNumber <= 0 || r.entries.empty()) return nullptr;
     const int32_t number = r.fileNumber - 1;
     ReaderPtr p = OpenMovie(r.source.MoviePathOf(r.channel, number), r.channel, r.source);
-    if (!p || p->version != r.version || !(p->entries.back().time == r.entries[0].time))
-        return nullptr;
+    if (!p || p->version != r.version || !(p->entries.back().time == r.entries[0].time)) return nullptr;
     p->fileNumber = number;
     return p;
 }
@@ -76,8 +75,8 @@ bool ReadPlaybackData_RTjpeg(MovieReader &r, int64_t k, PlaybackFrame &out) {
         for (int64_t j = k + 1; j <= last && j < r.EntryCount(); ++j) {
             RTjpegFrameView v;
             if (ReadRecord(r, j, scratch, nullptr) != RecordResult::Ok ||
-                !ParsePlaybackRtjpegFrame(scratch.data(), scratch.size(), v) ||
-                v.width != a.width || v.height != a.height) {
+                !ParsePlaybackRtjpegFrame(scratch.data(), scratch.size(), v) || v.width != a.width ||
+                v.height != a.height) {
                 backward = false;  // rebuild the whole picture instead
                 break;
             }

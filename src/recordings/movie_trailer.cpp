@@ -7,8 +7,7 @@
 namespace nw {
 
 void WriteMovieTrailer(ByteWriter &w, const MovieTrailer &t) {
-    size_t c = t.events.size() < static_cast<size_t>(kMaxTrailerEvents) ? t.events.size()
-                                                                         : kMaxTrailerEvents;
+    size_t c = t.events.size() < static_cast<size_t>(kMaxTrailerEvents) ? t.events.size() : kMaxTrailerEvents;
     for (size_t i = 0; i < c; ++i) {
         w.u8(t.events[i].action);
         w.i32(t.events[i].time.seconds);
@@ -62,8 +61,7 @@ TrailerStatus ReadMovieTrailer(std::FILE *file, MovieTrailer &out, int64_t &trai
     return TrailerStatus::Ok;
 }
 
-TrailerStatus ParseMovieTrailer(const std::vector<uint8_t> &file, MovieTrailer &out,
-                                int64_t &trailerStart) {
+TrailerStatus ParseMovieTrailer(const std::vector<uint8_t> &file, MovieTrailer &out, int64_t &trailerStart) {
     int64_t size = static_cast<int64_t>(file.size());
     if (size < kTrailerFixedSize) return TrailerStatus::NotClosed;
     const uint8_t *tail = file.data() + size - kTrailerFixedSize;

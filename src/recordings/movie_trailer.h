@@ -47,8 +47,7 @@ enum class TrailerStatus {
 // offset of its first event byte.
 TrailerStatus ReadMovieTrailer(std::FILE *file, MovieTrailer &out, int64_t &trailerStart);
 // The same over the bytes of a whole file.
-TrailerStatus ParseMovieTrailer(const std::vector<uint8_t> &file, MovieTrailer &out,
-                                int64_t &trailerStart);
+TrailerStatus ParseMovieTrailer(const std::vector<uint8_t> &file, MovieTrailer &out, int64_t &trailerStart);
 
 constexpr int kWatermarkBlockSize = 42;
 constexpr int kDigestSize = 16;

@@ -14,8 +14,7 @@ PlaybackSource PlaybackSource::RecordingSet(const std::string &folder, int local
     s.movieStem = base + "/video";
     s.indexFolder = base;
     s.cdMode = true;
-    s.zoneShiftSeconds =
-        RecordingSetShiftSeconds(localMinutesWest, false, ReadMinutesWest(s.movieStem));
+    s.zoneShiftSeconds = RecordingSetShiftSeconds(localMinutesWest, false, ReadMinutesWest(s.movieStem));
     return s;
 }
 
@@ -28,8 +27,7 @@ std::string PlaybackSource::MoviePathOf(int channel, int32_t fileNumber) const {
 }
 
 KeyEventList PlaybackSource::LoadKeyEvents(int channel) const {
-    return ReadKeyEventFile(nullptr, IndexPath(TimeLabelsPath(channel)),
-                            cdMode ? zoneShiftSeconds : 0);
+    return ReadKeyEventFile(nullptr, IndexPath(TimeLabelsPath(channel)), cdMode ? zoneShiftSeconds : 0);
 }
 
 TimeOffsetEntry PlaybackSource::TimeOffsetFor(const Timeval &key, int channel) const {

@@ -1,8 +1,8 @@
 #include "recordings/record_schedule.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -35,11 +35,17 @@ bool ReadScheduleEntryFile(ByteReader &r, RecordScheduleEntry &e) {
 
 bool IsValidScheduleEntry(const RecordScheduleEntry &e) {
     switch (e.flags) {
-    case 0x01: case 0x04: case 0x11: case 0x14: case 0x21:
-    case 0x24: case 0x41: case 0x84: case 0x94: case 0xA4:
-        break;
-    default:
-        return false;
+    case 0x01:
+    case 0x04:
+    case 0x11:
+    case 0x14:
+    case 0x21:
+    case 0x24:
+    case 0x41:
+    case 0x84:
+    case 0x94:
+    case 0xA4: break;
+    default: return false;
     }
     return e.fps >= 0.0f && !TimeIsBefore(e.end, e.start);
 }
@@ -48,9 +54,7 @@ bool IsRepeatingEntry(const RecordScheduleEntry &e) {
     return (e.flags & (kScheduleDaily | kScheduleWeekly)) != 0;
 }
 
-std::string RecordSchedulePath(int channel) {
-    return "record_schedule" + std::to_string(channel) + ".dat";
-}
+std::string RecordSchedulePath(int channel) { return "record_schedule" + std::to_string(channel) + ".dat"; }
 
 std::vector<uint8_t> SerializeRecordSchedule(const RecordSchedule &s) {
     ByteWriter w;
@@ -138,8 +142,8 @@ bool RollScheduleForward(RecordSchedule &s, const Timeval &now) {
     return RollScheduleForward(s, now, local);
 }
 
-bool InsertScheduleEntry(RecordSchedule &s, const Timeval &start, const Timeval &end,
-                         uint8_t flags, float rate, RecordingsObserver *observer) {
+bool InsertScheduleEntry(RecordSchedule &s, const Timeval &start, const Timeval &end, uint8_t flags,
+                         float rate, RecordingsObserver *observer) {
     if (s.entries.size() >= static_cast<size_t>(kMaxScheduleEntries)) return false;
     size_t at = 0;
     while (at < s.entries.size() && !TimeIsAfter(s.entries[at].start, start)) ++at;

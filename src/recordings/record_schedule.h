@@ -53,8 +53,8 @@ bool RollScheduleForward(RecordSchedule &s, const Timeval &now);
 
 // Inserts behind every entry with the same or an earlier start, rewrites the
 // file and tells the observer. A full schedule refuses (false).
-bool InsertScheduleEntry(RecordSchedule &s, const Timeval &start, const Timeval &end,
-                         uint8_t flags, float rate, RecordingsObserver *observer);
+bool InsertScheduleEntry(RecordSchedule &s, const Timeval &start, const Timeval &end, uint8_t flags,
+                         float rate, RecordingsObserver *observer);
 // Deletes the entry at index, rewrites the file and tells the observer.
 bool DeleteScheduleEntry(RecordSchedule &s, int index, RecordingsObserver *observer);
 

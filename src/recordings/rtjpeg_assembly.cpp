@@ -79,8 +79,8 @@ bool RTjpegBackwardUpdate(RTjpegAssembly &state, const RTjpegFrameView &frame, i
     return true;
 }
 
-void RTjpegMarkFoundBlocks(const RTjpegFrameView &frame, std::vector<uint8_t> &a,
-                           std::vector<uint8_t> &b, int &count) {
+void RTjpegMarkFoundBlocks(const RTjpegFrameView &frame, std::vector<uint8_t> &a, std::vector<uint8_t> &b,
+                           int &count) {
     const int n = std::min<int>(frame.blockCount, static_cast<int>(std::min(a.size(), b.size())));
     for (int k = 0; k < n; ++k) {
         if (frame.coded(k) && a[static_cast<size_t>(k)]) {

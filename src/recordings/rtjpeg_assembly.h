@@ -34,12 +34,12 @@ bool ParsePlaybackRtjpegFrame(const uint8_t *data, size_t length, RTjpegFrameVie
 struct RTjpegAssembly {
     int width = 0, height = 0;
     int blockCount = 0;
-    std::vector<uint8_t> store;        // 66 bytes per block: its newest coding found
-    std::vector<uint8_t> storedLength; // per block
+    std::vector<uint8_t> store;         // 66 bytes per block: its newest coding found
+    std::vector<uint8_t> storedLength;  // per block
     int64_t storedTotal = 0;
-    std::vector<uint8_t> missing;      // one flag per block
-    std::vector<uint8_t> changed;      // one flag per block
-    int64_t lastRebuilt = -1;          // index entry of the frame delivered last; -1 none
+    std::vector<uint8_t> missing;  // one flag per block
+    std::vector<uint8_t> changed;  // one flag per block
+    int64_t lastRebuilt = -1;      // index entry of the frame delivered last; -1 none
     // Work buffers kept from one frame to the next.
     std::vector<uint8_t> present, scratch, assembled;
 
@@ -53,8 +53,8 @@ bool RTjpegBackwardUpdate(RTjpegAssembly &state, const RTjpegFrameView &frame, i
 
 // For every block the frame codes whose flag is set in a: clears it there,
 // sets it in b and counts it.
-void RTjpegMarkFoundBlocks(const RTjpegFrameView &frame, std::vector<uint8_t> &a,
-                           std::vector<uint8_t> &b, int &count);
+void RTjpegMarkFoundBlocks(const RTjpegFrameView &frame, std::vector<uint8_t> &a, std::vector<uint8_t> &b,
+                           int &count);
 
 // The frame carrying the header of `target` and the stored blocks whose
 // `present` flag is set (the other blocks absent), with its length field set.

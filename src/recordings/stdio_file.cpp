@@ -12,9 +12,7 @@ int64_t FileSize(std::FILE *f) {
     return end;
 }
 
-bool ReadExact(std::FILE *f, void *out, size_t n) {
-    return n == 0 || std::fread(out, 1, n, f) == n;
-}
+bool ReadExact(std::FILE *f, void *out, size_t n) { return n == 0 || std::fread(out, 1, n, f) == n; }
 
 bool WriteExact(std::FILE *f, const void *data, size_t n) {
     return n == 0 || std::fwrite(data, 1, n, f) == n;

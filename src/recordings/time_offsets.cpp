@@ -1,7 +1,7 @@
 #include "recordings/time_offsets.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -53,7 +53,8 @@ int ReadMinutesWest(const std::string &stem, bool daylightSavingInForce) {
     int minutes = daylightSavingInForce ? kDefaultMinutesWest - 60 : kDefaultMinutesWest;
     auto bytes = ReadWholeFile(MinutesWestPath(stem));
     if (!bytes) return minutes;
-    std::string text(bytes->begin(), bytes->begin() + static_cast<ptrdiff_t>(std::min<size_t>(bytes->size(), 32)));
+    std::string text(bytes->begin(),
+                     bytes->begin() + static_cast<ptrdiff_t>(std::min<size_t>(bytes->size(), 32)));
     const char *p = text.c_str();
     char *end = nullptr;
     errno = 0;

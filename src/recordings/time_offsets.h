@@ -17,7 +17,7 @@ constexpr int kTimeOffsetEntrySize = 20;
 constexpr int kOffsetTableChannels = 16;
 
 struct TimeOffsetEntry {
-    Timeval key;     // start time of a movie: its first index entry
+    Timeval key;  // start time of a movie: its first index entry
     Timeval offset;
     int32_t direction = 0;  // low byte not 0: the offset is subtracted
 

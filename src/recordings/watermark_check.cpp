@@ -73,8 +73,8 @@ bool FindWatermarkBlock(std::FILE *jmv, WatermarkBlock &block, int64_t &contentL
     if (!SeekTo(jmv, size - kTrailerFixedSize) || !ReadExact(jmv, countBytes, 4)) return false;
     int32_t count = LoadI32(countBytes);
     if (count < 0 || count > kMaxTrailerEvents) return false;
-    int64_t at = size - kTrailerFixedSize - kWatermarkBlockSize -
-                 static_cast<int64_t>(count) * kTrailerEventSize;
+    int64_t at =
+        size - kTrailerFixedSize - kWatermarkBlockSize - static_cast<int64_t>(count) * kTrailerEventSize;
     uint8_t raw[kWatermarkBlockSize];
     if (at < 0 || !SeekTo(jmv, at) || !ReadExact(jmv, raw, sizeof raw)) return false;
     if (!ParseWatermarkBlock(raw, sizeof raw, block)) return false;
@@ -84,8 +84,7 @@ bool FindWatermarkBlock(std::FILE *jmv, WatermarkBlock &block, int64_t &contentL
 
 }  // namespace
 
-WatermarkResult CheckMovieWatermark(const std::string &moviePath,
-                                    const std::optional<WatermarkKey> &key) {
+WatermarkResult CheckMovieWatermark(const std::string &moviePath, const std::optional<WatermarkKey> &key) {
     WatermarkResult result;
     if (!key) return result;  // NoKey
     FilePtr jmv = OpenFile(moviePath + ".jmv", "rb");

@@ -37,10 +37,10 @@ constexpr int kWatermarkContentChanged = 2;
 constexpr int kWatermarkIndexChanged = 4;
 
 enum class WatermarkOutcome {
-    NoKey,          // no watermark key is set: the movie cannot be checked
-    CannotOpen,     // the .jmv file cannot be opened
-    NoSignature,    // bit 1: no watermark block
-    Failed,         // bit 2 or 4: content or index changed
+    NoKey,        // no watermark key is set: the movie cannot be checked
+    CannotOpen,   // the .jmv file cannot be opened
+    NoSignature,  // bit 1: no watermark block
+    Failed,       // bit 2 or 4: content or index changed
     Passed,
 };
 
@@ -49,12 +49,10 @@ struct WatermarkResult {
     int bits = 0;
 };
 
-constexpr char kWatermarkNoKeyText[] =
-    "The watermark cannot be checked: no watermark key is set.";
+constexpr char kWatermarkNoKeyText[] = "The watermark cannot be checked: no watermark key is set.";
 
 // Checks the movie at moviePath (without extension). Without a key the check
 // says it cannot check and reads nothing.
-WatermarkResult CheckMovieWatermark(const std::string &moviePath,
-                                    const std::optional<WatermarkKey> &key);
+WatermarkResult CheckMovieWatermark(const std::string &moviePath, const std::optional<WatermarkKey> &key);
 
 }  // namespace nw

@@ -2,10 +2,10 @@
 
 #include "platform/replace_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 namespace nw {
 

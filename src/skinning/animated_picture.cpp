@@ -13,20 +13,21 @@ QSize AnimationCanvasSize(const GifAnimation &animation) {
     if (w <= 0 || h <= 0) {
         for (const auto &f : animation.frames) {
             w = std::max<int64_t>(w, std::min<int64_t>(int64_t{f->x} + f->width, CAnimatedPicture::kMaxSide));
-            h = std::max<int64_t>(h, std::min<int64_t>(int64_t{f->y} + f->height, CAnimatedPicture::kMaxSide));
+            h = std::max<int64_t>(h,
+                                  std::min<int64_t>(int64_t{f->y} + f->height, CAnimatedPicture::kMaxSide));
         }
     }
     return QSize(std::clamp(w, 1, CAnimatedPicture::kMaxSide), std::clamp(h, 1, CAnimatedPicture::kMaxSide));
 }
 
-CAnimatedPicture *CAnimatedPicture::Create(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation,
-                                           int x, int y) {
+CAnimatedPicture *CAnimatedPicture::Create(QWidget *parent, int id,
+                                           std::shared_ptr<const GifAnimation> animation, int x, int y) {
     if (animation == nullptr || animation->frameCount() == 0) return nullptr;
     return Make(parent, id, std::move(animation), x, y);
 }
 
-CAnimatedPicture *CAnimatedPicture::Make(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation,
-                                         int x, int y) {
+CAnimatedPicture *CAnimatedPicture::Make(QWidget *parent, int id,
+                                         std::shared_ptr<const GifAnimation> animation, int x, int y) {
     if (animation == nullptr) animation = std::make_shared<GifAnimation>();
     QSize size = animation->frameCount() > 0 ? AnimationCanvasSize(*animation) : QSize(0, 0);
     auto *picture = new CAnimatedPicture(parent, std::move(animation), size);

@@ -31,13 +31,13 @@ public:
 
     // A hidden child of parent at (x, y), sized to the animation's logical
     // screen; null when the animation has no frame.
-    static CAnimatedPicture *Create(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation, int x,
-                                    int y);
+    static CAnimatedPicture *Create(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation,
+                                    int x, int y);
     // The same, but an animation without frames still gives a picture: one
     // that is never shown (a skin names its animations even when their file
     // is missing).
-    static CAnimatedPicture *Make(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation, int x,
-                                  int y);
+    static CAnimatedPicture *Make(QWidget *parent, int id, std::shared_ptr<const GifAnimation> animation,
+                                  int x, int y);
     ~CAnimatedPicture() override;
 
     static constexpr SkinKind kKind = SkinKind::Animation;
@@ -61,7 +61,10 @@ public:
 
     // What lies under the picture (drawn before the canvas), in its own
     // coordinates.
-    void SetBackdrop(const QImage &picture) { backdrop_ = picture; update(); }
+    void SetBackdrop(const QImage &picture) {
+        backdrop_ = picture;
+        update();
+    }
 
     int currentFrame() const { return current_; }
     int repeatsDone() const { return repeats_; }

@@ -5,12 +5,15 @@
 namespace nw {
 
 const char *MonthName(int month) {
-    static const char *const kNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                           "July",    "August",   "September", "October", "November", "December"};
+    static const char *const kNames[12] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
     return month >= 1 && month <= 12 ? kNames[month - 1] : "";
 }
 
-std::string CalendarTitle(int year, int month) { return std::string(MonthName(month)) + " " + std::to_string(year); }
+std::string CalendarTitle(int year, int month) {
+    return std::string(MonthName(month)) + " " + std::to_string(year);
+}
 
 int FirstWeekday(int year, int month) {
     CalendarTime first;
@@ -49,7 +52,8 @@ CalendarMonth BuildMonth(int year, int month, int day, const CalendarTime &today
 void StepMonth(int &year, int &month, int delta) {
     int64_t index = int64_t{std::clamp(year, kCalendarFirstYear, kCalendarLastYear)} * 12 +
                     (std::clamp(month, 1, 12) - 1) + delta;
-    index = std::clamp<int64_t>(index, int64_t{kCalendarFirstYear} * 12, int64_t{kCalendarLastYear} * 12 + 11);
+    index =
+        std::clamp<int64_t>(index, int64_t{kCalendarFirstYear} * 12, int64_t{kCalendarLastYear} * 12 + 11);
     year = static_cast<int>(index / 12);
     month = static_cast<int>(index % 12) + 1;
 }

@@ -74,7 +74,8 @@ void CDibImage::Fill(uint8_t index) {
     if (bits_ < 8) {
         const uint8_t value = static_cast<uint8_t>(index & ((1 << bits_) - 1));
         pattern = 0;
-        for (int shift = 0; shift < 8; shift += bits_) pattern = static_cast<uint8_t>(pattern | (value << shift));
+        for (int shift = 0; shift < 8; shift += bits_)
+            pattern = static_cast<uint8_t>(pattern | (value << shift));
     }
     std::fill(bits, bits + static_cast<size_t>(stride_) * height_, pattern);
 }

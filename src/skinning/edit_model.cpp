@@ -11,7 +11,8 @@ namespace {
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 bool IsAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 bool InSet(QChar c, const char *set) {
@@ -24,7 +25,9 @@ bool InSet(QChar c, const char *set) {
 // Skin margins and client sizes are held to what a screen can show.
 constexpr int kCoordinateLimit = 100000;
 
-int Bounded(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kCoordinateLimit, kCoordinateLimit)); }
+int Bounded(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -kCoordinateLimit, kCoordinateLimit));
+}
 
 }  // namespace
 
@@ -111,9 +114,7 @@ void EditModel::ExtendFrom(bool extend) {
     }
 }
 
-bool EditModel::HasSelection() const {
-    return anchor_ >= 0 && caretIndex_ >= 0 && anchor_ != caretIndex_;
-}
+bool EditModel::HasSelection() const { return anchor_ >= 0 && caretIndex_ >= 0 && anchor_ != caretIndex_; }
 
 void EditModel::ClearSelection() { anchor_ = -1; }
 

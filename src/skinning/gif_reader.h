@@ -29,8 +29,8 @@ public:
     int bytesPerRow = 0;
     int transparentIndex = -1;
     int x = 0, y = 0;
-    int delay = 0;  // milliseconds
-    bool disposal = false;  // the frame asked for a disposal method
+    int delay = 0;           // milliseconds
+    bool disposal = false;   // the frame asked for a disposal method
     int disposalMethod = 0;  // 0-7 as the file gives it
     // A bitmap header (top-down, 8 bits) followed by 256 blue, green, red, 0 entries.
     std::vector<uint8_t> header;

@@ -20,7 +20,8 @@ void RunOnGuiThreadAndWait(std::function<void()> call) {
         call();
         return;
     }
-    QMetaObject::invokeMethod(app, [&call] { call(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
 bool RunOnGuiThreadAndWait(std::function<void()> call, std::chrono::milliseconds timeout) {
@@ -64,7 +65,8 @@ bool RunOnGuiThreadAndWait(std::function<void()> call, std::chrono::milliseconds
 void PostToGuiThread(std::function<void()> call) {
     QCoreApplication *app = QCoreApplication::instance();
     if (app == nullptr) return;
-    QMetaObject::invokeMethod(app, [c = std::move(call)] { c(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [c = std::move(call)] { c(); }, Qt::QueuedConnection);
 }
 
 }  // namespace nw

@@ -42,7 +42,8 @@ void IniReader::SetText(const std::string &text) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             size_t close = line.find(']');
-            std::string name = TrimWhite(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            std::string name =
+                TrimWhite(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             auto [at, added] = bySection_.try_emplace(Folded(name), sections_.size());
             if (added) sections_.push_back(Section{name, {}, {}});
             current = &sections_[at->second];
@@ -53,7 +54,8 @@ void IniReader::SetText(const std::string &text) {
         if (eq == std::string::npos) continue;
         std::string key = TrimWhite(line.substr(0, eq));
         std::string value = TrimWhite(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
         }
         if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);

@@ -20,7 +20,8 @@ std::atomic<MessageBoxes *> current{nullptr};
 
 void QtMessageBoxes::ShowMessage(const std::string &text, const std::string &caption) {
     std::fprintf(stderr, "%s\t%s\n", caption.c_str(), text.c_str());
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return;  // no GUI to show it on
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+        return;  // no GUI to show it on
     RunOnGuiThreadAndWait([&] {
         QWidget *owner = QApplication::activeWindow();
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),

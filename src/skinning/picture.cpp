@@ -70,7 +70,8 @@ bool LoadBitmapFile(const std::string &path, QImage &picture) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     QImage decoded;
-    if (!decoded.loadFromData(reinterpret_cast<const uchar *>(bytes.data()), static_cast<int>(bytes.size()), "BMP")) {
+    if (!decoded.loadFromData(reinterpret_cast<const uchar *>(bytes.data()), static_cast<int>(bytes.size()),
+                              "BMP")) {
         return false;
     }
     picture = decoded.convertToFormat(QImage::Format_RGB32);

@@ -18,8 +18,8 @@ void CreatePanel(SkinLoad &load, const std::string &text) {
     PanelLine line = ReadPanelLine(text);
     // A panel's rectangle and shape are in window coordinates.
     load.Place(load.MainPanel(), line.rect, line.region);
-    auto panel = std::make_unique<CSkinPanel>(load.dialog(), line.rect, line.shown, line.name, load.NextControlId(),
-                                              load.PanelCount());
+    auto panel = std::make_unique<CSkinPanel>(load.dialog(), line.rect, line.shown, line.name,
+                                              load.NextControlId(), load.PanelCount());
     if (!load.disabledType()) {
         panel->main = load.LoadPicture(line.normal);
         panel->down = load.LoadPicture(line.down);
@@ -41,7 +41,8 @@ void CreateButton(SkinLoad &load, const std::string &text) {
     SkinLoad::Looks looks = load.LooksOf(*panel, line.rect);
     button->SetImages(looks.rect, looks.main, looks.over, looks.down, looks.disabled);
     // On a panel only a button with the second-state flag takes that look.
-    if (load.CutsFromDialog(*panel) || line.secondStateFlag) button->SetSecondStateImage(looks.rect, looks.secondState);
+    if (load.CutsFromDialog(*panel) || line.secondStateFlag)
+        button->SetSecondStateImage(looks.rect, looks.secondState);
     button->secondStateFlag = line.secondStateFlag;
     button->toggle = line.toggle;
     button->steady = line.steady;
@@ -77,7 +78,8 @@ void CreateTrackbar(SkinLoad &load, const std::string &text) {
     slider->panel = panel;
     slider->setOrientation(line.horizontal ? Qt::Horizontal : Qt::Vertical);
     SkinLoad::Looks looks = load.LooksOf(*panel, line.rect);
-    slider->SetImages(looks.rect, looks.main, load.PicturePath(line.thumb), load.PicturePath(line.pressedThumb));
+    slider->SetImages(looks.rect, looks.main, load.PicturePath(line.thumb),
+                      load.PicturePath(line.pressedThumb));
     slider->SetSkinRange(line.minimum, line.maximum);
     slider->setValue(line.position);
     slider->name = line.name;

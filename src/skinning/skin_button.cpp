@@ -164,16 +164,20 @@ void CSkinButton::focusOutEvent(QFocusEvent *) {
 void CSkinDialogButton::SetImages(const QRect &rect, const QImage &normalSource, const QImage &overSource,
                                   const QImage &downSource, const QImage &disabledSource) {
     skinRect = rect;
-    CutBitmap(normal, normalSource, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
-    CutBitmap(over, overSource, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
-    CutBitmap(down, downSource, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    CutBitmap(normal, normalSource, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
+    CutBitmap(over, overSource, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
+    CutBitmap(down, downSource, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
     CutBitmap(disabled, disabledSource, rect.left(), rect.top(), rect.left() + rect.width(),
               rect.top() + rect.height());
     setFocusPolicy(Qt::ClickFocus);
 }
 
 void CSkinDialogButton::SetSecondStateImage(const QRect &rect, const QImage &source) {
-    CutBitmap(secondState, source, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    CutBitmap(secondState, source, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
     secondStateFlag = true;
 }
 

@@ -44,7 +44,8 @@ CalendarTime SaneTime(CalendarTime t) {
 
 CSkinCalendarControl::CSkinCalendarControl(CSkinDialog *dialog, QWidget *parent, const QRect &windowRect,
                                            const QRect &skinRect, int id, int gridX, int gridY, int cellWidth,
-                                           int cellHeight, CSkinTextButton *title, CalendarNavigator *navigator)
+                                           int cellHeight, CSkinTextButton *title,
+                                           CalendarNavigator *navigator)
     : QWidget(parent),
       dialog_(dialog),
       navigator_(navigator),

@@ -25,7 +25,8 @@ class ComboItemDelegate : public QStyledItemDelegate {
 public:
     explicit ComboItemDelegate(CSkinComboBox &combo) : QStyledItemDelegate(&combo), combo_(combo) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         int clientWidth = combo_.view() != nullptr ? combo_.view()->viewport()->width() : option.rect.width();
         painter->save();
         painter->setClipRect(option.rect);

@@ -79,9 +79,7 @@ void CSkinDialog::ParseControlRegion(const ShapeToken &shape, const CSkinPanel &
     PendingControlShape &pending = PendingShape();
     QPoint offset = disabledType_ ? QPoint(0, 0) : panel.origin();
     switch (shape.kind) {
-    case ShapeToken::Kind::None:
-        pending.pending = false;
-        return;
+    case ShapeToken::Kind::None: pending.pending = false; return;
     case ShapeToken::Kind::Colour: {
         const QImage &source = (disabledType_ || panel.name == "MAIN") ? controlsMask_ : panel.mask;
         std::optional<QRegion> region =
@@ -185,21 +183,28 @@ struct EnableSection {
     SkinKind kind;
 };
 constexpr EnableSection kEnableSections[] = {
-    {"BUTTONINFO", false, SkinKind::Button},   {"TRACKBARINFO", false, SkinKind::Slider},
-    {"TEXTINFO", false, SkinKind::Text},       {"LISTINFO", false, SkinKind::List},
-    {"TIMEINFO", false, SkinKind::Time},       {"CALENDARINFO", false, SkinKind::Calendar},
-    {"RULERINFO", false, SkinKind::Ruler},     {"WHEELINFO", false, SkinKind::Wheel},
-    {"KNOBINFO", false, SkinKind::Wheel},      {"PROGRESSINFO", false, SkinKind::Progress},
-    {"ANIMATIONINFO", false, SkinKind::Animation}, {"EDITINFO", false, SkinKind::Edit},
-    {"IPINFO", false, SkinKind::Ip},           {"LISTBOXINFO", false, SkinKind::ListBox},
+    {"BUTTONINFO", false, SkinKind::Button},
+    {"TRACKBARINFO", false, SkinKind::Slider},
+    {"TEXTINFO", false, SkinKind::Text},
+    {"LISTINFO", false, SkinKind::List},
+    {"TIMEINFO", false, SkinKind::Time},
+    {"CALENDARINFO", false, SkinKind::Calendar},
+    {"RULERINFO", false, SkinKind::Ruler},
+    {"WHEELINFO", false, SkinKind::Wheel},
+    {"KNOBINFO", false, SkinKind::Wheel},
+    {"PROGRESSINFO", false, SkinKind::Progress},
+    {"ANIMATIONINFO", false, SkinKind::Animation},
+    {"EDITINFO", false, SkinKind::Edit},
+    {"IPINFO", false, SkinKind::Ip},
+    {"LISTBOXINFO", false, SkinKind::ListBox},
     {"PANELINFO", true, SkinKind::Button},
 };
 
 // The kinds the main window's refresh enables and disables, in its order
 // (panels follow); animations, edit fields and IP fields are left alone.
 constexpr SkinKind kRefreshedKinds[] = {
-    SkinKind::Button, SkinKind::Slider, SkinKind::Text,  SkinKind::Progress, SkinKind::List,
-    SkinKind::ListBox, SkinKind::Wheel, SkinKind::Time,  SkinKind::Ruler,    SkinKind::Calendar,
+    SkinKind::Button,  SkinKind::Slider, SkinKind::Text, SkinKind::Progress, SkinKind::List,
+    SkinKind::ListBox, SkinKind::Wheel,  SkinKind::Time, SkinKind::Ruler,    SkinKind::Calendar,
 };
 
 // The kinds whose shape, when they took one, is their area in the background;
@@ -269,7 +274,9 @@ std::vector<SkinControl *> CSkinDialog::AllControls() const {
 std::vector<CSkinDialogButton *> CSkinDialog::buttons() const { return ControlsOf<CSkinDialogButton>(); }
 std::vector<CSkinDialogSlider *> CSkinDialog::sliders() const { return ControlsOf<CSkinDialogSlider>(); }
 std::vector<CSkinDialogText *> CSkinDialog::texts() const { return ControlsOf<CSkinDialogText>(); }
-std::vector<CSkinDialogProgress *> CSkinDialog::progresses() const { return ControlsOf<CSkinDialogProgress>(); }
+std::vector<CSkinDialogProgress *> CSkinDialog::progresses() const {
+    return ControlsOf<CSkinDialogProgress>();
+}
 
 void CSkinDialog::SetRegionFromBitmap(const QImage &picture) {
     std::optional<QRegion> region = BitmapToRegion(picture, kWhite, 0, nullptr, 0, 0, false);
@@ -398,8 +405,8 @@ const std::string *CSkinDialog::NameAt(SkinKind kind, int index) const {
 
 // The classes of the kinds are not all known here: the lists keep each
 // control as its own class, so a finder only converts the pointer back.
-#define NW_SKIN_FINDER(Type, Finder, Kind)                                    \
-    Type *CSkinDialog::Finder(const std::string &name, bool required) {        \
+#define NW_SKIN_FINDER(Type, Finder, Kind)                                      \
+    Type *CSkinDialog::Finder(const std::string &name, bool required) {         \
         return static_cast<Type *>(FindObject(SkinKind::Kind, name, required)); \
     }
 NW_SKIN_FINDER(CSkinDialogButton, FindButton, Button)

@@ -105,8 +105,8 @@ public:
     // A push button made at run time on "MAIN" from a three-column picture, at
     // rect in window coordinates (a child of parent, the dialog by default);
     // the caller appends it with AppendButton.
-    CSkinDialogButton *AddSkinButton(const std::string &pictureFile, const std::string &name, const QRect &rect,
-                                     QWidget *parent = nullptr);
+    CSkinDialogButton *AddSkinButton(const std::string &pictureFile, const std::string &name,
+                                     const QRect &rect, QWidget *parent = nullptr);
     void AppendButton(CSkinDialogButton *button);
 
     void ClearControls();

@@ -208,7 +208,8 @@ void CSkinEdit::paintEvent(QPaintEvent *) {
         p.setPen(colour);
         // The text starts at the first boundary, where the caret stands before it.
         QRect textRect(s.positions.front(), s.top,
-                       std::max(1, s.positions.back() + EditModel::kGap / 2 - s.positions.front()), s.bottom - s.top);
+                       std::max(1, s.positions.back() + EditModel::kGap / 2 - s.positions.front()),
+                       s.bottom - s.top);
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
                    model_.Shown(s.text));
         if (model_.ipMode && i > 0) {

@@ -28,10 +28,10 @@ const char *SkinSectionName(SkinSection section) {
 
 const std::vector<SkinSection> &SkinSectionOrder() {
     static const std::vector<SkinSection> order = {
-        SkinSection::Panel, SkinSection::Button, SkinSection::Text, SkinSection::Trackbar,
-        SkinSection::Progress, SkinSection::List, SkinSection::Wheel, SkinSection::Knob,
-        SkinSection::Time, SkinSection::Ruler, SkinSection::Calendar, SkinSection::Animated,
-        SkinSection::Edit, SkinSection::Ip, SkinSection::ListBox,
+        SkinSection::Panel,    SkinSection::Button, SkinSection::Text,     SkinSection::Trackbar,
+        SkinSection::Progress, SkinSection::List,   SkinSection::Wheel,    SkinSection::Knob,
+        SkinSection::Time,     SkinSection::Ruler,  SkinSection::Calendar, SkinSection::Animated,
+        SkinSection::Edit,     SkinSection::Ip,     SkinSection::ListBox,
     };
     return order;
 }
@@ -51,7 +51,8 @@ QRect BoundedRect(int64_t x, int64_t y, int64_t w, int64_t h) {
     constexpr int64_t limit = kSkinCoordinateLimit;
     return QRect(static_cast<int>(std::clamp<int64_t>(x, -limit, limit)),
                  static_cast<int>(std::clamp<int64_t>(y, -limit, limit)),
-                 static_cast<int>(std::clamp<int64_t>(w, 0, limit)), static_cast<int>(std::clamp<int64_t>(h, 0, limit)));
+                 static_cast<int>(std::clamp<int64_t>(w, 0, limit)),
+                 static_cast<int>(std::clamp<int64_t>(h, 0, limit)));
 }
 
 QRect ReadSkinRect(SkinLine &line) {

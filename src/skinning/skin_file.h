@@ -18,8 +18,21 @@ namespace nw {
 
 // The control sections, in the order they are read (which fixes control ids).
 enum class SkinSection {
-    Panel, Button, Text, Trackbar, Progress, List, Wheel, Knob, Time, Ruler, Calendar, Animated,
-    Edit, Ip, ListBox,
+    Panel,
+    Button,
+    Text,
+    Trackbar,
+    Progress,
+    List,
+    Wheel,
+    Knob,
+    Time,
+    Ruler,
+    Calendar,
+    Animated,
+    Edit,
+    Ip,
+    ListBox,
 };
 const char *SkinSectionName(SkinSection section);
 // Every control section in reading order ([VIDEOINFO] is read between the

@@ -55,8 +55,8 @@ void CreateTime(SkinLoad &load, const std::string &text) {
     CSkinPanel *panel = load.Panel(line.panel);
     if (panel == nullptr) return;
     QRect windowRect = load.Place(*panel, line.rect, line.region);
-    auto *picker =
-        new CSkinTimeControl(&load.dialog(), &load.dialog(), windowRect, load.NextControlId(), line.datePicker);
+    auto *picker = new CSkinTimeControl(&load.dialog(), &load.dialog(), windowRect, load.NextControlId(),
+                                        line.datePicker);
     picker->panel = panel;
     SkinLoad::Looks looks = load.LooksOf(*panel, line.rect);
     picker->SetImages(looks.rect, looks.main, looks.over, looks.down, looks.disabled);
@@ -71,9 +71,9 @@ void CreateCalendar(SkinLoad &load, const std::string &text) {
     QRect windowRect = load.Place(*panel, line.rect, line.region);
     // An unknown title text: the calendar has none.
     CSkinDialogText *title = load.dialog().FindText(line.titleText, false);
-    auto *calendar = new CSkinCalendarControl(&load.dialog(), &load.dialog(), windowRect, line.rect,
-                                              load.NextControlId(), line.gridX, line.gridY, line.cellWidth,
-                                              line.cellHeight, title);
+    auto *calendar =
+        new CSkinCalendarControl(&load.dialog(), &load.dialog(), windowRect, line.rect, load.NextControlId(),
+                                 line.gridX, line.gridY, line.cellWidth, line.cellHeight, title);
     calendar->panel = panel;
     CalendarStyle style;
     style.fontSizeTenths = line.pointSizeTenths;

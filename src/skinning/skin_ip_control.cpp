@@ -55,7 +55,8 @@ CSkinIPControl::CSkinIPControl(QWidget *parent, const QRect &rect, int id) : QWi
         connect(edit, &QLineEdit::editingFinished, this, [this, i] { Bound(i); });
         edits_[static_cast<size_t>(i)] = edit;
     }
-    for (int i = 0; i + 1 < kParts; ++i) setTabOrder(edits_[static_cast<size_t>(i)], edits_[static_cast<size_t>(i + 1)]);
+    for (int i = 0; i + 1 < kParts; ++i)
+        setTabOrder(edits_[static_cast<size_t>(i)], edits_[static_cast<size_t>(i + 1)]);
     setGeometry(rect);
     LayOut();
     show();

@@ -30,7 +30,9 @@ CSkinDialogListBox::CSkinDialogListBox(CSkinDialog *dialog, QWidget *parent, con
 }
 
 int CSkinDialogListBox::AddString(const std::string &text) { return items_.Add(text); }
-int CSkinDialogListBox::InsertString(int index, const std::string &text) { return items_.Insert(index, text); }
+int CSkinDialogListBox::InsertString(int index, const std::string &text) {
+    return items_.Insert(index, text);
+}
 int CSkinDialogListBox::DeleteString(int index) { return items_.Delete(index); }
 void CSkinDialogListBox::ResetContent() { items_.Reset(); }
 int CSkinDialogListBox::GetCount() const { return items_.Count(); }

@@ -23,8 +23,8 @@ void CreateList(SkinLoad &load, const std::string &text) {
     CSkinPanel *panel = load.Panel(line.panel);
     if (panel == nullptr) return;
     QRect windowRect = load.Place(*panel, line.rect, line.region);
-    auto *combo =
-        new CSkinDialogCombo(&load.dialog(), &load.dialog(), windowRect, load.NextControlId(), line.itemHeight);
+    auto *combo = new CSkinDialogCombo(&load.dialog(), &load.dialog(), windowRect, load.NextControlId(),
+                                       line.itemHeight);
     combo->panel = panel;
     combo->itemFont = MakeSkinFont(line.face, line.bold, line.italic, line.cellHeight);
     combo->normalColour = ColourOf(line.colour);
@@ -32,8 +32,10 @@ void CreateList(SkinLoad &load, const std::string &text) {
     combo->textIndent = std::clamp(line.textIndent, -kSkinCoordinateLimit, kSkinCoordinateLimit);
     // The looks are cut from the selection field down.
     SkinLoad::Looks looks = load.LooksOf(*panel, line.rect);
-    QRect field(looks.rect.left(), looks.rect.top() + combo->fieldTop(), looks.rect.width(), looks.rect.height());
-    combo->SetImages(field, looks.rect, looks.main, looks.over, load.LoadPicture(line.overlay), looks.disabled);
+    QRect field(looks.rect.left(), looks.rect.top() + combo->fieldTop(), looks.rect.width(),
+                looks.rect.height());
+    combo->SetImages(field, looks.rect, looks.main, looks.over, load.LoadPicture(line.overlay),
+                     looks.disabled);
     combo->name = line.name;
     load.AddTool(*combo, line.tooltip, combo->controlId);
     load.Add(combo);

@@ -26,13 +26,15 @@ QRect SkinLoad::Place(const CSkinPanel &panel, const QRect &skinRect, const Shap
     return WindowRect(panel, skinRect);
 }
 
-bool SkinLoad::CutsFromDialog(const CSkinPanel &panel) const { return panel.name == "MAIN" || disabledType(); }
+bool SkinLoad::CutsFromDialog(const CSkinPanel &panel) const {
+    return panel.name == "MAIN" || disabledType();
+}
 
 SkinLoad::Looks SkinLoad::LooksOf(const CSkinPanel &panel, const QRect &rect) const {
     QRect skinRect = Sized(rect);
     if (CutsFromDialog(panel)) {
-        return Looks{WindowRect(panel, skinRect), dialog_.main_, dialog_.over_, dialog_.down_, dialog_.disabled_,
-                     dialog_.secondState_};
+        return Looks{WindowRect(panel, skinRect), dialog_.main_,       dialog_.over_, dialog_.down_,
+                     dialog_.disabled_,           dialog_.secondState_};
     }
     return Looks{skinRect, panel.main, panel.over, panel.down, panel.disabled, panel.secondState};
 }
@@ -45,7 +47,8 @@ void SkinLoad::Skip(const std::string &panelName) {
 
 void SkinLoad::AddPanel(std::unique_ptr<CSkinPanel> panel) {
     if (panel->hasShape()) {
-        for (const QRect &r : panel->shapeRects()) dialog_.windowRegion_ = dialog_.windowRegion_.subtracted(r);
+        for (const QRect &r : panel->shapeRects())
+            dialog_.windowRegion_ = dialog_.windowRegion_.subtracted(r);
     } else {
         dialog_.windowRegion_ = dialog_.windowRegion_.subtracted(panel->rect);
     }

@@ -37,7 +37,8 @@ void CSkinProgress::paintEvent(QPaintEvent *) {
     } else {
         w = w * value_ / maxValue_;
     }
-    if (w > 0 && h > 0) painter.drawImage(QPoint(0, 0), down, QRect(0, 0, static_cast<int>(w), static_cast<int>(h)));
+    if (w > 0 && h > 0)
+        painter.drawImage(QPoint(0, 0), down, QRect(0, 0, static_cast<int>(w), static_cast<int>(h)));
 }
 
 void CSkinProgress::mousePressEvent(QMouseEvent *event) {
@@ -61,10 +62,13 @@ void CSkinProgress::mouseReleaseEvent(QMouseEvent *event) {
     dragging_ = false;
 }
 
-void CSkinDialogProgress::SetImages(const QRect &rect, const QImage &backgroundSource, const QImage &fillSource) {
+void CSkinDialogProgress::SetImages(const QRect &rect, const QImage &backgroundSource,
+                                    const QImage &fillSource) {
     skinRect = rect;
-    CutBitmap(normal, backgroundSource, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
-    CutBitmap(down, fillSource, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    CutBitmap(normal, backgroundSource, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
+    CutBitmap(down, fillSource, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
     setFocusPolicy(Qt::ClickFocus);
     update();
 }

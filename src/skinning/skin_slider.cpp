@@ -45,7 +45,9 @@ QRect CSkinSlider::ReportedThumbRect() const {
     int extent = orientation() == Qt::Horizontal ? width() : height();
     int span = std::max(0, extent - 2 * half);
     long long range = static_cast<long long>(maximum()) - minimum();
-    int centre = half + (range > 0 ? static_cast<int>(span * (static_cast<long long>(value()) - minimum()) / range) : 0);
+    int centre =
+        half +
+        (range > 0 ? static_cast<int>(span * (static_cast<long long>(value()) - minimum()) / range) : 0);
     if (orientation() == Qt::Horizontal) return QRect(centre - half, 0, length, height());
     return QRect(0, centre - half, width(), length);
 }
@@ -138,12 +140,13 @@ CSkinDialogSlider::CSkinDialogSlider(CSkinDialog *dialog, QWidget *parent, const
 
 void CSkinDialogSlider::SetImages(const QRect &skinRect, const QImage &backgroundSource,
                                   const std::string &thumbPath, const std::string &pressedThumbPath) {
-    CutBitmap(background, backgroundSource, skinRect.left(), skinRect.top(), skinRect.left() + skinRect.width(),
-              skinRect.top() + skinRect.height());
+    CutBitmap(background, backgroundSource, skinRect.left(), skinRect.top(),
+              skinRect.left() + skinRect.width(), skinRect.top() + skinRect.height());
     LoadPictureFile(thumbPath, thumb);
     LoadPictureFile(pressedThumbPath, pressedThumb);
     thumbShape.clear();
-    if (std::optional<QRegion> shape = BitmapToRegion(thumb, kThumbKey, kThumbTolerance, nullptr, 0, 0, false)) {
+    if (std::optional<QRegion> shape =
+            BitmapToRegion(thumb, kThumbKey, kThumbTolerance, nullptr, 0, 0, false)) {
         thumbShape = RegionRects(*shape);
     }
     update();

@@ -88,7 +88,8 @@ void CSkinTextButton::paintEvent(QPaintEvent *) {
 
 void CSkinDialogText::SetImage(const QRect &rect, const QImage &source) {
     skinRect = rect;
-    CutBitmap(background, source, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    CutBitmap(background, source, rect.left(), rect.top(), rect.left() + rect.width(),
+              rect.top() + rect.height());
     update();
 }
 

@@ -28,13 +28,14 @@ void CWheelScroller::SetImages(const QRect &r, const QImage &normal, const QImag
     frames_.assign(kWheelFrameCount, QImage());
     const QImage *sources[kWheelFrameCount] = {&normal, &over, &down, &secondState};
     int right = r.left() + r.width(), bottom = r.top() + r.height();
-    for (int i = 0; i < kWheelFrameCount; ++i) CutBitmap(frames_[i], *sources[i], r.left(), r.top(), right, bottom);
+    for (int i = 0; i < kWheelFrameCount; ++i)
+        CutBitmap(frames_[i], *sources[i], r.left(), r.top(), right, bottom);
     CutBitmap(disabledFrame_, disabled, r.left(), r.top(), right, bottom);
     update();
 }
 
-void CWheelScroller::SetRotary(const std::string &picturePath, int frameCount, int restFrameFromOne, int centreX,
-                               int centreY, double degreesPerFrame, int periodMs) {
+void CWheelScroller::SetRotary(const std::string &picturePath, int frameCount, int restFrameFromOne,
+                               int centreX, int centreY, double degreesPerFrame, int periodMs) {
     KnobSettings s = BoundKnobSettings(frameCount, restFrameFromOne, degreesPerFrame, periodMs);
     centreX_ = centreX;
     centreY_ = centreY;

@@ -37,8 +37,8 @@ public:
                    const QImage &secondState, const QImage &disabled);
     // A knob: frames "<stem>1<.ext>" .. "<stem>N<.ext>" and "<stem>_disabled<.ext>"
     // of the picture path; the centre is in the knob's own coordinates.
-    void SetRotary(const std::string &picturePath, int frameCount, int restFrameFromOne, int centreX, int centreY,
-                   double degreesPerFrame, int periodMs);
+    void SetRotary(const std::string &picturePath, int frameCount, int restFrameFromOne, int centreX,
+                   int centreY, double degreesPerFrame, int periodMs);
     // Loads the frames; false when the file name has no extension.
     bool LoadFrames(const std::string &picturePath, int frameCount);
     void SetCallback(StepCallback callback) { callback_ = std::move(callback); }

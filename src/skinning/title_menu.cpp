@@ -92,7 +92,8 @@ void CTitleMenu::DrawItem(QPainter &painter, const QRect &rect) const {
     painter.setPen(ToColour(text_));
     painter.setFont(titleFont_);
     QRect textRect = rect.adjusted(kCheckMarkWidth + 8, 0, 0, 0);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(title_));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdString(title_));
     painter.restore();
 }
 
@@ -149,7 +150,8 @@ int CTitleMenu::FindItemById(int id) const {
     if (id == 0) return -1;
     QList<QAction *> all = actions();
     for (int i = 0; i < all.size(); ++i) {
-        if (all.at(i) != titleAction_ && !all.at(i)->isSeparator() && all.at(i)->data().toInt() == id) return i;
+        if (all.at(i) != titleAction_ && !all.at(i)->isSeparator() && all.at(i)->data().toInt() == id)
+            return i;
     }
     return -1;
 }
@@ -176,7 +178,8 @@ int CTitleMenu::Track(const QPoint &screenPoint) {
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
-MenuIdPool::MenuIdPool(int first, int count) : first_(first), used_(static_cast<size_t>(std::max(count, 0)), false) {}
+MenuIdPool::MenuIdPool(int first, int count)
+    : first_(first), used_(static_cast<size_t>(std::max(count, 0)), false) {}
 
 int MenuIdPool::Take() {
     for (size_t i = 0; i < used_.size(); ++i) {

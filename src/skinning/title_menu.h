@@ -95,7 +95,9 @@ public:
     int Take();
     // Frees an id of the range (others are ignored).
     void Give(int id);
-    bool Contains(int id) const { return id >= first_ && int64_t{id} - first_ < static_cast<int64_t>(used_.size()); }
+    bool Contains(int id) const {
+        return id >= first_ && int64_t{id} - first_ < static_cast<int64_t>(used_.size());
+    }
     int first() const { return first_; }
     int count() const { return static_cast<int>(used_.size()); }
 

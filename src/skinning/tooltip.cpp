@@ -22,10 +22,10 @@ constexpr ColourRef kInfoBackground = 0xE1FFFF;
 constexpr ColourRef kButtonShadow = 0x808080;
 
 TooltipPalette DefaultPalette() {
-    return {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080, 0xFF0000,
-            0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xC0C0C0, 0xFFFFFF, 0x000000, kInfoText,
-            kInfoBackground, kInfoBackground, kInfoBackground, 0xEE0000, 0x8B1A55, 0x0000FF, kButtonShadow,
-            kInfoText};
+    return {0x000000, 0x800000, 0x008000, 0x808000,      0x000080,        0x800080,        0x008080,
+            0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,      0x0000FF,        0xFF00FF,        0x00FFFF,
+            0xC0C0C0, 0xFFFFFF, 0x000000, kInfoText,     kInfoBackground, kInfoBackground, kInfoBackground,
+            0xEE0000, 0x8B1A55, 0x0000FF, kButtonShadow, kInfoText};
 }
 
 QColor ToColour(ColourRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
@@ -54,7 +54,8 @@ public:
     QSize PictureSize(const MarkupPicture &picture) const override {
         QImage image = Picture(picture);
         if (image.isNull()) return QSize();
-        return QSize(picture.cx > 0 ? picture.cx : image.width(), picture.cy > 0 ? picture.cy : image.height());
+        return QSize(picture.cx > 0 ? picture.cx : image.width(),
+                     picture.cy > 0 ? picture.cy : image.height());
     }
     QImage Picture(const MarkupPicture &picture) const { return pictures_ ? pictures_(picture) : QImage(); }
 
@@ -145,7 +146,8 @@ bool CPPTooltip::eventFilter(QObject *watched, QEvent *event) {
     } else if (owner_ != nullptr && watched == owner_.data() &&
                (event->type() == QEvent::Hide || event->type() == QEvent::WindowDeactivate)) {
         Hide();
-    } else if (owner_ != nullptr && watched == owner_->window() && event->type() == QEvent::WindowDeactivate) {
+    } else if (owner_ != nullptr && watched == owner_->window() &&
+               event->type() == QEvent::WindowDeactivate) {
         Hide();
     }
     return false;
@@ -157,9 +159,7 @@ void CPPTooltip::RelayEvent(QEvent *event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::KeyPress:
-        Hide();
-        return;
+    case QEvent::KeyPress: Hide(); return;
     case QEvent::MouseMove: {
         const QPoint point = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         if (point == lastPoint_) return;
@@ -172,8 +172,10 @@ void CPPTooltip::RelayEvent(QEvent *event) {
         } else if (found >= 0) {
             // The tool whose tip was shown.
             if (!isVisible() || !(current_.behaviour & kTipKeepInside)) {
-                if (current_.behaviour & kTipShowAgain) Pend(found);
-                else Hide();
+                if (current_.behaviour & kTipShowAgain)
+                    Pend(found);
+                else
+                    Hide();
             }
         } else if (!(PointerOverTip() && (current_.behaviour & kTipKeepInside))) {
             Hide();
@@ -182,8 +184,7 @@ void CPPTooltip::RelayEvent(QEvent *event) {
         }
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -236,9 +237,12 @@ void CPPTooltip::Hide() {
 }
 
 void CPPTooltip::timerEvent(QTimerEvent *event) {
-    if (event->timerId() == showTimer_.timerId()) OnShowTimer();
-    else if (event->timerId() == autoPopTimer_.timerId()) OnAutoPopTimer();
-    else QWidget::timerEvent(event);
+    if (event->timerId() == showTimer_.timerId())
+        OnShowTimer();
+    else if (event->timerId() == autoPopTimer_.timerId())
+        OnAutoPopTimer();
+    else
+        QWidget::timerEvent(event);
 }
 
 void CPPTooltip::OnShowTimer() {
@@ -270,7 +274,8 @@ void CPPTooltip::ShowAt(QPoint point) {
     QtMarkupMetrics metrics(font_, pictures_);
     textSize_ = current_.text.empty() ? QSize() : MeasureMarkup(current_.text, metrics, palette_).size;
     const QSize iconSize = hasIcon ? current_.icon.size() : QSize();
-    const QSize size = TooltipSizeFor(textSize_, iconSize, hasIcon, !current_.text.empty(), current_.styles, sizes_);
+    const QSize size =
+        TooltipSizeFor(textSize_, iconSize, hasIcon, !current_.text.empty(), current_.styles, sizes_);
     QSize screen(1 << 16, 1 << 16);
     if (QScreen *primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
     int direction = current_.direction;
@@ -354,15 +359,19 @@ void CPPTooltip::paintEvent(QPaintEvent *) {
     if (!current_.icon.isNull()) {
         const QSize icon = current_.icon.size();
         int y = area.top();
-        if (styles & kTipIconCentred) y = area.top() + (area.height() - icon.height()) / 2;
-        else if (styles & kTipIconBottom) y = area.top() + area.height() - icon.height();
+        if (styles & kTipIconCentred)
+            y = area.top() + (area.height() - icon.height()) / 2;
+        else if (styles & kTipIconBottom)
+            y = area.top() + area.height() - icon.height();
         painter.drawImage(area.left(), y, current_.icon);
         textLeft = area.left() + icon.width() + sizes_[kMarginWidth];
     }
     if (current_.text.empty()) return;
     int textTop = area.top();
-    if (styles & kTipTextCentred) textTop = area.top() + (area.height() - textSize_.height()) / 2;
-    else if (styles & kTipTextBottom) textTop = area.top() + area.height() - textSize_.height();
+    if (styles & kTipTextCentred)
+        textTop = area.top() + (area.height() - textSize_.height()) / 2;
+    else if (styles & kTipTextBottom)
+        textTop = area.top() + area.height() - textSize_.height();
     QtMarkupMetrics metrics(font_, pictures_);
     const QRect textArea(textLeft, textTop, std::max(area.right() + 1 - textLeft, 0), textSize_.height());
     const MarkupLayout layout = LayoutMarkup(current_.text, metrics, palette_, textArea);
@@ -376,9 +385,7 @@ void CPPTooltip::paintEvent(QPaintEvent *) {
             painter.drawText(item.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                              QString::fromStdString(item.text));
             break;
-        case MarkupItem::Kind::Rule:
-            painter.fillRect(item.rect, ToColour(item.colour));
-            break;
+        case MarkupItem::Kind::Rule: painter.fillRect(item.rect, ToColour(item.colour)); break;
         case MarkupItem::Kind::Picture: {
             QImage image = metrics.Picture(item.picture);
             if (image.isNull()) break;
@@ -445,8 +452,10 @@ void CPPTooltip::SetGradientColors(ColourRef begin, ColourRef middle, ColourRef 
 }
 
 void CPPTooltip::SetDelayTime(int kind, int milliseconds) {
-    if (kind == kDelayInitial) initialDelay_ = std::max(milliseconds, 0);
-    else if (kind == kDelayAutoPop) autoPopTime_ = std::max(milliseconds, 0);
+    if (kind == kDelayInitial)
+        initialDelay_ = std::max(milliseconds, 0);
+    else if (kind == kDelayAutoPop)
+        autoPopTime_ = std::max(milliseconds, 0);
 }
 
 void CPPTooltip::SetColor(int index, ColourRef colour) {

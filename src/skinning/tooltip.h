@@ -54,7 +54,8 @@ public:
     QWidget *owner() const { return owner_; }
 
     void AddTool(QWidget *window, const std::string &text, const QRect *rect, uint32_t id);
-    void UpdateTool(QWidget *window, uint32_t id, const std::string &text, const QRect &rect, const QImage &icon);
+    void UpdateTool(QWidget *window, uint32_t id, const std::string &text, const QRect &rect,
+                    const QImage &icon);
     void DeactivateAreaTools();
     // Every relayed event of the owner's windows comes here.
     void RelayEvent(QEvent *event);
@@ -96,7 +97,9 @@ public:
     // Where the pointer is (the platform's cursor unless replaced).
     void SetCursorSource(std::function<QPoint()> source) { cursor_ = std::move(source); }
     // The pictures of icon= and bmp= tags (none unless given).
-    void SetPictureSource(std::function<QImage(const MarkupPicture &)> source) { pictures_ = std::move(source); }
+    void SetPictureSource(std::function<QImage(const MarkupPicture &)> source) {
+        pictures_ = std::move(source);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,7 +6,8 @@
 
 namespace nw {
 
-QSize TooltipSizeFor(QSize textSize, QSize iconSize, bool hasIcon, bool hasText, int styles, const TooltipSizes &sizes) {
+QSize TooltipSizeFor(QSize textSize, QSize iconSize, bool hasIcon, bool hasText, int styles,
+                     const TooltipSizes &sizes) {
     int64_t w = int64_t{textSize.width()} + 2 * int64_t{sizes[kMarginWidth]};
     if (hasIcon) w += iconSize.width();
     if (hasIcon && hasText) w += sizes[kMarginWidth];
@@ -17,10 +18,12 @@ QSize TooltipSizeFor(QSize textSize, QSize iconSize, bool hasIcon, bool hasText,
         h += sizes[kShadowHeight];
     }
     constexpr int64_t kMax = 1 << 16;
-    return QSize(static_cast<int>(std::clamp<int64_t>(w, 0, kMax)), static_cast<int>(std::clamp<int64_t>(h, 0, kMax)));
+    return QSize(static_cast<int>(std::clamp<int64_t>(w, 0, kMax)),
+                 static_cast<int>(std::clamp<int64_t>(h, 0, kMax)));
 }
 
-QRect PlaceTooltip(QPoint point, QSize size, int &direction, int styles, const TooltipSizes &sizes, QSize screenSize) {
+QRect PlaceTooltip(QPoint point, QSize size, int &direction, int styles, const TooltipSizes &sizes,
+                   QSize screenSize) {
     const int w = size.width(), h = size.height();
     const int sw = screenSize.width(), sh = screenSize.height();
     const int offset = sizes[kAnchorOffset];

@@ -12,8 +12,18 @@ namespace nw {
 
 // The tooltip's sizes by index.
 enum TooltipSize {
-    kCornerWidth, kCornerHeight, kMarginWidth, kMarginHeight, kShadowWidth, kShadowHeight,
-    kAnchorWidth, kAnchorHeight, kAnchorOffset, kBorderWidth, kBorderHeight, kTooltipSizeCount
+    kCornerWidth,
+    kCornerHeight,
+    kMarginWidth,
+    kMarginHeight,
+    kShadowWidth,
+    kShadowHeight,
+    kAnchorWidth,
+    kAnchorHeight,
+    kAnchorOffset,
+    kBorderWidth,
+    kBorderHeight,
+    kTooltipSizeCount
 };
 using TooltipSizes = std::array<int, kTooltipSizeCount>;
 inline constexpr TooltipSizes kBalloonSizes = {16, 16, 12, 12, 4, 4, 12, 16, 16, 1, 1};
@@ -30,11 +40,13 @@ inline constexpr int kTipShowAgain = 0x1, kTipKeepInside = 0x4, kTipNoPopOverTip
 inline constexpr int kAboveLeft = 0, kAboveRight = 1, kBelowLeft = 2, kBelowRight = 3;
 
 // The balloon's size (W, H) for a text of textSize and an icon of iconSize.
-QSize TooltipSizeFor(QSize textSize, QSize iconSize, bool hasIcon, bool hasText, int styles, const TooltipSizes &sizes);
+QSize TooltipSizeFor(QSize textSize, QSize iconSize, bool hasIcon, bool hasText, int styles,
+                     const TooltipSizes &sizes);
 
 // The balloon's rectangle (W x H) on a screen of screenSize for the point;
 // direction is mirrored where the balloon would leave the screen.
-QRect PlaceTooltip(QPoint point, QSize size, int &direction, int styles, const TooltipSizes &sizes, QSize screenSize);
+QRect PlaceTooltip(QPoint point, QSize size, int &direction, int styles, const TooltipSizes &sizes,
+                   QSize screenSize);
 
 struct TooltipShape {
     QRegion body;    // the balloon with its anchor

@@ -159,7 +159,8 @@ private:
         return 0;
     }
     int MeasuredHeight() const {
-        if (measured_ != nullptr && line_ < measured_->lineHeights.size()) return measured_->lineHeights[line_];
+        if (measured_ != nullptr && line_ < measured_->lineHeights.size())
+            return measured_->lineHeights[line_];
         return baseHeight_;
     }
 
@@ -169,9 +170,12 @@ private:
         lineStarted_ = true;
         if (!draw_) return;
         const int64_t width = MeasuredWidth();
-        if (align_ == Align::Centre) pen_ = left_ + (right_ - left_ - width) / 2;
-        else if (align_ == Align::Right) pen_ = right_ - width;
-        else pen_ = left_;
+        if (align_ == Align::Centre)
+            pen_ = left_ + (right_ - left_ - width) / 2;
+        else if (align_ == Align::Right)
+            pen_ = right_ - width;
+        else
+            pen_ = left_;
     }
 
     void Advance(int64_t by) { pen_ = std::min(pen_ + std::max<int64_t>(by, 0), left_ + kMaxExtent); }
@@ -320,7 +324,8 @@ private:
             if (const std::string *cy = tag.Attribute("cy")) {
                 picture.cy = static_cast<int>(std::min<uint32_t>(MarkupNumber(*cy), kMarkupMaxPicture));
             }
-            if (const std::string *mask = tag.Attribute("mask"); mask != nullptr && picture.kind == MarkupPicture::Kind::Bitmap) {
+            if (const std::string *mask = tag.Attribute("mask");
+                mask != nullptr && picture.kind == MarkupPicture::Kind::Bitmap) {
                 picture.masked = true;
                 picture.maskColour = mask->empty() ? 0xFF00FF : (MarkupNumber(*mask) & 0xFFFFFF);
             }
@@ -364,22 +369,27 @@ uint32_t MarkupNumber(const std::string &value) {
     for (; i < value.size(); ++i) {
         const char c = value[i];
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
         if (digit >= base) break;
         n = std::min<uint64_t>(n * base + digit, UINT32_MAX);
     }
     return static_cast<uint32_t>(n);
 }
 
-MarkupLayout MeasureMarkup(const std::string &text, const MarkupMetrics &metrics, const TooltipPalette &palette) {
+MarkupLayout MeasureMarkup(const std::string &text, const MarkupMetrics &metrics,
+                           const TooltipPalette &palette) {
     return Engine(text, metrics, palette, false, QRect(), nullptr).Run();
 }
 
-MarkupLayout LayoutMarkup(const std::string &text, const MarkupMetrics &metrics, const TooltipPalette &palette,
-                          const QRect &area) {
+MarkupLayout LayoutMarkup(const std::string &text, const MarkupMetrics &metrics,
+                          const TooltipPalette &palette, const QRect &area) {
     MarkupLayout measured = MeasureMarkup(text, metrics, palette);
     MarkupLayout drawn = Engine(text, metrics, palette, true, area, &measured).Run();
     drawn.lineWidths = measured.lineWidths;

@@ -34,8 +34,8 @@ struct MarkupPicture {
     enum class Kind { Icon, Bitmap };
     Kind kind = Kind::Icon;
     uint32_t id = 0;
-    int cx = 0, cy = 0;      // 0: the picture's own size
-    bool masked = false;     // bitmaps: pixels of maskColour are clear
+    int cx = 0, cy = 0;   // 0: the picture's own size
+    bool masked = false;  // bitmaps: pixels of maskColour are clear
     ColourRef maskColour = 0xFF00FF;
 };
 
@@ -65,22 +65,23 @@ struct MarkupItem {
 
 struct MarkupLayout {
     std::vector<int> lineWidths, lineHeights;
-    QSize size;  // the widest line and the total height
+    QSize size;                     // the widest line and the total height
     std::vector<MarkupItem> items;  // in the draw pass only
 };
 
 // Bounds on what a text may ask for.
-inline constexpr int kMarkupMaxRepeat = 100;     // br=N and t=N
-inline constexpr int kMarkupMaxRule = 4096;      // hr=N pixels
-inline constexpr int kMarkupMaxPicture = 1024;   // cx, cy
+inline constexpr int kMarkupMaxRepeat = 100;    // br=N and t=N
+inline constexpr int kMarkupMaxRule = 4096;     // hr=N pixels
+inline constexpr int kMarkupMaxPicture = 1024;  // cx, cy
 inline constexpr int kMarkupMaxHeight = 1 << 20;
 
 // The measure pass: the lines' widths and heights and the text's size.
-MarkupLayout MeasureMarkup(const std::string &text, const MarkupMetrics &metrics, const TooltipPalette &palette);
+MarkupLayout MeasureMarkup(const std::string &text, const MarkupMetrics &metrics,
+                           const TooltipPalette &palette);
 // The draw pass into an area (its left and right edges align the lines),
 // with the line measures of the measure pass.
-MarkupLayout LayoutMarkup(const std::string &text, const MarkupMetrics &metrics, const TooltipPalette &palette,
-                          const QRect &area);
+MarkupLayout LayoutMarkup(const std::string &text, const MarkupMetrics &metrics,
+                          const TooltipPalette &palette, const QRect &area);
 
 // A tag value as a C unsigned number: decimal, hexadecimal after "0x", octal
 // after a leading 0; digits that do not belong end it. Saturates at 2^32 - 1.

@@ -19,15 +19,15 @@
 #include "app/logon_dialog.h"
 #include "app/viewer_dlg.h"
 #include "audio/fake_sound_backend.h"
+#include "connection/camera_display.h"
 #include "fake_dvr/dvr_profile.h"
 #include "fake_dvr/fake_dvr.h"
-#include "skinning/recording_message_boxes.h"
-#include "skinning/skin_button.h"
-#include "skinning/skin_combo.h"
-#include "connection/camera_display.h"
 #include "recordings/movie_reader.h"
 #include "recordings/playback_fixtures.h"
 #include "recordings/playback_source.h"
+#include "skinning/recording_message_boxes.h"
+#include "skinning/skin_button.h"
+#include "skinning/skin_combo.h"
 #include "support/scratch_dir.h"
 #include "support/test_helpers.h"
 
@@ -65,8 +65,9 @@ class ConnectRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char *binary = std::getenv("NW_BINARY_DIR");
-        const fs::path build = binary != nullptr ? fs::path(binary)
-                                                 : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+        const fs::path build = binary != nullptr
+                                   ? fs::path(binary)
+                                   : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
         const fs::path run = build / "run";
         ASSERT_TRUE(fs::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
         fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
@@ -120,8 +121,8 @@ protected:
     void Click(QWidget *w) {
         ASSERT_NE(w, nullptr);
         const QPoint at = w->rect().center();
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &move);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     }
@@ -143,7 +144,8 @@ protected:
     // Connect, then the logon prompt filled in and confirmed.
     void ConnectCurrent(CViewerDlg &window) {
         Click(window.boundButton("BUTTON_CONNECT"));
-        ASSERT_TRUE(WaitFor([&] { return window.logonDialog() != nullptr && window.logonDialog()->isVisible(); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return window.logonDialog() != nullptr && window.logonDialog()->isVisible(); }));
         CLogonDlg *logon = window.logonDialog();
         EXPECT_EQ(logon->windowTitle().toStdString(), "Logon to lab");
         EXPECT_EQ(logon->userField()->text().toStdString(), "admin");
@@ -179,7 +181,7 @@ protected:
     RecordingMessageBoxes boxes_;
     nwtest::DvrProfile profile_;
     std::unique_ptr<nwtest::FakeDvr> dvr_;
-    YesNoPrompt *prompt_ = nullptr;      // none: the window's own
+    YesNoPrompt *prompt_ = nullptr;     // none: the window's own
     std::atomic<int> frames_{3};        // what each connection sends
     std::atomic<int> framePauseMs_{0};  // and the pause after each frame
 };
@@ -225,7 +227,8 @@ TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
     // Disconnect the current pane: its session says goodbye and ends.
     Click(window->pane(6));
     Click(window->boundButton("BUTTON_DISCONNECT"));
-    ASSERT_TRUE(WaitFor([&] { return !window->pane(6)->connected() && window->pane(6)->display() == nullptr; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !window->pane(6)->connected() && window->pane(6)->display() == nullptr; }));
     EXPECT_EQ(window->paneFlags().sessionActive[6].load(), 0);
     EXPECT_TRUE(window->pane(5)->connected());
     // The DVR sees the close a moment after the pane is idle.

@@ -59,7 +59,8 @@ TEST(ControlRefresh, FlagsFollowTheDisplay) {
     std::vector<int> set;
     for (int i = 0; i < kControlFlagCount; ++i)
         if (f[i]) set.push_back(i);
-    EXPECT_EQ(set, (std::vector<int>{0, 3, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 24, 25, 28, 29, 30, 31, 40, 48, 70}));
+    EXPECT_EQ(
+        set, (std::vector<int>{0, 3, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 24, 25, 28, 29, 30, 31, 40, 48, 70}));
 
     // Playback of the server's recordings, and of this client's own.
     d.mode = 1;
@@ -86,8 +87,9 @@ TEST(ControlRefresh, RightsFlagByVersions) {
         int loginState;
         int flag;
     } cases[] = {
-        {4005001, 4004011, 0, 1}, {4005001, 4005000, 0, 0}, {4005001, 4004999, 0, 1}, {4005001, 4004010, 0, 0},
-        {4005001, 4005001, 0, 1}, {4005000, 4005001, 0, 0}, {4000005, 4000005, 2, 1},
+        {4005001, 4004011, 0, 1}, {4005001, 4005000, 0, 0}, {4005001, 4004999, 0, 1},
+        {4005001, 4004010, 0, 0}, {4005001, 4005001, 0, 1}, {4005000, 4005001, 0, 0},
+        {4000005, 4000005, 2, 1},
     };
     for (const auto &c : cases) {
         CameraDisplay d;
@@ -103,7 +105,7 @@ TEST(ControlRefresh, QualityBarPositions) {
     const struct {
         int h, v, q, position;
     } cases[] = {{1, 2, 35, 5}, {2, 4, 30, 0}, {1, 1, 101, 10}, {2, 4, 40, 1},
-                 {4, 4, 30, 0}, {1, 1, 25, 7},  {2, 2, 45, 3},   {1, 2, 51, 7}};
+                 {4, 4, 30, 0}, {1, 1, 25, 7}, {2, 2, 45, 3},   {1, 2, 51, 7}};
     for (const auto &c : cases) EXPECT_EQ(QualityBarPosition(c.h, c.v, c.q), c.position) << c.h << c.v << c.q;
 }
 
@@ -112,13 +114,10 @@ TEST(ControlRefresh, FrameRateControlsForAnInterval) {
         float interval;
         FpsControls shown;
     } cases[] = {
-        {200.0f, {166, 11, "   5 fps"}},
-        {2000.0f, {16, 0, "0.5 fps"}},  // the bar does not go below 0
-        {100.0f, {333, 28, " 10 fps"}},
-        {1000.0f / 9.4f, {313, 26, "   9 fps"}},
+        {200.0f, {166, 11, "   5 fps"}}, {2000.0f, {16, 0, "0.5 fps"}},  // the bar does not go below 0
+        {100.0f, {333, 28, " 10 fps"}},  {1000.0f / 9.4f, {313, 26, "   9 fps"}},
         {-1.0f, {1000, 100, ""}},  // no limit
-        {0.0f, {1000, 100, ""}},
-        {1.0f, {1000, 100, " 1000 fps"}},
+        {0.0f, {1000, 100, ""}},         {1.0f, {1000, 100, " 1000 fps"}},
     };
     for (const auto &c : cases) EXPECT_EQ(FpsControlsForInterval(c.interval), c.shown) << c.interval;
 
@@ -138,9 +137,10 @@ TEST(ControlRefresh, FrameRateControlsForAnInterval) {
 }
 
 TEST(ControlRefresh, AudioAndCameraLists) {
-    EXPECT_EQ(AudioListLines(3, false), (Lines{"No Audio", "Audio Ch 0", "Audio Ch 1", "Audio Ch 2", "Send Audio"}));
-    EXPECT_EQ(AudioListLines(4, false),
-              (Lines{"No Audio", "Audio0 Left", "Audio0 Right", "Audio1 Left", "Audio1 Right", "Send Audio"}));
+    EXPECT_EQ(AudioListLines(3, false),
+              (Lines{"No Audio", "Audio Ch 0", "Audio Ch 1", "Audio Ch 2", "Send Audio"}));
+    EXPECT_EQ(AudioListLines(4, false), (Lines{"No Audio", "Audio0 Left", "Audio0 Right", "Audio1 Left",
+                                               "Audio1 Right", "Send Audio"}));
     EXPECT_EQ(AudioListLines(1, true), (Lines{"No Audio", "Audio Ch 0"}));
     EXPECT_EQ(AudioListLines(0, false), (Lines{"No Audio", "Send Audio"}));
     EXPECT_EQ(AudioListLines(-7, false), (Lines{"No Audio", "Send Audio"}));
@@ -198,9 +198,7 @@ TEST(ControlRefresh, ConnectionLabelQualityButtonsAndDewarp) {
     EXPECT_EQ(v.qualityButton, 2);  // high
     EXPECT_EQ(v.qualityPosition, 5);
 
-    const struct {
-        int h, v, button;
-    } buttons[] = {{1, 1, 3}, {1, 2, 2}, {2, 2, 1}, {2, 4, 0}, {4, 4, -1}};
+    const struct { int h, v, button; } buttons[] = {{1, 1, 3}, {1, 2, 2}, {2, 2, 1}, {2, 4, 0}, {4, 4, -1}};
     for (const auto &b : buttons) {
         d.hDivisor = b.h;
         d.vDivisor = b.v;

@@ -28,7 +28,8 @@ TEST(MainWindowCommands, FastForwardAndRewindStepTheSpeed) {
     // Turning round starts again from three times normal.
     const struct {
         double from, ff, rew;
-    } cases[] = {{0.0, 3.0, -3.0}, {1.0, 3.0, -3.0}, {1.5, 4.55, -3.0}, {-3.0, 3.0, -6.5}, {-0.5, 3.0, -3.25}};
+    } cases[] = {
+        {0.0, 3.0, -3.0}, {1.0, 3.0, -3.0}, {1.5, 4.55, -3.0}, {-3.0, 3.0, -6.5}, {-0.5, 3.0, -3.25}};
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(NextFastForwardSpeed(c.from), c.ff) << c.from;
         EXPECT_DOUBLE_EQ(NextRewindSpeed(c.from), c.rew) << c.from;
@@ -43,7 +44,8 @@ TEST(MainWindowCommands, PlayPauseAndQualityButtonsSendTheirCommands) {
     d.playMode = 1;
     PressPause(d, send);
     PressPlay(d, send);
-    for (QualityButton b : {QualityButton::Low, QualityButton::Medium, QualityButton::High, QualityButton::Best})
+    for (QualityButton b :
+         {QualityButton::Low, QualityButton::Medium, QualityButton::High, QualityButton::Best})
         PressQuality(d, b, send);
     EXPECT_EQ(send.sent, (Lines{"playMode 1", "playMode 0", "playMode 0", "speed 1", "quality 2 4 50",
                                 "quality 2 2 40", "quality 1 2 35", "quality 1 1 30"}));
@@ -65,7 +67,8 @@ TEST(MainWindowCommands, CameraButtonsWithAndWithoutSwitching) {
         Lines sent;
     } clicks[] = {
         {0, 2, 0, {"select 2"}},
-        {0b0101, 1, 0b0111, {"wait"}},  // switching on: only the mask changes, nothing is sent
+        {0b0101, 1, 0b0111, {"wait"}},  // switching on: only the mask changes,
+                                        // nothing is sent
         {0b0101, 0, 0b0100, {"wait"}},
         {0b0001, 0, 0, {"wait"}},
         {0, 4, 0, {}},  // no such button
@@ -119,9 +122,9 @@ TEST(MainWindowCommands, FpsLevelBarAsksForARateOrADialUpQuality) {
         std::optional<int> quality;
         std::optional<float> fps;
     } cases[] = {
-        {100, true, 10, std::nullopt}, {0, true, 100, std::nullopt}, {50, true, 55, std::nullopt},
-        {11, false, std::nullopt, 4.8f},  // the refresh shows 5 fps as 11
-        {95, false, std::nullopt, 30.0f}, {0, false, std::nullopt, 1.5f},
+        {100, true, 10, std::nullopt},     {0, true, 100, std::nullopt},
+        {50, true, 55, std::nullopt},      {11, false, std::nullopt, 4.8f},  // the refresh shows 5 fps as 11
+        {95, false, std::nullopt, 30.0f},  {0, false, std::nullopt, 1.5f},
         {250, false, std::nullopt, 31.5f},  // kept to the bar's 0..100
     };
     for (const auto &c : cases) {
@@ -139,7 +142,7 @@ TEST(MainWindowCommands, AudioListLinesChooseListenOrTalk) {
         int line, sources;
         std::optional<int> listen;
         bool talk;
-    } cases[] = {{0, 3, std::nullopt, false}, {1, 3, 0, false}, {3, 3, 2, false},
+    } cases[] = {{0, 3, std::nullopt, false}, {1, 3, 0, false},           {3, 3, 2, false},
                  {4, 3, std::nullopt, true},  {1, 0, std::nullopt, true}, {0, 0, std::nullopt, false}};
     for (const auto &c : cases) {
         const AudioLineAction a = AudioLineChosen(c.line, c.sources);
@@ -157,12 +160,11 @@ TEST(MainWindowCommands, WheelGoesToTheFirstPaneHoldingThePointElseTheRuler) {
         WheelTarget::Kind kind;
         int pane, rx, ry;
     } cases[] = {
-        {10, 10, WheelTarget::Kind::Pane, 0, 0, 0},    // top-left edge
-        {110, 90, WheelTarget::Kind::Pane, 0, 0, 0},   // bottom-right edge still in
-        {111, 90, WheelTarget::Kind::Pane, 1, 0, 0},   // past pane 0, inside pane 1
-        {80, 60, WheelTarget::Kind::Pane, 0, 0, 0},    // both: index order
-        {5, 320, WheelTarget::Kind::Ruler, -1, 5, 20},
-        {500, 500, WheelTarget::Kind::None, -1, 0, 0},
+        {10, 10, WheelTarget::Kind::Pane, 0, 0, 0},   // top-left edge
+        {110, 90, WheelTarget::Kind::Pane, 0, 0, 0},  // bottom-right edge still in
+        {111, 90, WheelTarget::Kind::Pane, 1, 0, 0},  // past pane 0, inside pane 1
+        {80, 60, WheelTarget::Kind::Pane, 0, 0, 0},   // both: index order
+        {5, 320, WheelTarget::Kind::Ruler, -1, 5, 20}, {500, 500, WheelTarget::Kind::None, -1, 0, 0},
     };
     for (const auto &c : cases) {
         const WheelTarget t = RouteWheel(panes, ruler, c.x, c.y);
@@ -197,7 +199,8 @@ TEST(MainWindowCommands, MotionSwitchesAndSwitchTimes) {
         bool sound, show;
         int showing;
         Lines sent;
-    } sounds[] = {{true, false, 0, {"C 28"}}, {true, true, 1, {}}, {false, false, 1, {"C 27"}}, {false, true, 1, {}}};
+    } sounds[] = {
+        {true, false, 0, {"C 28"}}, {true, true, 1, {}}, {false, false, 1, {"C 27"}}, {false, true, 1, {}}};
     for (const auto &c : sounds) {
         CameraDisplay d;
         RecordingSender send;

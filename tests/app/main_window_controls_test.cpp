@@ -104,7 +104,8 @@ TEST_F(MainWindowControlsTest, ButtonsSlidersAndBarsActOnTheCurrentDisplay) {
     for (const char *b : {"BUTTON_FASTFORWARD", "BUTTON_FASTFORWARD", "BUTTON_QUAL_BEST", "BUTTON_PAUSE",
                           "BUTTON_CHAN2", "BUTTON_CHAN_SWITCH", "BUTTON_CHAN3"})
         window_->OnButtonClicked(b);
-    EXPECT_EQ(send_.sent, (Lines{"speed 3", "speed 6.5", "quality 1 1 30", "playMode 1", "select 1", "wait", "wait"}));
+    EXPECT_EQ(send_.sent,
+              (Lines{"speed 3", "speed 6.5", "quality 1 1 30", "playMode 1", "select 1", "wait", "wait"}));
     EXPECT_EQ(display_.channelInfoB, 0b1011);
     EXPECT_TRUE(window_->boundButton("BUTTON_QUAL_BEST")->IsChecked());
     EXPECT_FALSE(window_->boundButton("BUTTON_QUAL_LOW")->IsChecked());

@@ -10,13 +10,12 @@
 #include <memory>
 
 #include "app/viewer_dlg.h"
-#include "connection/server_list.h"
 #include "audio/fake_sound_backend.h"
+#include "connection/server_list.h"
 #include "skinning/recording_message_boxes.h"
 #include "support/scratch_dir.h"
 
 namespace nw {
-
 
 class NoModes : public DisplayModeDriver {
 public:
@@ -45,10 +44,12 @@ protected:
     void SetUp() override {
         // The build's run folder: beside the tests' folder of the build.
         const char *binary = std::getenv("NW_BINARY_DIR");
-        const std::filesystem::path build = binary != nullptr ? std::filesystem::path(binary)
-                                                 : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+        const std::filesystem::path build =
+            binary != nullptr ? std::filesystem::path(binary)
+                              : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
         const std::filesystem::path run = build / "run";
-        ASSERT_TRUE(std::filesystem::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
+        ASSERT_TRUE(std::filesystem::exists(run / "skin" / "main1024" / "main.jpg"))
+            << "the default skin is not built";
         std::filesystem::create_directory_symlink(run / "skin", dir_.path() / "skin");
         std::filesystem::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");
         folders_.startFolder = dir_.path().string();

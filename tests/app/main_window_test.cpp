@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/video_panels_file.h"
+#include "app/main_window_fixture.h"
 #include "app/main_window_sound.h"
-#include "audio/fake_sound_backend.h"
+#include "app/video_panels_file.h"
 #include "app/viewer_dlg.h"
+#include "audio/fake_sound_backend.h"
 #include "display/surface.h"
 #include "skinning/recording_message_boxes.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_wheel.h"
 #include "support/scratch_dir.h"
-#include "app/main_window_fixture.h"
 
 namespace nw {
 namespace {
@@ -31,8 +31,16 @@ TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
         QSize size;
         QRect firstPane, lastPane;
     } cases[] = {
-        {{1024, 768, 24}, 0, {1024, 768}, {6, 36, 154, 115}, {6 + 3 + 3 * 616 / 4, 36 + 3 + 3 * 460 / 4, 154, 115}},
-        {{1920, 1080, 24}, 1, {1920, 1080}, {6, 36, 360, 204}, {6 + 3 + 3 * 1440 / 4, 36 + 3 + 3 * 816 / 4, 360, 204}},
+        {{1024, 768, 24},
+         0,
+         {1024, 768},
+         {6, 36, 154, 115},
+         {6 + 3 + 3 * 616 / 4, 36 + 3 + 3 * 460 / 4, 154, 115}},
+        {{1920, 1080, 24},
+         1,
+         {1920, 1080},
+         {6, 36, 360, 204},
+         {6 + 3 + 3 * 1440 / 4, 36 + 3 + 3 * 816 / 4, 360, 204}},
     };
     for (const Case &c : cases) {
         auto window = Start(c.screen);
@@ -61,7 +69,8 @@ TEST_F(MainWindowTest, ComesUpFromTheDefaultSkinOnBothScreenSizes) {
         for (const char *name : {"BUTTON_MAXIMIZE", "BUTTON_CONNECT", "BUTTON_PLAY", "BUTTON_OPEN_REC_PAN",
                                  "BUTTON_AUDIO_SEND", "BUTTON_QUAL_BEST"})
             EXPECT_NE(window->boundButton(name), nullptr) << name;
-        for (const char *name : {"SLIDER_ROT2", "SLIDER_FPS"}) EXPECT_NE(window->boundSlider(name), nullptr) << name;
+        for (const char *name : {"SLIDER_ROT2", "SLIDER_FPS"})
+            EXPECT_NE(window->boundSlider(name), nullptr) << name;
         for (const char *name : {"LABEL_INFO", "LABEL_CALENDAR", "LABEL_CONNECTION"})
             EXPECT_NE(window->boundText(name), nullptr) << name;
         EXPECT_NE(window->boundProgress("PROGRESS_ZOOM"), nullptr);
@@ -120,9 +129,10 @@ TEST_F(MainWindowTest, RestoresPanesWithoutConnectingAndPresentsPictures) {
 
 TEST_F(MainWindowTest, BackslashSkinPathsAndAMissingOverPicture) {
     // skinOptions.txt written with backslashes opens the same skin.
-    nwtest::WriteFileBytes("skinOptions.txt",
-                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=skin\\main1024\\skin.ini FULLSCREEN=no "
-                           "WIDTH=1024 HEIGHT=768\n");
+    nwtest::WriteFileBytes(
+        "skinOptions.txt",
+        "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=skin\\main1024\\skin.ini FULLSCREEN=no "
+        "WIDTH=1024 HEIGHT=768\n");
     {
         auto window = Start({1024, 768, 24});
         ASSERT_TRUE(window->OnInitDialog());
@@ -137,15 +147,17 @@ TEST_F(MainWindowTest, BackslashSkinPathsAndAMissingOverPicture) {
     const fs::path copy = dir_.path() / "broken" / "main1024";
     fs::create_directories(copy);
     for (const auto &entry : fs::directory_iterator(skin))
-        if (entry.path().filename() != "skin.ini") fs::create_symlink(entry.path(), copy / entry.path().filename());
+        if (entry.path().filename() != "skin.ini")
+            fs::create_symlink(entry.path(), copy / entry.path().filename());
     std::string ini = nwtest::ReadFileBytes((skin / "skin.ini").string());
     const size_t at = ini.find("Over=over.jpg");
     ASSERT_NE(at, std::string::npos);
     ini.replace(at, 13, "Over=gone.jpg");
     nwtest::WriteFileBytes((copy / "skin.ini").string(), ini);
-    nwtest::WriteFileBytes("skinOptions.txt",
-                           "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=broken/main1024/skin.ini FULLSCREEN=no "
-                           "WIDTH=1024 HEIGHT=768\n");
+    nwtest::WriteFileBytes(
+        "skinOptions.txt",
+        "DEFAULT TO CURRENT SCREEN RESOLUTION: yes\nSKIN=broken/main1024/skin.ini FULLSCREEN=no "
+        "WIDTH=1024 HEIGHT=768\n");
     boxes_.clear();
     auto window = Start({1024, 768, 24});
     ASSERT_TRUE(window->OnInitDialog());
@@ -156,9 +168,10 @@ TEST_F(MainWindowTest, BackslashSkinPathsAndAMissingOverPicture) {
 }
 
 TEST_F(MainWindowTest, MissingSkinsEndTheStart) {
-    nwtest::WriteFileBytes("skinOptions.txt",
-                           "DEFAULT TO CURRENT SCREEN RESOLUTION: no\nSKIN=skin/main1920/skin.ini FULLSCREEN=yes "
-                           "WIDTH=1920 HEIGHT=1080\n");
+    nwtest::WriteFileBytes(
+        "skinOptions.txt",
+        "DEFAULT TO CURRENT SCREEN RESOLUTION: no\nSKIN=skin/main1920/skin.ini FULLSCREEN=yes "
+        "WIDTH=1920 HEIGHT=1080\n");
     auto window = Start({1024, 768, 24});
     EXPECT_FALSE(window->OnInitDialog());
     ASSERT_EQ(boxes_.boxes().size(), 1u);
@@ -324,7 +337,8 @@ namespace {
 class SwitchingModes : public DisplayModeDriver {
 public:
     bool enumerate(int number, DisplayMode &out) override {
-        const DisplayMode modes[] = {{640, 480, 24, 60}, {800, 600, 24, 60}, {1024, 768, 24, 60}, {1280, 1024, 24, 60}};
+        const DisplayMode modes[] = {
+            {640, 480, 24, 60}, {800, 600, 24, 60}, {1024, 768, 24, 60}, {1280, 1024, 24, 60}};
         if (number < 0 || number >= 4) return false;
         out = modes[number];
         return true;

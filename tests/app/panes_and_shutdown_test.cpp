@@ -36,8 +36,8 @@ TEST(PaneLayoutTest, SixteenCellsQuartersAndWhole) {
         EXPECT_LE(p.y + p.height, 503);
         for (int b = a + 1; b < kPaneCount; ++b) {
             const PaneRect &q = l[b][0];
-            const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x ||
-                               p.y + p.height <= q.y || q.y + q.height <= p.y;
+            const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y ||
+                               q.y + q.height <= p.y;
             EXPECT_TRUE(apart) << a << " " << b;
         }
     }
@@ -123,8 +123,8 @@ TEST(ShutdownTest, OrderAndWaits) {
     stuck.fullScreen = true;
     stuck.recording = true;
     RunShutdown(stuck);
-    EXPECT_EQ(stuck.log, (std::vector<std::string>{"closing", "hangup", "leave", "recorders",
-                                                   "reload", "stop2", "stop7", "avi"}));
+    EXPECT_EQ(stuck.log, (std::vector<std::string>{"closing", "hangup", "leave", "recorders", "reload",
+                                                   "stop2", "stop7", "avi"}));
     EXPECT_EQ(stuck.sleptMs, 9 * 200 + 200);
 
     panes[7] = 0;

@@ -35,7 +35,9 @@ public:
     }
     void seekToTime(CameraDisplay &, int32_t s, int32_t) override { Add("seek " + std::to_string(s)); }
     void sendCommand(CameraDisplay &, double argument) override { Add("C " + Num(argument)); }
-    void updateMagnBox(CameraDisplay &, bool repaint) override { Add(repaint ? "magnify repaint" : "magnify"); }
+    void updateMagnBox(CameraDisplay &, bool repaint) override {
+        Add(repaint ? "magnify repaint" : "magnify");
+    }
     void setZoomTo(int, double v) override { Add("zoomTo " + Num(v)); }
     void setPhi(int, double v) override { Add("phi " + Num(v)); }
     void setTheta(int, double v) override { Add("theta " + Num(v)); }

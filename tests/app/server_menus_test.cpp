@@ -17,8 +17,9 @@ TEST(ServerMenus, CommandIdsGoToTheirHandlers) {
     const struct {
         int id;
         MenuCommandKind kind;
-    } cases[] = {{2000, MenuCommandKind::None},    {2001, MenuCommandKind::Server}, {2101, MenuCommandKind::Server},
-                 {2499, MenuCommandKind::Server},  {2500, MenuCommandKind::Options}, {2600, MenuCommandKind::Options},
+    } cases[] = {{2000, MenuCommandKind::None},    {2001, MenuCommandKind::Server},
+                 {2101, MenuCommandKind::Server},  {2499, MenuCommandKind::Server},
+                 {2500, MenuCommandKind::Options}, {2600, MenuCommandKind::Options},
                  {2601, MenuCommandKind::None}};
     for (const auto &c : cases) EXPECT_EQ(RouteMenuCommand(c.id), c.kind) << c.id;
 }
@@ -47,8 +48,8 @@ TEST(ServerMenus, ServerItemsKeepTheirWholeNameAndIds) {
 TEST(ServerMenus, IdsNeverRunOutThroughAdditionsAndRenames) {
     ServerMenus menus;
     menus.AddServer("s");
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(menus.RenameServer(i == 0 ? "s" : "s" + std::to_string(i - 1),
-                                                                  "s" + std::to_string(i)));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(menus.RenameServer(i == 0 ? "s" : "s" + std::to_string(i - 1), "s" + std::to_string(i)));
     ASSERT_EQ(menus.serverItems().size(), 1u);
     const int id = menus.serverItems()[0].id;
     EXPECT_EQ(RouteMenuCommand(id), MenuCommandKind::Server);

@@ -71,8 +71,8 @@ SkinOption Entry(int w, int h, bool full) {
 
 TEST(ChooseSkinTest, Table) {
     const std::vector<DisplayMode> modes = {
-        {640, 480, 32, 60}, {800, 600, 16, 60}, {800, 600, 32, 60},
-        {1024, 768, 16, 60}, {1024, 768, 32, 60}, {1024, 768, 32, 75}, {1280, 1024, 32, 60},
+        {640, 480, 32, 60},  {800, 600, 16, 60},  {800, 600, 32, 60},   {1024, 768, 16, 60},
+        {1024, 768, 32, 60}, {1024, 768, 32, 75}, {1280, 1024, 32, 60},
     };
     struct Case {
         const char *name;
@@ -85,7 +85,12 @@ TEST(ChooseSkinTest, Table) {
         // The first entry with a 24-bit mode of its size wins and is the full-screen skin.
         {"mode match", {1280, 1024, 32}, false, {Entry(1024, 768, false), Entry(1280, 1024, false)}, 0, 0},
         // The header word picks the entry of the screen's size over an earlier one.
-        {"default to current", {1280, 1024, 32}, true, {Entry(1024, 768, false), Entry(1280, 1024, false)}, 1, -1},
+        {"default to current",
+         {1280, 1024, 32},
+         true,
+         {Entry(1024, 768, false), Entry(1280, 1024, false)},
+         1,
+         -1},
         // A windowed entry that fits qualifies even without a mode.
         {"windowed fits", {1280, 800, 32}, false, {Entry(1600, 1200, false), Entry(1100, 768, false)}, 1, -1},
         // A windowed entry larger than the screen is kept only as the last windowed entry.
@@ -113,7 +118,10 @@ TEST(ChooseSkinTest, Table) {
 
 TEST(ChooseSkinTest, ModeIndexPrefersTheScreenDepth) {
     const std::vector<DisplayMode> modes = {
-        {640, 480, 32, 60}, {1024, 768, 24, 60}, {1024, 768, 32, 60}, {1024, 768, 24, 75},
+        {640, 480, 32, 60},
+        {1024, 768, 24, 60},
+        {1024, 768, 32, 60},
+        {1024, 768, 24, 75},
     };
     SkinOptions options;
     options.entries = {Entry(1024, 768, false), Entry(640, 480, false)};
@@ -147,8 +155,12 @@ private:
 
 TEST(DisplayModesTest, CollectsFromOneDropsRefreshRepeatsAndSorts) {
     ListDriver driver({{1, 1, 1, 1},  // mode 0 is never asked for
-                       {800, 600, 32, 60}, {800, 600, 32, 75}, {800, 600, 32, 85},
-                       {640, 480, 32, 72}, {640, 480, 32, 60}, {1024, 768, 16, 60}});
+                       {800, 600, 32, 60},
+                       {800, 600, 32, 75},
+                       {800, 600, 32, 85},
+                       {640, 480, 32, 72},
+                       {640, 480, 32, 60},
+                       {1024, 768, 16, 60}});
     const auto modes = CollectDisplayModes(driver);
     EXPECT_EQ(driver.asked.front(), 1);
     const std::vector<DisplayMode> expected = {

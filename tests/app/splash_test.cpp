@@ -16,7 +16,8 @@ namespace {
 
 std::string SplashPicture() {
     const char *binary = std::getenv("NW_BINARY_DIR");
-    return (std::filesystem::path(binary != nullptr ? binary : ".") / "run" / "skin" / "splash24.bmp").string();
+    return (std::filesystem::path(binary != nullptr ? binary : ".") / "run" / "skin" / "splash24.bmp")
+        .string();
 }
 
 void Pump(int ms) {
@@ -35,13 +36,14 @@ TEST(Splash, AKeyOrButtonPressEndsItAndIsSwallowed) {
     EXPECT_FALSE(splash.Show(60000, SplashPicture(), &owner));  // one at a time
 
     // Moves and releases pass; a press ends the splash and goes no further.
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     EXPECT_FALSE(splash.eventFilter(&owner, &move));
     EXPECT_TRUE(splash.shown());
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     EXPECT_FALSE(splash.eventFilter(&owner, &release));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     EXPECT_TRUE(splash.eventFilter(&owner, &press));
     EXPECT_FALSE(splash.shown());
     EXPECT_FALSE(splash.eventFilter(&owner, &press));  // without a splash nothing is swallowed

@@ -3,10 +3,10 @@
 // the PTZ and magnify drags.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
-#include <sys/socket.h>
 
 #include <array>
 #include <memory>
@@ -136,7 +136,7 @@ TEST_F(VideoPanelTest, EnlargedPanesCoverTheirGroupOrAllAndShowExactlyThoseAgain
     for (int i = 1; i < kPaneCount; ++i) all.insert(i);
     EXPECT_EQ(Hidden(), all);
     EXPECT_EQ(zero->coveredPanes().size(), 12u);  // not the three pane 5 had hidden
-    zero->SetScale(0.5f);  // only what pane 0 hid comes back
+    zero->SetScale(0.5f);                         // only what pane 0 hid comes back
     EXPECT_EQ(Hidden(), (std::set<int>{4, 6, 7}));
     EXPECT_EQ(five->coveredPanes(), (std::vector<int>{4, 6, 7}));
     EXPECT_EQ(five->scale(), 1.0f);
@@ -168,14 +168,14 @@ TEST_F(VideoPanelTest, APressSelectsThePaneAndNeverReachesTheMainWindow) {
 TEST_F(VideoPanelTest, DragsSteerAPtzCameraByPercentOfThePane) {
     CVideoPanel *pane = host.panes[2];  // 160 x 120
     CameraDisplay &d = Connect(2);
-    d.paramBlock[0] = 1;   // camera 0 has PTZ
-    d.accessFlags = 0x2;   // and the user may steer it
+    d.paramBlock[0] = 1;  // camera 0 has PTZ
+    d.accessFlags = 0x2;  // and the user may steer it
     QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-    Move(pane, QPoint(41, 40), Qt::LeftButton);   // under one per cent: nothing, the anchor stays
-    Move(pane, QPoint(56, 40), Qt::LeftButton);   // 16 px right of the anchor: 10 %
-    Move(pane, QPoint(48, 40), Qt::LeftButton);   // 8 px left: 5 %
-    Move(pane, QPoint(48, 52), Qt::LeftButton);   // 12 px down: 10 %
-    Move(pane, QPoint(48, 46), Qt::LeftButton);   // 6 px up: 5 %
+    Move(pane, QPoint(41, 40), Qt::LeftButton);  // under one per cent: nothing, the anchor stays
+    Move(pane, QPoint(56, 40), Qt::LeftButton);  // 16 px right of the anchor: 10 %
+    Move(pane, QPoint(48, 40), Qt::LeftButton);  // 8 px left: 5 %
+    Move(pane, QPoint(48, 52), Qt::LeftButton);  // 12 px down: 10 %
+    Move(pane, QPoint(48, 46), Qt::LeftButton);  // 6 px up: 5 %
     EXPECT_EQ(Sent(), (std::vector<std::pair<int, int>>{{8, 200000}, {9, 100000}, {7, 200000}, {6, 100000}}));
     // Without the right, or playing a recording, the drag moves the magnify view.
     d.accessFlags = 0;

@@ -40,8 +40,8 @@ TEST(ListenSession, PlaysStreamsAndCarriesTheVideoSessionsRequestsIntact) {
     Script script = nwtest::AudioOpeningScript(ListenProfile(1));
     script.call(nwtest::SendListenStream(Cat({Bytes{'l'}, LE32(1)}), first))
         .call(nwtest::ReadListenClient(100))
-        .call(nwtest::SendListenStream(Cat({Bytes{'f'}, LE32(1), LE32(1700000200), LE32(0), LE32(0), LE32(0)}),
-                                       second))
+        .call(nwtest::SendListenStream(
+            Cat({Bytes{'f'}, LE32(1), LE32(1700000200), LE32(0), LE32(0), LE32(0)}), second))
         .send(Bytes{'x'});
     FakeDvr dvr(script);
 
@@ -196,7 +196,8 @@ TEST(TalkSession, StreamsCapturedFramesWithSyncMarksAndEndsWithTheMarker) {
         EXPECT_EQ(capture->syncTimes[i], std::make_pair(want.seconds, want.microseconds));
     }
     EXPECT_EQ(capture->endMarkerHadSync, capture->frames.size() % 10 == 0);
-    EXPECT_EQ(host.calls(), (std::vector<std::string>{"talk set", "capture on", "talk cleared", "capture off"}));
+    EXPECT_EQ(host.calls(),
+              (std::vector<std::string>{"talk set", "capture on", "talk cleared", "capture off"}));
     EXPECT_EQ(d.talkSession, nullptr);
 }
 

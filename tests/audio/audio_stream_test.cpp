@@ -202,24 +202,32 @@ TEST(SoundStream, MalformedStreamsAndRequestsEndTheLoop) {
          [](Script &s) {
              auto st = nwtest::TestSoundStream(15);
              st.dropSyncAtFrame = 10;
-             s.call(nwtest::SendListenStream(Cat({Bytes{'f'}, LE32(0), LE32(1), LE32(2), LE32(0), LE32(0)}), st));
+             s.call(nwtest::SendListenStream(Cat({Bytes{'f'}, LE32(0), LE32(1), LE32(2), LE32(0), LE32(0)}),
+                                             st));
          },
          kSoundNoSyncMark, "ERROR: receiving sound file"},
         {"bad marker", [&](Script &s) { s.send(header([](auto &st) { st.marker = 2; })); }, kSoundBadMarker,
          "SoundNetworkReceiveHeader failed"},
-        {"rate below 160", [&](Script &s) { s.send(header([](auto &st) { st.rate = 159; })); }, kSoundBadHeader,
-         "ERROR:"},
+        {"rate below 160", [&](Script &s) { s.send(header([](auto &st) { st.rate = 159; })); },
+         kSoundBadHeader, "ERROR:"},
         {"no frames per sync", [&](Script &s) { s.send(header([](auto &st) { st.framesPerSync = 0; })); },
          kSoundBadHeader, "ERROR:"},
         {"unknown codec", [&](Script &s) { s.send(header([](auto &st) { st.codec = 6; })); }, kSoundBadHeader,
          "ERROR:"},
-        {"frame size of another codec", [&](Script &s) { s.send(header([](auto &st) { st.frameBytes = 34; })); },
-         kSoundBadHeader, "ERROR:"},
-        {"unknown letter", [](Script &s) { s.send(Bytes{'y'}); }, kSoundUnknownRequest, "unknown sound request y"},
-        {"index too long", [](Script &s) { s.send(Cat({Bytes{'k'}, LE32(0), LE32(10000001)})); },
+        {"frame size of another codec",
+         [&](Script &s) { s.send(header([](auto &st) { st.frameBytes = 34; })); }, kSoundBadHeader, "ERROR:"},
+        {"unknown letter", [](Script &s) { s.send(Bytes{'y'}); }, kSoundUnknownRequest,
+         "unknown sound request y"},
+        {"index too long",
+         [](Script &s) {
+             s.send(Cat({Bytes{'k'}, LE32(0), LE32(10000001)}));
+         },
          kSoundBadIndexLength, "ERROR:"},
-        {"negative index", [](Script &s) { s.send(Cat({Bytes{'k'}, LE32(0), LE32(-1)})); }, kSoundBadIndexLength,
-         "ERROR:"},
+        {"negative index",
+         [](Script &s) {
+             s.send(Cat({Bytes{'k'}, LE32(0), LE32(-1)}));
+         },
+         kSoundBadIndexLength, "ERROR:"},
         {"index then x",
          [](Script &s) {
              Bytes rec = Cat({Bytes{1}, LE32(7), LE32(100), LE32(5), LE32(200), LE32(6)});

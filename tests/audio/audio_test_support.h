@@ -28,7 +28,7 @@ struct PlayedSound {
     std::mutex lock;
     int streams = 0;
     int received = 0;
-    std::vector<Timeval> times;     // of the frames played
+    std::vector<Timeval> times;  // of the frames played
     std::vector<int16_t> samples;
 
     int played() {

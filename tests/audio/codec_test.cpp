@@ -58,7 +58,7 @@ struct OracleCodec {
     int encoding;
 };
 constexpr OracleCodec kAdpcmTypes[] = {
-    {1, 32000, G726_ENCODING_ULAW}, {2, 24000, G726_ENCODING_ULAW}, {3, 40000, G726_ENCODING_ULAW},
+    {1, 32000, G726_ENCODING_ULAW}, {2, 24000, G726_ENCODING_ULAW},   {3, 40000, G726_ENCODING_ULAW},
     {4, 32000, G726_ENCODING_ALAW}, {5, 32000, G726_ENCODING_LINEAR},
 };
 
@@ -113,8 +113,9 @@ TEST(AdpcmFrames, CodesAndDecodedSamplesEqualTheReferenceAcrossAStream) {
                 uint8_t out[kMaxDecodedBytes];
                 ASSERT_EQ(DecodeSoundFrame(*decoder, out), 1);
                 std::vector<uint8_t> refOut(kMaxDecodedBytes);
-                ASSERT_EQ(g726_decode(refDec, reinterpret_cast<int16_t *>(refOut.data()), ours.data(), codeBytes),
-                          samples);
+                ASSERT_EQ(
+                    g726_decode(refDec, reinterpret_cast<int16_t *>(refOut.data()), ours.data(), codeBytes),
+                    samples);
                 if (oc.type == 5) {
                     for (int i = 0; i < 160; ++i)
                         ASSERT_EQ(static_cast<int16_t>(LoadU16(out + 2 * i)),
@@ -158,7 +159,8 @@ TEST(SoundFrameRing, FrameSizesAndDecodedLengthsOfEveryType) {
     struct Row {
         int type, frameBytes, decodedSamples;
     };
-    const Row rows[] = {{0, 33, 160}, {1, 160, 320}, {2, 120, 320}, {3, 200, 320}, {4, 160, 320}, {5, 160, 160}};
+    const Row rows[] = {{0, 33, 160},  {1, 160, 320}, {2, 120, 320},
+                        {3, 200, 320}, {4, 160, 320}, {5, 160, 160}};
     std::vector<int16_t> speech = test::SpeechLike(320);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.type);
@@ -263,9 +265,9 @@ TEST(SoundStreamFormat, AnnouncedFormatsAreCheckedBeforeUse) {
         bool ok;
     };
     const Case cases[] = {
-        {{0, 1, 8000, 16, 33}, true},   {{5, 1, 8000, 16, 160}, true}, {{3, 1, 8000, 16, 200}, true},
-        {{6, 1, 8000, 16, 33}, false},  {{-1, 1, 8000, 16, 33}, false}, {{0, 1, 8000, 16, 34}, false},
-        {{2, 1, 8000, 16, 160}, false}, {{0, 1, 159, 16, 33}, false},  {{0, 1, 0, 16, 33}, false},
+        {{0, 1, 8000, 16, 33}, true},   {{5, 1, 8000, 16, 160}, true},      {{3, 1, 8000, 16, 200}, true},
+        {{6, 1, 8000, 16, 33}, false},  {{-1, 1, 8000, 16, 33}, false},     {{0, 1, 8000, 16, 34}, false},
+        {{2, 1, 8000, 16, 160}, false}, {{0, 1, 159, 16, 33}, false},       {{0, 1, 0, 16, 33}, false},
         {{0, 0, 8000, 16, 33}, false},  {{1, 1, 8000, 16, 1 << 30}, false},
     };
     for (const Case &c : cases) {

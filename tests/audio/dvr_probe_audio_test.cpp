@@ -44,7 +44,8 @@ TEST(DvrProbeAudio, ListenWritesTheDecodedSamples) {
     nwtest::Script script = nwtest::AudioOpeningScript(p);
     script.call(nwtest::SendListenStream(Cat({Bytes{'l'}, LE32(1)}), stream)).send(Bytes{'x'});
     nwtest::FakeDvr dvr(script);
-    ProbeRun r = RunProbe(Common(dvr) + " --audio listen --source 1 --codec 0 --seconds 5 --audio-out heard.raw");
+    ProbeRun r =
+        RunProbe(Common(dvr) + " --audio listen --source 1 --codec 0 --seconds 5 --audio-out heard.raw");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("stream 1 frames 20\n"), std::string::npos) << r.output;

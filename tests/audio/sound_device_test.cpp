@@ -54,7 +54,9 @@ CSoundDevice::Clock SteppingClock() {
     };
 }
 
-int16_t SampleAt(const std::vector<uint8_t> &bytes, size_t i) { return static_cast<int16_t>(LoadU16(&bytes[2 * i])); }
+int16_t SampleAt(const std::vector<uint8_t> &bytes, size_t i) {
+    return static_cast<int16_t>(LoadU16(&bytes[2 * i]));
+}
 
 TEST(SoundCapture, DeliversEveryBufferWithItsTimeAndRefusesASecondStart) {
     FakeSoundBackend backend;
@@ -224,8 +226,11 @@ TEST(AlsaSound, OnlyTheUnnamedDeviceOfAMachineWithoutCardsBecomesNull) {
         const char *device;
         bool hasCard;
         bool fallsBack;
-    } cases[] = {{"default", false, true}, {"", false, true},          {"default", true, false},
-                 {"plughw:1,0", false, false}, {"no-such-device-here", true, false}};
+    } cases[] = {{"default", false, true},
+                 {"", false, true},
+                 {"default", true, false},
+                 {"plughw:1,0", false, false},
+                 {"no-such-device-here", true, false}};
     for (const auto &c : cases)
         EXPECT_EQ(FallsBackToNullDevice(c.device, c.hasCard), c.fallsBack) << c.device << " " << c.hasCard;
 }
@@ -258,7 +263,8 @@ TEST(AlsaSound, PlaysTheMixedSoundThroughTheDevice) {
         CSoundDevice device(backend, {"null", "file:FILE=" + out + ",FORMAT=raw"}, nullptr);
         MixerWriter w;
         for (int k = 0; k < 5; ++k)
-            MixSoundFrame(*mixer, std::vector<int16_t>(160, static_cast<int16_t>(k * 1000 - 2000)).data(), w, {});
+            MixSoundFrame(*mixer, std::vector<int16_t>(160, static_cast<int16_t>(k * 1000 - 2000)).data(), w,
+                          {});
         ASSERT_TRUE(device.StartPlayback(mixer.get()));
         auto deadline = steady_clock::now() + std::chrono::seconds(5);
         while (mixer->SourcesAtReadIndex() > 0 || mixer->readCount() < 5) {
@@ -280,7 +286,8 @@ TEST(SoundDeviceNames, DefaultUnlessTheSettingsNameThem) {
     SoundDeviceNames none = LoadSoundDeviceNames();
     EXPECT_EQ(none.capture, "default");
     EXPECT_EQ(none.playback, "default");
-    nwtest::WriteFileBytes(kSettingsFileName, "watermarkKey=00\ncaptureDevice=\r\nplaybackDevice=plughw:1,0 \r\n");
+    nwtest::WriteFileBytes(kSettingsFileName,
+                           "watermarkKey=00\ncaptureDevice=\r\nplaybackDevice=plughw:1,0 \r\n");
     SoundDeviceNames named = LoadSoundDeviceNames();
     EXPECT_EQ(named.capture, "default");
     EXPECT_EQ(named.playback, "plughw:1,0");

@@ -27,8 +27,8 @@ const int64_t kT0 = int64_t{1700000000} * 1000000;
 
 // A sound file made by hand: groups of n frames of F bytes (frame k filled
 // with k), marks at the given times, and an end record when closed.
-std::vector<uint8_t> MakeSoundFile(int frames, int n, std::vector<int64_t> groupTimes, bool closed, int64_t endUs,
-                                   SoundFileHeader h = {}) {
+std::vector<uint8_t> MakeSoundFile(int frames, int n, std::vector<int64_t> groupTimes, bool closed,
+                                   int64_t endUs, SoundFileHeader h = {}) {
     h.framesPerSync = n;
     std::vector<uint8_t> out = SerializeSoundFileHeader(h);
     for (int k = 0; k < frames; ++k) {
@@ -97,7 +97,8 @@ TEST(SoundConfig, LinesAreReadInOrderAndBounded) {
     EXPECT_TRUE(s.recordContinuous);
 
     // A line out of place stops the reading: it and the later ones keep defaults.
-    WriteFileBytes("soundConfig1", "dev: x\nmixer: y\nmotion threshold: 3\nmotion buffer: -3\nrecord motion: 0\n");
+    WriteFileBytes("soundConfig1",
+                   "dev: x\nmixer: y\nmotion threshold: 3\nmotion buffer: -3\nrecord motion: 0\n");
     s = ReadSoundConfig("soundConfig1");
     EXPECT_EQ(s.motionBuffer, 0);
     EXPECT_TRUE(s.recordMotion);
@@ -122,8 +123,9 @@ TEST(SoundRecorder, DefaultSettingsWriteNoFileButCodeEveryBuffer) {
 TEST(SoundRecorder, ContinuousRecordingWritesTheFileLayoutAndIndex) {
     ScratchDir dir;
     TestClock clock;
-    WriteFileBytes("soundConfig0", "dev: /dev/dsp\nmixer: /dev/mixer\nmotion threshold: 128\nmotion buffer: 5\n"
-                                   "record cameras: 1\nrecord motion: 0\nrecord continuous: 1\n");
+    WriteFileBytes("soundConfig0",
+                   "dev: /dev/dsp\nmixer: /dev/mixer\nmotion threshold: 128\nmotion buffer: 5\n"
+                   "record cameras: 1\nrecord motion: 0\nrecord continuous: 1\n");
     {
         auto recorder = CreateSoundRecorder(0, Options(clock));
         std::vector<std::vector<uint8_t>> coded;
@@ -170,10 +172,14 @@ TEST(SoundRecorder, ContinuousRecordingWritesTheFileLayoutAndIndex) {
 // west outside daylight saving time and the daylight-saving flag at the time
 // it is created.
 TEST(SoundRecorder, FileHeadersCarryTheMachinesZone) {
-    struct Case { const char *tz; int64_t at; int32_t minutesWest, dstFlag; };
+    struct Case {
+        const char *tz;
+        int64_t at;
+        int32_t minutesWest, dstFlag;
+    };
     const Case cases[] = {
-        {"America/Los_Angeles", kT0, 480, 0},                              // 2023-11-14: PST
-        {"America/Los_Angeles", int64_t{1689400000} * 1000000, 480, 1},    // 2023-07-15: PDT
+        {"America/Los_Angeles", kT0, 480, 0},                            // 2023-11-14: PST
+        {"America/Los_Angeles", int64_t{1689400000} * 1000000, 480, 1},  // 2023-07-15: PDT
         {"Asia/Tokyo", kT0, -540, 0},
         {"UTC", kT0, 0, 0},
     };
@@ -183,8 +189,9 @@ TEST(SoundRecorder, FileHeadersCarryTheMachinesZone) {
         ScratchDir dir;
         TestClock clock;
         clock.us->store(c.at);
-        WriteFileBytes("soundConfig0", "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
-                                       "record motion: 0\nrecord continuous: 1\n");
+        WriteFileBytes("soundConfig0",
+                       "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
+                       "record motion: 0\nrecord continuous: 1\n");
         SoundRecorderOptions options = Options(clock);
         options.zone.reset();
         auto recorder = CreateSoundRecorder(0, options);
@@ -201,8 +208,9 @@ TEST(SoundRecorder, FileHeadersCarryTheMachinesZone) {
 TEST(SoundRecorder, AFullFileIsFollowedByTheNextNumberWhereItEnded) {
     ScratchDir dir;
     TestClock clock;
-    WriteFileBytes("soundConfig0", "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
-                                   "record motion: 0\nrecord continuous: 1\n");
+    WriteFileBytes("soundConfig0",
+                   "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
+                   "record motion: 0\nrecord continuous: 1\n");
     fs::remove_all("sound0");  // made again when recording starts
     auto recorder = CreateSoundRecorder(0, Options(clock));
     fs::remove_all("sound0");
@@ -262,7 +270,12 @@ TEST(SoundFileReader, EndsAtTheEndRecordOrTheLastSyncMarkAndSeeksToTheFrame) {
 // it: frames are 20 ms apart from the start, frame k is filled with k, and a
 // time after the last frame's start takes the last frame.
 TEST(SoundFileReader, EveryTimeInsideAFileSeeksToItsFrame) {
-    struct Case { const char *name; int frames; bool closed; int64_t endUs; };
+    struct Case {
+        const char *name;
+        int frames;
+        bool closed;
+        int64_t endUs;
+    };
     const Case cases[] = {
         {"closed, last group full", 30, true, kT0 + 30 * kFrameUs},
         {"closed, last group full, ended at its last frame", 30, true, kT0 + 29 * kFrameUs},
@@ -316,8 +329,10 @@ TEST(SoundFileReader, BadHeadersAreRefused) {
         int n, type, rate, frameBytes;
         bool magicOk;
     };
-    const Case cases[] = {{"no frames per sync", 0, 0, 8000, 33, true},  {"rate 0", 10, 0, 0, 33, true},
-                          {"huge frames", 10, 0, 8000, 1 << 30, true},  {"unknown codec", 10, 9, 8000, 33, true},
+    const Case cases[] = {{"no frames per sync", 0, 0, 8000, 33, true},
+                          {"rate 0", 10, 0, 0, 33, true},
+                          {"huge frames", 10, 0, 8000, 1 << 30, true},
+                          {"unknown codec", 10, 9, 8000, 33, true},
                           {"wrong magic", 10, 0, 8000, 33, false}};
     for (const Case &c : cases) {
         SoundFileHeader h;
@@ -441,8 +456,9 @@ TEST(SoundRecorder, StartupCheckDropsBadFilesAndEmptiesTheIndexOfAnEmptyFolder) 
 TEST(SoundFileReader, RecordedSoundDecodesBack) {
     ScratchDir dir;
     TestClock clock;
-    WriteFileBytes("soundConfig0", "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
-                                   "record motion: 1\nrecord continuous: 1\n");
+    WriteFileBytes("soundConfig0",
+                   "dev: a\nmixer: b\nmotion threshold: 1\nmotion buffer: 5\nrecord cameras: 1\n"
+                   "record motion: 1\nrecord continuous: 1\n");
     auto recorder = CreateSoundRecorder(0, Options(clock));
     for (int k = 0; k < 25; ++k)
         recorder->Record(Buffer(static_cast<int16_t>(k)).data(), kSoundInputBytes, At(kT0 + k * kFrameUs));

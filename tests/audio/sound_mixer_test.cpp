@@ -64,7 +64,8 @@ TEST(SoundMixer, AWriterLeftBehindRestartsAtTheReadIndex) {
 TEST(SoundMixer, AFullMixerNeverHoldsAWriterForEver) {
     auto mixer = CreateSoundMixer("speaker", 16, 1, 8000);
     MixerWriter w;
-    for (int i = 0; i < SoundMixer::kSlots - 1; ++i) ASSERT_EQ(MixSoundFrame(*mixer, Constant(1).data(), w, {}), i + 1);
+    for (int i = 0; i < SoundMixer::kSlots - 1; ++i)
+        ASSERT_EQ(MixSoundFrame(*mixer, Constant(1).data(), w, {}), i + 1);
 
     // Nothing drains the mixer: the frame is dropped at once.
     EXPECT_EQ(MixSoundFrame(*mixer, Constant(1).data(), w, {}), -1);

@@ -5,12 +5,15 @@
 #include <cstdint>
 
 extern "C" {
+// telephony.h must come first: the other headers use its macros.
+// clang-format off
 #include <spandsp/telephony.h>
 #include <spandsp/bit_operations.h>
 #include <spandsp/bitstream.h>
 #include <spandsp/g711.h>
 #include <spandsp/g726.h>
 #include <spandsp/gsm0610.h>
+// clang-format on
 }
 
 #include <memory>

@@ -34,7 +34,8 @@ inline std::vector<TestSignal> StandardSignals(int count) {
     std::vector<TestSignal> signals;
     signals.push_back({"silence", std::vector<int16_t>(count, 0)});
     std::vector<int16_t> v(count);
-    for (int i = 0; i < count; ++i) v[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000 * i / 8000.0));
+    for (int i = 0; i < count; ++i)
+        v[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000 * i / 8000.0));
     signals.push_back({"tone", v});
     uint32_t x = 12345;
     for (int i = 0; i < count; ++i) {

@@ -133,7 +133,8 @@ TEST(KeyEventWire, BadRangesFail) {
         int32_t first, last, total;
         uint8_t camera;
     };
-    for (Case c : {Case{0, 3, 3, 0}, Case{-1, 0, 3, 0}, Case{0, 0, -1, 0}, Case{0, 0, 1, 17}, Case{2, 0, 3, 0}}) {
+    for (Case c :
+         {Case{0, 3, 3, 0}, Case{-1, 0, 3, 0}, Case{0, 0, -1, 0}, Case{0, 0, 1, 17}, Case{2, 0, 3, 0}}) {
         SocketPair p;
         p.write(nwtest::KeyEventRangeBlock(c.first, c.last, c.total, c.camera, {}, false, 0.0f));
         p.closeWriter();

@@ -38,8 +38,7 @@ TEST_F(FatalExitReplaced, AppendsToErrorsFileAndExitsWithFailure) {
         EXPECT_EQ(e.status, 1);
     }
     EXPECT_THROW(fatalError("second"), ExitCalled);
-    EXPECT_EQ(nwtest::ReadFileBytes("errors.dat"),
-              "earlier line\nparam mutex failure in setRot\nsecond\n");
+    EXPECT_EQ(nwtest::ReadFileBytes("errors.dat"), "earlier line\nparam mutex failure in setRot\nsecond\n");
 }
 
 TEST_F(FatalExitReplaced, ParamLockPolicyEndsTheProgram) {

@@ -14,7 +14,8 @@ TEST(DialUpSettings, DefaultsUntilTheSettingsFileNamesThem) {
     EXPECT_EQ(none.user, "pppclient");
     EXPECT_EQ(none.password, "quorlimba");
 
-    nwtest::WriteFileBytes("settings.txt", "captureDevice=hw:1\r\ndialUpUser=night\ndialUpPassword=s3cret \n");
+    nwtest::WriteFileBytes("settings.txt",
+                           "captureDevice=hw:1\r\ndialUpUser=night\ndialUpPassword=s3cret \n");
     DialUpSettings set = LoadDialUpSettings();
     EXPECT_EQ(set.dvrAddress, "10.0.0.1");
     EXPECT_EQ(set.user, "night");

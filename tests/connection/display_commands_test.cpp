@@ -90,15 +90,13 @@ const CommandCase kCommandCases[] = {
     {"SeekZoneBeyondADayWest", [](CameraDisplay &d) { d.serverMinutesWest = INT32_MAX; },
      [](auto &c, auto *d) { c.seekToTime(d, 1000, 250); },
      Append(Packet('s', 0.0), Int32s({1000 + (1440 - 420) * 60, 250}))},
-    {"PlaybackTimeLiveStaysZero", nullptr,
-     [](auto &c, auto *d) { c.RequestPlaybackTime(d, 0, 0); },
+    {"PlaybackTimeLiveStaysZero", nullptr, [](auto &c, auto *d) { c.RequestPlaybackTime(d, 0, 0); },
      Append(Packet('r', 0.0), Int32s({0, 0}))},
     {"PlaybackTime", nullptr, [](auto &c, auto *d) { c.RequestPlaybackTime(d, 5000, 7); },
      Append(Packet('r', 0.0), Int32s({8600, 7}))},
     {"PlaySpeed", nullptr, [](auto &c, auto *d) { c.setPlaySpeed(d, -2.5); }, Packet('S', -2.5)},
     {"PlayMode", nullptr, [](auto &c, auto *d) { c.setPlayMode(d, 3); }, Packet('P', 3.0)},
-    {"Quality", nullptr, [](auto &c, auto *d) { c.setQuality(d, 2, 4, 75); },
-     Packet('C', 9.0, {0x42, 75})},
+    {"Quality", nullptr, [](auto &c, auto *d) { c.setQuality(d, 2, 4, 75); }, Packet('C', 9.0, {0x42, 75})},
     {"QualityOnDialUpIsJpegQualityAlone",
      [](CameraDisplay &d) {
          d.phoneNumber[0] = '5';
@@ -111,18 +109,15 @@ const CommandCase kCommandCases[] = {
          d.serverVersion = MakeVersion(4, 3, 2);
      },
      [](auto &c, auto *d) { c.setQuality(d, 1, 1, 30); }, Packet('C', 9.0, {0x11, 30})},
-    {"JpegQuality", nullptr, [](auto &c, auto *d) { c.setJpegQual(d, 60); },
-     Packet('C', 32.0, {60})},
-    {"SelectCamera", nullptr, [](auto &c, auto *d) { c.selectChannel(d, 7); },
-     Packet('C', 10.0, {7})},
+    {"JpegQuality", nullptr, [](auto &c, auto *d) { c.setJpegQual(d, 60); }, Packet('C', 32.0, {60})},
+    {"SelectCamera", nullptr, [](auto &c, auto *d) { c.selectChannel(d, 7); }, Packet('C', 10.0, {7})},
     {"SwitchTimes",
      [](CameraDisplay &d) {
          for (int i = 0; i < 16; ++i) d.switchTimes[i] = static_cast<uint8_t>(i + 1);
      },
      [](auto &c, auto *d) { c.sendSwitchTimes(d); },
      Packet('C', 20.0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
-    {"RemoteRecord", nullptr, [](auto &c, auto *d) { c.toggleRemoteRecord(d); },
-     Packet('C', 19.0)},
+    {"RemoteRecord", nullptr, [](auto &c, auto *d) { c.toggleRemoteRecord(d); }, Packet('C', 19.0)},
     {"KeyEventHoldings",
      [](CameraDisplay &d) {
          d.serverVersion = MakeVersion(4, 5, 11);
@@ -133,10 +128,8 @@ const CommandCase kCommandCases[] = {
          d.keyEventCounts[16] = 50;  // only cameras 0..15 are reported
      },
      [](auto &c, auto *d) { EXPECT_EQ(c.sendKeyEventHoldings(d, 1), 1); },
-     Append(Packet('C', 35.0, {1}),
-            Int32s({12, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}))},
-    {"KeyEventHoldingsNotForAnOlderServer",
-     [](CameraDisplay &d) { d.serverVersion = MakeVersion(4, 5, 10); },
+     Append(Packet('C', 35.0, {1}), Int32s({12, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}))},
+    {"KeyEventHoldingsNotForAnOlderServer", [](CameraDisplay &d) { d.serverVersion = MakeVersion(4, 5, 10); },
      [](auto &c, auto *d) { EXPECT_EQ(c.sendKeyEventHoldings(d, 1), 1); }, Bytes{}},
     {"LocalPlaySpeedSendsNothing", [](CameraDisplay &d) { d.localFile = 1; },
      [](auto &c, auto *d) { c.setPlaySpeed(d, 4.0); }, Bytes{}},

@@ -303,8 +303,7 @@ TEST_F(LifecycleFixture, StopDuringABlockedReceiveEndsAfterItsWaitAndFreesOnce) 
 
     const auto e = events.events();
     EXPECT_EQ(e.front(), "connecting on");
-    EXPECT_LT(std::find(e.begin(), e.end(), "pane display cleared"),
-              std::find(e.begin(), e.end(), "free 3"));
+    EXPECT_LT(std::find(e.begin(), e.end(), "pane display cleared"), std::find(e.begin(), e.end(), "free 3"));
 }
 
 TEST_F(LifecycleFixture, AStopWhoseImageLockWaitRunsOutIsReportedAndTriedAgain) {
@@ -512,20 +511,62 @@ FakeLookup::Answer Silent() {
 TEST_F(LifecycleFixture, NameLookupTakesTheBetterAnswer) {
     const LookupCase cases[] = {
         {"found", "0.0.0.0", Found(9, 6000), {}, "shop", {"10.1.2.3 shop"}, "127.0.0.9", ""},
-        {"not found", "0.0.0.0", NotFound("Error: unknown"), {}, "shop", {"10.1.2.3 shop"}, "",
+        {"not found",
+         "0.0.0.0",
+         NotFound("Error: unknown"),
+         {},
+         "shop",
+         {"10.1.2.3 shop"},
+         "",
          "Remote Access Server \"shop\" lookup failed <Error: unknown>"},
-        {"server not reached", "0.0.0.0", Unreached(), {}, "shop", {"10.1.2.3 shop"}, "",
+        {"server not reached",
+         "0.0.0.0",
+         Unreached(),
+         {},
+         "shop",
+         {"10.1.2.3 shop"},
+         "",
          "Failed to connect to Remote Access Server <10.1.2.3>"},
-        {"second answers after the first failed", "10.9.9.9", NotFound("Error: unknown"),
-         Found(7, 6001, 10), "shop", {"10.1.2.3 shop", "10.9.9.9 shop"}, "127.0.0.7", ""},
-        {"second answers while the first is silent", "10.9.9.9", Silent(), Found(8, 6002),
-         "shop", {"10.1.2.3 shop", "10.9.9.9 shop"}, "127.0.0.8", ""},
-        {"first wins when both answer", "10.9.9.9", Found(5, 6003), Found(6, 6004, 5), "shop",
-         {"10.1.2.3 shop", "10.9.9.9 shop"}, "127.0.0.5", ""},
-        {"dotted server in the name", "0.0.0.0", {}, {}, "192.0.2.44:depot",
-         {"192.0.2.44 depot"}, "127.0.0.1", ""},
-        {"nobody answers", "10.9.9.9", Silent(), Silent(), "shop",
-         {"10.1.2.3 shop", "10.9.9.9 shop"}, "", "Failed to connect to Remote Access Server <10.1.2.3>"},
+        {"second answers after the first failed",
+         "10.9.9.9",
+         NotFound("Error: unknown"),
+         Found(7, 6001, 10),
+         "shop",
+         {"10.1.2.3 shop", "10.9.9.9 shop"},
+         "127.0.0.7",
+         ""},
+        {"second answers while the first is silent",
+         "10.9.9.9",
+         Silent(),
+         Found(8, 6002),
+         "shop",
+         {"10.1.2.3 shop", "10.9.9.9 shop"},
+         "127.0.0.8",
+         ""},
+        {"first wins when both answer",
+         "10.9.9.9",
+         Found(5, 6003),
+         Found(6, 6004, 5),
+         "shop",
+         {"10.1.2.3 shop", "10.9.9.9 shop"},
+         "127.0.0.5",
+         ""},
+        {"dotted server in the name",
+         "0.0.0.0",
+         {},
+         {},
+         "192.0.2.44:depot",
+         {"192.0.2.44 depot"},
+         "127.0.0.1",
+         ""},
+        {"nobody answers",
+         "10.9.9.9",
+         Silent(),
+         Silent(),
+         "shop",
+         {"10.1.2.3 shop", "10.9.9.9 shop"},
+         "",
+         "Failed to connect to Remote Access Server <10.1.2.3>"},
     };
     for (const LookupCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -582,7 +623,7 @@ TEST_F(LifecycleFixture, DialUpEntryRingsBackAndConnectsToTheDialUpAddress) {
     pane.entry.name = "modem";
     pane.entry.dialUp = true;
     pane.entry.phoneNumber = "5551234";
-    pane.entry.port = 30;  // the ringback time
+    pane.entry.port = 30;               // the ringback time
     pane.entry.address = "192.0.2.99";  // not used on a dial-up link
     lifecycle.attachPane(kPane, &pane);
     lifecycle.StartVideoThread(kPane, 0, 0, "");

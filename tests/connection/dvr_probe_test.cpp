@@ -27,7 +27,9 @@ ProbeRun RunProbe(const std::string &arguments) {
     return r;
 }
 
-bool Has(const ProbeRun &r, const std::string &line) { return r.output.find(line + "\n") != std::string::npos; }
+bool Has(const ProbeRun &r, const std::string &line) {
+    return r.output.find(line + "\n") != std::string::npos;
+}
 
 nwtest::DvrProfile Profile() {
     nwtest::DvrProfile p;
@@ -62,10 +64,12 @@ TEST(DvrProbe, PrintsTheHandshakeAndTheFramesThenSaysGoodbye) {
     EXPECT_TRUE(Has(r, "schedules 2"));
     EXPECT_TRUE(Has(r, "users 1"));
     EXPECT_TRUE(Has(r, "picture format 22 320x240"));
-    EXPECT_TRUE(Has(r, "frame 1 size 4 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
-                       "40000000 files 00000000 sched 00000000"));
-    EXPECT_TRUE(Has(r, "frame 2 size 5000 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
-                       "00000000 files 00000000 sched 00000000"));
+    EXPECT_TRUE(Has(r,
+                    "frame 1 size 4 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
+                    "40000000 files 00000000 sched 00000000"));
+    EXPECT_TRUE(Has(r,
+                    "frame 2 size 5000 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
+                    "00000000 files 00000000 sched 00000000"));
     EXPECT_TRUE(Has(r, "result 0"));
     ASSERT_TRUE(dvr.waitFinished(0));
     nwtest::ConnectionLog log = dvr.log(0);

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <thread>
 #include "connection/camera_display.h"
 #include "connection/display_host.h"
 #include "connection/socket_helpers.h"
 #include "fake_dvr/fake_dvr.h"
 #include "loopback_listener.h"
-#include <thread>
 
 namespace nw::test {
 
@@ -123,8 +123,8 @@ public:
     }
     MagnifyView magnifyView(const CameraDisplay &) override { return view; }
     void setMagnifyView(CameraDisplay &, const MagnifyView &v) override { view = v; }
-    bool decodeJpeg(const uint8_t *data, size_t size, bool blueFirst, std::vector<uint8_t> &pixels,
-                    int &w, int &h) override {
+    bool decodeJpeg(const uint8_t *data, size_t size, bool blueFirst, std::vector<uint8_t> &pixels, int &w,
+                    int &h) override {
         decodedBytes.assign(data, data + size);
         decodedBlueFirst = blueFirst;
         pixels = {1, 2, 3, 4, 5, 6};
@@ -132,8 +132,7 @@ public:
         h = 1;
         return true;
     }
-    bool writeJpeg(const uint8_t *pixels, int w, int h, const std::string &fileName,
-                   int quality) override {
+    bool writeJpeg(const uint8_t *pixels, int w, int h, const std::string &fileName, int quality) override {
         written.assign(pixels, pixels + w * h * 3);
         writtenName = fileName;
         writtenQuality = quality;

@@ -17,7 +17,7 @@ public:
     LoopbackListener(const LoopbackListener &) = delete;
     LoopbackListener &operator=(const LoopbackListener &) = delete;
 
-    static uint32_t Address();  // 127.0.0.1, network byte order
+    static uint32_t Address();               // 127.0.0.1, network byte order
     uint16_t port() const { return port_; }  // network byte order
     SocketHandle Accept();
 

@@ -23,8 +23,14 @@ TEST(PanoFile, NameIsRefusedWhenItCouldLeaveTheFolder) {
     struct Case {
         const char *name, *path;
     } cases[] = {
-        {"office", "pano/office"}, {"DVR 2", "pano/DVR 2"}, {"", ""},          {"a/b", ""},
-        {"../etc", ""},            {"..", ""},              {"x\\y", ""},     {"/abs", ""},
+        {"office", "pano/office"},
+        {"DVR 2", "pano/DVR 2"},
+        {"", ""},
+        {"a/b", ""},
+        {"../etc", ""},
+        {"..", ""},
+        {"x\\y", ""},
+        {"/abs", ""},
     };
     for (const Case &c : cases) EXPECT_EQ(PanoFileName(c.name), c.path) << c.name;
 }
@@ -32,9 +38,9 @@ TEST(PanoFile, NameIsRefusedWhenItCouldLeaveTheFolder) {
 TEST(PanoFile, SavedFileHoldsTheEightTablesAndReadsBack) {
     nwtest::ScratchDir dir;
     PanoSettings p;
-    p.params[0][0] = 1.0;     // rotation of view 0
-    p.params[7][15] = -2.0;   // centre y of view 15
-    p.params[3][1] = 0.5;     // radius of view 1
+    p.params[0][0] = 1.0;    // rotation of view 0
+    p.params[7][15] = -2.0;  // centre y of view 15
+    p.params[3][1] = 0.5;    // radius of view 1
     ASSERT_TRUE(savePanoSettings(p, PanoFileName("office")));
     const std::string bytes = nwtest::ReadFileBytes("pano/office");
     ASSERT_EQ(bytes.size(), 1024u);

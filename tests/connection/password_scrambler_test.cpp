@@ -23,9 +23,9 @@ std::string TextOfLength(size_t n, unsigned salt) {
     return s;
 }
 
-const std::vector<int32_t> kKeys = {0,     1,      2,      7,     44,       255,     1000,     12345,
-                                    32767, 65536,  -1,     -2,    -43,      -45,     -12345,   -32768,
-                                    INT_MAX, INT_MIN, INT_MIN + 1, 0x40000000, -0x40000000, 0x7FFF0001};
+const std::vector<int32_t> kKeys = {
+    0,  1,   2,   7,      44,     255,     1000,    12345,       32767,      65536,       -1,
+    -2, -43, -45, -12345, -32768, INT_MAX, INT_MIN, INT_MIN + 1, 0x40000000, -0x40000000, 0x7FFF0001};
 
 TEST(PasswordScrambler, RoundTripsEveryLengthAndKey) {
     testing::internal::CaptureStderr();
@@ -42,7 +42,8 @@ TEST(PasswordScrambler, RoundTripsEveryLengthAndKey) {
 
 TEST(PasswordScrambler, RoundTripsManyKeysInTheServersRange) {
     const std::string text = "Secret-Pass_42!";
-    for (int32_t key = 0; key <= 32767; key += 97) EXPECT_EQ(Decode(EncodePassword(text, key), key), text) << key;
+    for (int32_t key = 0; key <= 32767; key += 97)
+        EXPECT_EQ(Decode(EncodePassword(text, key), key), text) << key;
 }
 
 TEST(PasswordScrambler, EmptyPasswordIsOneZeroWord) {
@@ -113,10 +114,17 @@ TEST(PasswordScrambler, GoldenVectorsHoldTheConstantsFast) {
     const std::vector<Golden> golden = {
         {"admin", 12345, {1685327783, 320676912, -184681857, 211043860, 222419040, 626}},
         {"1234", 0, {137052160, 9441488, 405864724, -159657985, 512}},
-        {"Pa55w0rd!xyz", 32767, {733284045, 20720672, 1781664355, 1557401156, 88808033, 640092073, 1338278022, -1058049, 2036827085, 225090051, -152188289, 1547980120, 576}},
+        {"Pa55w0rd!xyz",
+         32767,
+         {733284045, 20720672, 1781664355, 1557401156, 88808033, 640092073, 1338278022, -1058049, 2036827085,
+          225090051, -152188289, 1547980120, 576}},
         {"\xE9t\xE9", -7, {1202189651, 1267741704, 4725346, 635}},
         {"q", INT_MIN, {-2135945007, 635}},
-        {"nightwarden-operator", INT_MAX, {-976787998, 1365066800, -859501978, -1437193936, -935717310, -1333254597, -1941831006, 1108483237, -989514253, -1070000574, 1457317, -1672336772, 1107050528, -1568594765, -565837182, -859501978, -989338142, -935816704, 1090915749, -1574442124, 626}},
+        {"nightwarden-operator",
+         INT_MAX,
+         {-976787998, 1365066800, -859501978,  -1437193936, -935717310,  -1333254597, -1941831006,
+          1108483237, -989514253, -1070000574, 1457317,     -1672336772, 1107050528,  -1568594765,
+          -565837182, -859501978, -989338142,  -935816704,  1090915749,  -1574442124, 626}},
     };
     for (const Golden &g : golden) {
         EXPECT_EQ(EncodePassword(g.text, g.key), g.words) << g.text << " " << g.key;
@@ -128,7 +136,8 @@ TEST(BitPermutation, EverySeedGivesAPermutationThatUnpermuteInverts) {
     std::vector<uint32_t> seeds(scrambler::kPermutationSeeds.begin(), scrambler::kPermutationSeeds.end());
     for (uint32_t s = 0; s < 70; ++s) seeds.push_back(s);  // includes seeds that stall the generator
     seeds.push_back(0xFFFFFFFFu);
-    const std::vector<uint32_t> values = {0, 1, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x12345678u, 0xDEADBEEFu};
+    const std::vector<uint32_t> values = {0,           1,           0x80000000u, 0x7FFFFFFFu,
+                                          0xFFFFFFFFu, 0x12345678u, 0xDEADBEEFu};
     for (uint32_t seed : seeds) {
         BitPermutation p{};
         BuildBitPermutation(seed, p);

@@ -78,7 +78,7 @@ Bytes FourEntriesFile() {
     Text(b, "10.0.0.5");
     Text(b, "admin");
     Pin(b, 0, k1234Key0);
-    Raw(b, {0, 114, 0, 90, 1, 45});  // zoom, pan, tilt
+    Raw(b, {0, 114, 0, 90, 1, 45});    // zoom, pan, tilt
     Raw(b, {0x13, 0x8D, 0, 0, 0, 0});  // port 5005, extra, type 0
 
     Text(b, "farm");
@@ -292,7 +292,7 @@ TEST(ServerListFile, LoadsSavesWithOwnerOnlyModeAndReportsDamageOnce) {
     EXPECT_EQ(FileBytes("servers.dat"), FourEntriesFile());
     EXPECT_FALSE(list.entries().back()->keepDisplay);
     EXPECT_TRUE(list.entries().back()->fisheyeFlag);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat("servers.dat", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::set<std::string> files;
@@ -330,9 +330,19 @@ TEST(ServerListConnect, GroupOfFourScaling) {
         {"an idle window", {}, {}, 0, 1.0f, {"scale 0 1.0", "start 0 0 "}},
         {"a neighbour connected", {1}, {{1, 1.0f}}, 0, 1.0f, {"scale 1 0.5", "start 0 0 "}},
         {"another group enlarged", {5}, {{5, 2.0f}}, 0, 1.0f, {"scale 5 1.0", "scale 0 1.0", "start 0 0 "}},
-        {"an idle enlarged neighbour", {}, {{2, 1.0f}}, 3, 1.0f, {"scale 2 0.5", "scale 3 1.0", "start 3 0 "}},
+        {"an idle enlarged neighbour",
+         {},
+         {{2, 1.0f}},
+         3,
+         1.0f,
+         {"scale 2 0.5", "scale 3 1.0", "start 3 0 "}},
         {"already at the scale", {}, {{6, 1.0f}}, 6, 1.0f, {"start 6 0 "}},
-        {"a neighbour and an own scale", {13}, {{12, 1.0f}}, 12, 1.0f, {"scale 13 0.5", "scale 12 0.5", "start 12 0 "}},
+        {"a neighbour and an own scale",
+         {13},
+         {{12, 1.0f}},
+         12,
+         1.0f,
+         {"scale 13 0.5", "scale 12 0.5", "start 12 0 "}},
     };
     for (const Case &c : cases) {
         RecordingHost host;

@@ -24,9 +24,9 @@ TEST(SessionFiles, ALocalPanoramaFileReplacesTheServersViewsBeforeTheEcho) {
     nwtest::WriteFileBytes("pano/lobby", std::string(local.begin(), local.end()));
 
     nwtest::DvrProfile p;
-    p.panoInts = nwtest::PanoIntTables({640, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 480, 0, 0, 0, 0, 0, 0, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        1, 0, 2, 2});
+    p.panoInts = nwtest::PanoIntTables({640, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 480, 0,
+                                        0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0,   0,
+                                        0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 2});
     nwtest::SessionHarness h;
     h.panoFile = "pano/lobby";
     auto d = nwtest::MakeDisplay();

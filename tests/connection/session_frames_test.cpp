@@ -55,19 +55,21 @@ TEST(SessionFrames, EveryNotificationPayloadKeepsTheStreamInStep) {
     nwtest::FrameContext ctx = nwtest::ContextOf(p);
     FakeFrame f;
     f.picture = Picture(3000);
-    f.options = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 9) |
-                (1u << 10) | (1u << 12) | (1u << 21) | (1u << 27) | (1u << 28) | (1u << 29) | (1u << 30);
+    f.options = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) |
+                (1u << 9) | (1u << 10) | (1u << 12) | (1u << 21) | (1u << 27) | (1u << 28) | (1u << 29) |
+                (1u << 30);
     f.optionFiles = 1u << 0;
     f.optionSched = 1u << 1;
     f.payloads[0] = Cat({nwtest::ScheduleBlock({{5000, 0, 6000, 0, 3.0f, 0x11}}), nwtest::ScheduleBlock({})});
-    f.payloads[1] = Cat({LE32(2),
-                         nwtest::KeyEventRangeBlock(0, 0, 1, 0, {{"", 100, 0, 200, 0, 11, 0, 1}}, false, 1.0f),
-                         nwtest::KeyEventRangeBlock(0, -1, 0, 1, {}, false, 1.0f)});
+    f.payloads[1] =
+        Cat({LE32(2), nwtest::KeyEventRangeBlock(0, 0, 1, 0, {{"", 100, 0, 200, 0, 11, 0, 1}}, false, 1.0f),
+             nwtest::KeyEventRangeBlock(0, -1, 0, 1, {}, false, 1.0f)});
     f.payloads[2] = Cat({Bytes{5}, Bytes{'h', 'e', 'l', 'l', 'o'}});
     f.payloads[3] = LE32(7);
     f.payloads[5] = Cat({LE32(352), LE32(288)});
     f.payloads[6] = nwtest::ChannelInfoBlock(9, 1, 8);
-    f.payloads[7] = Cat({LE32(1), LE32(0), LE32(1), LE32(50), Bytes{1, 200}, LE32(1), LE32(2), LE32(3), LE32(4)});
+    f.payloads[7] =
+        Cat({LE32(1), LE32(0), LE32(1), LE32(50), Bytes{1, 200}, LE32(1), LE32(2), LE32(3), LE32(4)});
     f.payloads[9] = nwtest::TextZ("Disk almost full");
     f.payloads[10] = nwtest::BlobBlock({{100, 1, 2, 3, 4, 5, 6}, {200, 1, 2, 3, 4, 5, 6}});
     f.payloads[21] = nwtest::LoginListBlock({{"guard", 1, 0, 2}, {"op", 3, 0, 4}});
@@ -203,11 +205,11 @@ TEST(SessionFrames, KeyEventListsGrowByTheEntriesThatArrive) {
     f.options = 1u << 1;
     f.payloads[1] = LE32(20);
     for (int camera = 0; camera < 20; ++camera) {
-        f.payloads[1] = Cat({f.payloads[1],
-                             nwtest::KeyEventRangeBlock(0, 1, 1000000, static_cast<uint8_t>(camera % 17),
-                                                        {{"", 100, 0, 200, 0, camera, 0, 1},
-                                                         {"", 300, 0, 400, 0, camera + 100, 0, 1}},
-                                                        false, 1.0f)});
+        f.payloads[1] =
+            Cat({f.payloads[1], nwtest::KeyEventRangeBlock(0, 1, 1000000, static_cast<uint8_t>(camera % 17),
+                                                           {{"", 100, 0, 200, 0, camera, 0, 1},
+                                                            {"", 300, 0, 400, 0, camera + 100, 0, 1}},
+                                                           false, 1.0f)});
     }
     Script script = nwtest::HandshakeScript(p);
     nwtest::SendFrame(script, f, nwtest::ContextOf(p));

@@ -156,19 +156,21 @@ TEST_P(HandshakeProfiles, SendsAndStoresEveryStepOfTheVersions) {
 
 std::string VersionName(const ::testing::TestParamInfo<Versions> &info) {
     auto name = [](uint32_t v) {
-        return std::to_string(v / 1000000) + "_" + std::to_string(v / 1000 % 1000) + "_" + std::to_string(v % 1000);
+        return std::to_string(v / 1000000) + "_" + std::to_string(v / 1000 % 1000) + "_" +
+               std::to_string(v % 1000);
     };
     return "server_" + name(info.param.server) + "_client_" + name(info.param.client);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, HandshakeProfiles,
-    ::testing::Values(Versions{2004009, 4000005}, Versions{2004009, 4005012}, Versions{2006000, 4000005},
-                      Versions{4000000, 4000005}, Versions{4000000, 4005012}, Versions{4004008, 4000005},
-                      Versions{4004008, 4005012}, Versions{4005000, 4000005}, Versions{4005000, 4005012},
-                      Versions{4005012, 4000005}, Versions{4005012, 4005012}, Versions{4006005, 4000005},
-                      Versions{4006005, 4005012}),
-    VersionName);
+INSTANTIATE_TEST_SUITE_P(Servers, HandshakeProfiles,
+                         ::testing::Values(Versions{2004009, 4000005}, Versions{2004009, 4005012},
+                                           Versions{2006000, 4000005}, Versions{4000000, 4000005},
+                                           Versions{4000000, 4005012}, Versions{4004008, 4000005},
+                                           Versions{4004008, 4005012}, Versions{4005000, 4000005},
+                                           Versions{4005000, 4005012}, Versions{4005012, 4000005},
+                                           Versions{4005012, 4005012}, Versions{4006005, 4000005},
+                                           Versions{4006005, 4005012}),
+                         VersionName);
 
 // The zone the server sends is held to what a zone can be: beyond a day
 // either way it is no zone and the default of 480 minutes stays. The client

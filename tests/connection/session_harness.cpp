@@ -83,7 +83,8 @@ nw::SessionEnvironment SessionHarness::environment() {
     return env;
 }
 
-SessionRun SessionHarness::run(nw::CameraDisplay &d, const Script &script, uint32_t clientVersion, int camera) {
+SessionRun SessionHarness::run(nw::CameraDisplay &d, const Script &script, uint32_t clientVersion,
+                               int camera) {
     Script full = script;
     if (closeAtEnd) full.closeConnection();
     FakeDvr dvr(full);
@@ -105,7 +106,8 @@ SessionRun SessionHarness::run(nw::CameraDisplay &d, const Script &script, uint3
 
 int32_t Int32Of(const Bytes &b, size_t at) {
     if (b.size() < at + 4) return 0;
-    return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 double DoubleOf(const Bytes &b, size_t at) {

@@ -54,8 +54,7 @@ struct DisplayDeleter {
 using DisplayPtr = std::unique_ptr<nw::CameraDisplay, DisplayDeleter>;
 
 // A display ready for a session: its own locks, the given login.
-DisplayPtr MakeDisplay(const std::string &user = "admin",
-                                               const std::string &password = "secret");
+DisplayPtr MakeDisplay(const std::string &user = "admin", const std::string &password = "secret");
 // Frees what a session created for the display (panorama settings).
 void ReleaseSessionParts(nw::CameraDisplay &d);
 
@@ -81,7 +80,7 @@ public:
     int handshakeReceiveLimitMs = 20000;
     int clientMinutesWest = 480;
     std::string panoFile;
-    bool closeAtEnd = true;  // the fake ends the stream after the script
+    bool closeAtEnd = true;          // the fake ends the stream after the script
     std::vector<std::string> notes;  // the diagnostic notes of the last run
 };
 

@@ -6,12 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <netinet/in.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
-#include <netinet/in.h>
 #include <string>
+#include <thread>
 
 #include "connection/camera_display.h"
 #include "connection/client_session.h"
@@ -55,7 +55,8 @@ TEST(SessionLogin, LettersAndAnswersGiveTheirResults) {
         EXPECT_EQ(run.result, c.result) << c.letter << c.answer;
         EXPECT_EQ(d->loginState, c.loginState) << c.letter << c.answer;
         EXPECT_EQ(run.log.segment("login request"), Bytes{'g'});
-        const bool refusedBox = !h.window.boxes.empty() && h.window.boxes[0].text == "Invalid username/password" &&
+        const bool refusedBox = !h.window.boxes.empty() &&
+                                h.window.boxes[0].text == "Invalid username/password" &&
                                 h.window.boxes[0].caption == "ERROR";
         EXPECT_EQ(refusedBox, c.result == kSessionRefused);
         EXPECT_EQ(d->socket.load(), kNoSocket);
@@ -144,9 +145,10 @@ TEST(SessionLogin, HostNotFoundAndConnectionRefusedShowTheirBoxes) {
     ::close(s);
     EXPECT_EQ(ClientSession(*d, env, "127.0.0.1", ntohs(a.sin_port), 0, 0, ""), kSessionFailed);
     ASSERT_EQ(h.window.boxes.size(), 2u);
-    EXPECT_EQ(h.window.boxes[1].text,
-              "Connection refused by server. \n\nThe network settings you specified maybe incorrect, or the server "
-              "may not be running.");
+    EXPECT_EQ(
+        h.window.boxes[1].text,
+        "Connection refused by server. \n\nThe network settings you specified maybe incorrect, or the server "
+        "may not be running.");
     EXPECT_EQ(h.window.boxes[1].caption, "ERROR");
 }
 

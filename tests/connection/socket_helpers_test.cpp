@@ -76,7 +76,8 @@ TEST(SendAll, SendsEverythingAndFailsWithoutASignalOnceThePeerIsGone) {
     std::vector<char> big(1 << 20, 'x');
     std::thread reader([&] {
         std::vector<char> in(big.size());
-        EXPECT_EQ(ReceiveExactly(pair.server, in.data(), static_cast<int>(in.size())), static_cast<int>(in.size()));
+        EXPECT_EQ(ReceiveExactly(pair.server, in.data(), static_cast<int>(in.size())),
+                  static_cast<int>(in.size()));
     });
     EXPECT_EQ(SendAll(pair.client, big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
     reader.join();
@@ -148,12 +149,12 @@ TEST(RecvNumber, DecodesSignAndMagnitude) {
 TEST(ReceiveString, KeepsTheStreamInStepAfterAnOverlongString) {
     ConnectedPair pair;
     std::string wire;
-    wire += std::string(25, 'N') + '\0';          // longer than the field
-    wire += std::string("next") + '\0';           // the field after it
-    wire += std::string(19, 'a') + '\0';          // fills the field exactly
-    wire += std::string(18, 'b') + '\0';          // fits
-    wire += '\0';                                 // empty
-    wire += "7";                                  // a following raw byte
+    wire += std::string(25, 'N') + '\0';  // longer than the field
+    wire += std::string("next") + '\0';   // the field after it
+    wire += std::string(19, 'a') + '\0';  // fills the field exactly
+    wire += std::string(18, 'b') + '\0';  // fits
+    wire += '\0';                         // empty
+    wire += "7";                          // a following raw byte
     pair.SendFromServer(wire.data(), static_cast<int>(wire.size()));
 
     char field[20];
@@ -223,9 +224,9 @@ TEST(SocketErrorText, MapsSystemErrorsOntoTheTableCodes) {
     const struct {
         int err;
         int code;
-    } rows[] = {{ECONNREFUSED, 10061}, {ETIMEDOUT, 10060}, {ECONNRESET, 10054}, {EPIPE, 10058},
-                {EWOULDBLOCK, 10035}, {EINPROGRESS, 10036}, {ENOTSOCK, 10038}, {EHOSTUNREACH, 10065},
-                {EADDRINUSE, 10048}, {ENOMEM, 8}, {ENOSPC, 10107}};
+    } rows[] = {{ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},   {ECONNRESET, 10054}, {EPIPE, 10058},
+                {EWOULDBLOCK, 10035},  {EINPROGRESS, 10036}, {ENOTSOCK, 10038},   {EHOSTUNREACH, 10065},
+                {EADDRINUSE, 10048},   {ENOMEM, 8},          {ENOSPC, 10107}};
     for (const auto &row : rows) {
         EXPECT_EQ(SocketErrorCodeFromErrno(row.err), row.code) << row.err;
         EXPECT_STRNE(SocketErrorTableText(row.code), "unknown error");

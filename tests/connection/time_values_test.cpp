@@ -19,7 +19,9 @@ using nwtest::ZoneScope;
 
 class CalendarZoneScope {
 public:
-    explicit CalendarZoneScope(int west) : old_(CalendarZoneMinutesWest()) { SetCalendarZoneMinutesWest(west); }
+    explicit CalendarZoneScope(int west) : old_(CalendarZoneMinutesWest()) {
+        SetCalendarZoneMinutesWest(west);
+    }
     ~CalendarZoneScope() { SetCalendarZoneMinutesWest(old_); }
 
 private:
@@ -27,13 +29,16 @@ private:
 };
 
 TEST(FileTime, ToUnixSeconds) {
-    struct Case { FileTime ft; int32_t seconds; };
+    struct Case {
+        FileTime ft;
+        int32_t seconds;
+    };
     const Case cases[] = {
-        {0, 0},                                   // 1601
-        {kEpoch - 10'000'000, 0},                 // 1969-12-31 23:59:59
-        {kEpoch, 0},                              // 1970-01-01 00:00:00
-        {kEpoch + 9'999'999, 0},                  // truncated
-        {kEpoch + 10'000'000, 1},                 // 00:00:01
+        {0, 0},                    // 1601
+        {kEpoch - 10'000'000, 0},  // 1969-12-31 23:59:59
+        {kEpoch, 0},               // 1970-01-01 00:00:00
+        {kEpoch + 9'999'999, 0},   // truncated
+        {kEpoch + 10'000'000, 1},  // 00:00:01
         {kEpoch + 2147483647ULL * 10'000'000, 2147483647},
         {kEpoch + 2147483648ULL * 10'000'000, -1},  // past 2038: does not fit
         {~0ULL, -1},
@@ -45,7 +50,10 @@ TEST(FileTime, ToUnixSeconds) {
 }
 
 TEST(FileTime, CalendarRoundTrip) {
-    struct Case { CalendarTime ct; FileTime ft; };
+    struct Case {
+        CalendarTime ct;
+        FileTime ft;
+    };
     const Case cases[] = {
         {{1601, 1, 1, 1, 0, 0, 0, 0}, 0},
         {{1970, 1, 4, 1, 0, 0, 1, 0}, kEpoch + 10'000'000},

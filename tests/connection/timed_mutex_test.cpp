@@ -12,11 +12,13 @@ namespace {
 using namespace std::chrono_literals;
 
 bool LockFromOtherThread(CTimedMutex &m) {
-    return std::async(std::launch::async, [&m] {
-               bool got = m.Lock(kLockWaitMs, 1);
-               if (got) m.Unlock(1);
-               return got;
-           }).get();
+    return std::async(std::launch::async,
+                      [&m] {
+                          bool got = m.Lock(kLockWaitMs, 1);
+                          if (got) m.Unlock(1);
+                          return got;
+                      })
+        .get();
 }
 
 TEST(CTimedMutex, HolderTakesItAgainAndNeedsAReleaseForEachTake) {

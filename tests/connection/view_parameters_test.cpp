@@ -238,8 +238,8 @@ TEST_F(ViewFixture, AParamLockThatCannotBeTakenEndsTheProgram) {
 
 TEST_F(ViewFixture, PtzPacketBytes) {
     EXPECT_TRUE(PtzAction(&d, 3, -5, 70000));
-    EXPECT_EQ(wired.receive(13), (std::vector<uint8_t>{'Z', 3, 0, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF,
-                                                       0x70, 0x11, 0x01, 0x00}));
+    EXPECT_EQ(wired.receive(13),
+              (std::vector<uint8_t>{'Z', 3, 0, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}));
     EXPECT_FALSE(PtzAction(nullptr, 1, 1, 1));
     EXPECT_FALSE(d.paramMutex->HeldByCurrentThread());
     EXPECT_FALSE(d.commandMutex->HeldByCurrentThread());

@@ -37,7 +37,10 @@ TEST(BitmapFont, MeasuresGlyphsAndTreatsMissingCharactersAsTheBlank) {
     auto font = tryLoadFont("font/tiny", f.start, &error);
     ASSERT_TRUE(font) << error;
     EXPECT_EQ(font->widestGlyph, 5);
-    struct { char c; int width; } cases[] = {{' ', 2}, {'i', 2}, {'W', 5}, {'x', 2}, {'\xFF', 2}};
+    struct {
+        char c;
+        int width;
+    } cases[] = {{' ', 2}, {'i', 2}, {'W', 5}, {'x', 2}, {'\xFF', 2}};
     for (auto &c : cases) EXPECT_EQ(glyphWidth(*font, c.c), c.width) << c.c;
     EXPECT_EQ(textWidth(*font, "iWx"), 9);
     EXPECT_EQ(textWidth(*font, "iWx", 2), 7);
@@ -54,8 +57,7 @@ TEST(BitmapFont, LoaderFailuresGiveTheirMessages) {
         {"tiny.raw\n10x2\n iW\n", fontBitmap(), "Could not read font header in font/tiny\n"},
         {"none.raw\n10X2\n iW\n0 1,\n", fontBitmap(),
          "Could not load font bitmap file font/none.raw in font/tiny\n"},
-        {kGoodFont, fontBitmap().substr(0, 19),
-         "Could not read font bitmap font/tiny.raw in font/tiny\n"},
+        {kGoodFont, fontBitmap().substr(0, 19), "Could not read font bitmap font/tiny.raw in font/tiny\n"},
         {"tiny.raw\n10X2\n iW\n0 1,\n2 3,\n", fontBitmap(),
          "could not read the 3th character offset in font/tiny < iW>\n"},
         // A one-column glyph, a column past the bitmap, a negative column.
@@ -66,8 +68,7 @@ TEST(BitmapFont, LoaderFailuresGiveTheirMessages) {
         {"tiny.raw\n10X2\n iW\n-1 1,\n", fontBitmap(),
          "invalid 1th character offset -1 1 in font/tiny < iW>\n"},
         // A size no bitmap may have.
-        {"tiny.raw\n100000X100000\n iW\n0 1,\n", fontBitmap(),
-         "Could not read font header in font/tiny\n"},
+        {"tiny.raw\n100000X100000\n iW\n0 1,\n", fontBitmap(), "Could not read font header in font/tiny\n"},
     };
     for (const Case &c : cases) {
         FontFiles f;
@@ -85,8 +86,7 @@ TEST(BitmapFont, LoaderFailuresGiveTheirMessages) {
 TEST(BitmapFontDeathTest, AFontThatCannotLoadEndsTheProgramWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FontFiles f;
-    EXPECT_EXIT(loadFont("font/none", f.start), testing::ExitedWithCode(1),
-                "Could not load font font/none");
+    EXPECT_EXIT(loadFont("font/none", f.start), testing::ExitedWithCode(1), "Could not load font font/none");
 }
 
 // Pixels of a 3-byte surface, every byte 100.
@@ -104,7 +104,9 @@ TEST(BitmapFont, BlendsCoverageAndPlacesGlyphsByWidthMode) {
     ASSERT_TRUE(font);
     // Colour (red 200, green 0, blue 255); 128 coverage over 100:
     // red (200*128 + 100*127 + 127) / 255 = 150, green 50, blue 178.
-    struct Px { int x, y, b, g, r; };
+    struct Px {
+        int x, y, b, g, r;
+    };
     struct Case {
         const char *text;
         int mode;
@@ -112,13 +114,21 @@ TEST(BitmapFont, BlendsCoverageAndPlacesGlyphsByWidthMode) {
         std::vector<Px> expect;
     } cases[] = {
         // Proportional: the glyph at x = 0.
-        {"i", 0, false, {{0, 0, 255, 0, 200}, {1, 0, 100, 100, 100}, {0, 1, 178, 50, 150},
-                         {1, 1, 255, 0, 200}, {2, 0, 100, 100, 100}}},
+        {"i",
+         0,
+         false,
+         {{0, 0, 255, 0, 200},
+          {1, 0, 100, 100, 100},
+          {0, 1, 178, 50, 150},
+          {1, 1, 255, 0, 200},
+          {2, 0, 100, 100, 100}}},
         // Widest cell (5): the 2-wide i centred at x = 1.
         {"i", 1, false, {{0, 0, 100, 100, 100}, {1, 0, 255, 0, 200}, {2, 1, 255, 0, 200}}},
         // Flipped: bottom row first.
-        {"i", 0, true, {{0, 0, 178, 50, 150}, {1, 0, 255, 0, 200}, {0, 1, 255, 0, 200},
-                        {1, 1, 100, 100, 100}}},
+        {"i",
+         0,
+         true,
+         {{0, 0, 178, 50, 150}, {1, 0, 255, 0, 200}, {0, 1, 255, 0, 200}, {1, 1, 100, 100, 100}}},
         // Fixed cells of 4: the second i at 4 + (4 - 2) / 2 = 5.
         {"ii", 4, false, {{1, 0, 255, 0, 200}, {5, 0, 255, 0, 200}, {6, 0, 100, 100, 100}}},
         // A missing character advances as the (empty) blank.

@@ -48,22 +48,31 @@ TEST(CpuFeatures, VendorBranchesFromInjectedRegisters) {
     const VendorCase cases[] = {
         {"intel, mmx sse sse2", FakeCpuid("GenuineIntel", 1).leaf(1, 0, std), 0x1B, "Intel CPU detected\n"},
         {"intel, mmx only", FakeCpuid("GenuineIntel", 1).leaf(1, 0, bit(23)), 0x01, "Intel CPU detected\n"},
-        {"intel, no mmx", FakeCpuid("GenuineIntel", 1).leaf(1, 0, bit(25) | bit(26)), 0, "Intel CPU detected\n"},
+        {"intel, no mmx", FakeCpuid("GenuineIntel", 1).leaf(1, 0, bit(25) | bit(26)), 0,
+         "Intel CPU detected\n"},
         {"amd, extended leaf",
-         FakeCpuid("AuthenticAMD", 1).leaf(1, 0, std).leaf(0x80000000, 0x80000008, 0).leaf(0x80000001, 0, bit(23) | bit(22)),
+         FakeCpuid("AuthenticAMD", 1)
+             .leaf(1, 0, std)
+             .leaf(0x80000000, 0x80000008, 0)
+             .leaf(0x80000001, 0, bit(23) | bit(22)),
          0x03, "AMD CPU detected\n"},
         {"amd, 3dnow",
          FakeCpuid("AuthenticAMD", 1).leaf(0x80000000, 0x80000001, 0).leaf(0x80000001, 0, bit(23) | bit(31)),
          0x05, "AMD CPU detected\n"},
         {"amd, extended leaf without mmx",
-         FakeCpuid("AuthenticAMD", 1).leaf(1, 0, std).leaf(0x80000000, 0x80000001, 0).leaf(0x80000001, 0, bit(22)),
+         FakeCpuid("AuthenticAMD", 1)
+             .leaf(1, 0, std)
+             .leaf(0x80000000, 0x80000001, 0)
+             .leaf(0x80000001, 0, bit(22)),
          0, "AMD CPU detected\n"},
-        {"amd, no extended leaf", FakeCpuid("AuthenticAMD", 1).leaf(1, 0, std).leaf(0x80000000, 0x80000000, 0),
-         0x1B, "AMD CPU detected\n"},
+        {"amd, no extended leaf",
+         FakeCpuid("AuthenticAMD", 1).leaf(1, 0, std).leaf(0x80000000, 0x80000000, 0), 0x1B,
+         "AMD CPU detected\n"},
         {"via, extended leaf",
          FakeCpuid("CentaurHauls", 1).leaf(0x80000000, 0x80000001, 0).leaf(0x80000001, 0, bit(31) | bit(24)),
          0x06, "VIA CPU detected\n"},
-        {"via, no extended leaf", FakeCpuid("CentaurHauls", 1).leaf(1, 0, bit(23)), 0x01, "VIA CPU detected\n"},
+        {"via, no extended leaf", FakeCpuid("CentaurHauls", 1).leaf(1, 0, bit(23)), 0x01,
+         "VIA CPU detected\n"},
         {"cyrix, leaf 2", FakeCpuid("CyrixInstead", 2).leaf(0x80000001, bit(23) | bit(24), 0), 0x03, ""},
         {"cyrix, leaf 2 mmx", FakeCpuid("CyrixInstead", 2).leaf(0x80000001, bit(23), 0), 0x01, ""},
         {"cyrix, leaf 2 no mmx", FakeCpuid("CyrixInstead", 2).leaf(1, 0, std), 0, ""},
@@ -92,5 +101,5 @@ TEST(CpuFeatures, NoCpuidMeansNoFeaturesAndHasMmxReportsTheFlags) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Intel CPU detected\nffsupport 27\n");
 }
 
-} // namespace
-} // namespace nw
+}  // namespace
+}  // namespace nw

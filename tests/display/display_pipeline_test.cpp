@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/rtjpeg_delta.h"
@@ -19,21 +19,33 @@ using nwtest::pushFrame;
 using nwtest::solid;
 
 // Every hand-off of the pipeline, written down in call order.
-struct HookLog : RtjpegFrameDecoder, PictureDewarper, LocalRecordingSink, AviFrameSink,
-                 MotionEditorSink, MagnifyBoxUpdater, OverlayRenderer, RecordingSelection {
+struct HookLog : RtjpegFrameDecoder,
+                 PictureDewarper,
+                 LocalRecordingSink,
+                 AviFrameSink,
+                 MotionEditorSink,
+                 MagnifyBoxUpdater,
+                 OverlayRenderer,
+                 RecordingSelection {
     std::vector<std::string> calls;
     bool editorOpen = false;
     Timeval aviTime{-1, -1};
     // Recording list of the main window: seconds [10, 20] and [30, 40].
     int selected = -1;
 
-    bool decodeFrame(CameraDisplay &, const uint8_t *data, int size, std::vector<uint8_t> &out,
-                     int *w, int *h, int *bpp) override {
+    bool decodeFrame(CameraDisplay &, const uint8_t *data, int size, std::vector<uint8_t> &out, int *w,
+                     int *h, int *bpp) override {
         calls.push_back("rtjpeg");
         if (size < 1 || data[0] != 'R') return false;
-        *w = 4; *h = 2; *bpp = 4;
+        *w = 4;
+        *h = 2;
+        *bpp = 4;
         out.assign(4 * 2 * 4, 0);
-        for (size_t i = 0; i < out.size(); i += 4) { out[i] = 10; out[i + 1] = 20; out[i + 2] = 200; }
+        for (size_t i = 0; i < out.size(); i += 4) {
+            out[i] = 10;
+            out[i + 1] = 20;
+            out[i + 2] = 200;
+        }
         return true;
     }
     bool applyDewarp(CameraDisplay &, const uint8_t *px, int *w, int *h, int bpp,
@@ -47,33 +59,49 @@ struct HookLog : RtjpegFrameDecoder, PictureDewarper, LocalRecordingSink, AviFra
         return true;
     }
     void startRecording(CameraDisplay &, const Timeval &) override { calls.push_back("start"); }
-    void recordCompleteFrame(CameraDisplay &, const Timeval &, const MotionBlob *, int) override { calls.push_back("complete"); }
-    void recordFrame(CameraDisplay &, const uint8_t *, int size, const Timeval &, const MotionBlob *, int n) override {
+    void recordCompleteFrame(CameraDisplay &, const Timeval &, const MotionBlob *, int) override {
+        calls.push_back("complete");
+    }
+    void recordFrame(CameraDisplay &, const uint8_t *, int size, const Timeval &, const MotionBlob *,
+                     int n) override {
         calls.push_back("frame " + std::to_string(size) + " blobs " + std::to_string(n));
     }
     void stopRecording(CameraDisplay &, const Timeval &) override { calls.push_back("stop"); }
     void reloadLocalFileList() override { calls.push_back("reload"); }
-    void addAviFrame(AviWriter &, const uint8_t *, int w, int h, int bpp, bool rgb, const Timeval &t) override {
-        calls.push_back("avi " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(bpp) + (rgb ? " rgb" : " bgr"));
+    void addAviFrame(AviWriter &, const uint8_t *, int w, int h, int bpp, bool rgb,
+                     const Timeval &t) override {
+        calls.push_back("avi " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(bpp) +
+                        (rgb ? " rgb" : " bgr"));
         aviTime = t;
     }
     bool isOpenFor(const CameraDisplay &) const override { return editorOpen; }
     void setBackgroundFrame(const uint8_t *, int w, int h, int, bool, const MotionBlob *, int) override {
         calls.push_back("editor " + std::to_string(w) + "x" + std::to_string(h));
     }
-    void updateMagnBox(CameraDisplay &, bool repaint) override { calls.push_back(repaint ? "magnify repaint" : "magnify"); }
+    void updateMagnBox(CameraDisplay &, bool repaint) override {
+        calls.push_back(repaint ? "magnify repaint" : "magnify");
+    }
     void renderOverlays(CameraDisplay &) override { calls.push_back("overlays"); }
     bool isCurrentDisplay(const CameraDisplay &) const override { return true; }
     int recordingCount() const override { return 2; }
     Timeval recordingStart(int i) const override { return {i == 0 ? 10 : 30, 0}; }
     Timeval recordingEnd(int i) const override { return {i == 0 ? 20 : 40, 0}; }
     int selectedIndex() const override { return selected; }
-    void select(int i) override { selected = i; calls.push_back("select " + std::to_string(i)); }
+    void select(int i) override {
+        selected = i;
+        calls.push_back("select " + std::to_string(i));
+    }
 
     PipelineHooks hooks() {
         PipelineHooks h;
-        h.rtjpeg = this; h.dewarp = this; h.recorder = this; h.avi = this; h.motionEditor = this;
-        h.magnify = this; h.overlays = this; h.selection = this;
+        h.rtjpeg = this;
+        h.dewarp = this;
+        h.recorder = this;
+        h.avi = this;
+        h.motionEditor = this;
+        h.magnify = this;
+        h.overlays = this;
+        h.selection = this;
         return h;
     }
     std::vector<std::string> take() { return std::exchange(calls, {}); }
@@ -92,7 +120,9 @@ void expectColour(const MemoryPresenter &p, int x, int y, int r, int g, int b, c
 TEST(DisplayPipeline, FramesReachThePresentedBackSurfaceAndEachBufferHasOneOwner) {
     for (PixelFormat format : {PixelFormat::xrgb32(), PixelFormat::rgb24(), PixelFormat::rgb565()}) {
         nwtest::TestDisplay td(64, 48, format);
-        struct { uint8_t r, g, b; } colours[] = {{250, 10, 10}, {10, 240, 20}, {20, 30, 230}};
+        struct {
+            uint8_t r, g, b;
+        } colours[] = {{250, 10, 10}, {10, 240, 20}, {20, 30, 230}};
         std::vector<uint8_t *> raw;
         for (auto c : colours) raw.push_back(pushFrame(*td.d, jpegOf(solid(32, 24, c.r, c.g, c.b), 32, 24)));
         int tolerance = format.bitsPerPixel == 16 ? 8 : 0;
@@ -125,18 +155,24 @@ TEST(DisplayPipeline, FramesReachThePresentedBackSurfaceAndEachBufferHasOneOwner
 }
 
 TEST(DisplayPipeline, JpegColourOrderFollowsServerVersionAndFlag) {
-    struct Case { uint32_t version; int flag; bool blueShown; };
+    struct Case {
+        uint32_t version;
+        int flag;
+        bool blueShown;
+    };
     const Case cases[] = {{2005999, 0, true}, {2005999, 1, false}, {2006000, 0, false}, {4000000, 0, false}};
     for (const Case &c : cases)
-      for (PixelFormat f : {PixelFormat::xrgb32(), PixelFormat::rgb24(), PixelFormat::rgb565()}) {
-        nwtest::TestDisplay td(16, 16, f);
-        td.d->serverVersion = c.version;
-        td.d->colourOrderFlag = c.flag;
-        pushFrame(*td.d, jpegOf(solid(16, 16, 240, 0, 0), 16, 16));
-        showNextFrame(*td.d);
-        if (c.blueShown) expectColour(td.presenter, 8, 8, 0, 0, 240, "blue-first");
-        else expectColour(td.presenter, 8, 8, 240, 0, 0, "red-first");
-    }
+        for (PixelFormat f : {PixelFormat::xrgb32(), PixelFormat::rgb24(), PixelFormat::rgb565()}) {
+            nwtest::TestDisplay td(16, 16, f);
+            td.d->serverVersion = c.version;
+            td.d->colourOrderFlag = c.flag;
+            pushFrame(*td.d, jpegOf(solid(16, 16, 240, 0, 0), 16, 16));
+            showNextFrame(*td.d);
+            if (c.blueShown)
+                expectColour(td.presenter, 8, 8, 0, 0, 240, "blue-first");
+            else
+                expectColour(td.presenter, 8, 8, 240, 0, 0, "red-first");
+        }
 }
 
 TEST(DisplayPipeline, FrameThatDoesNotDecodeKeepsThePreviousPicture) {
@@ -309,8 +345,8 @@ TEST(DisplayPipeline, AviExportMotionEditorAndDewarpHandOffs) {
     log.editorOpen = true;
     pushFrame(*td.d, jpegOf(solid(8, 4, 5, 5, 5), 8, 4));
     showNextFrame(*td.d);
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"avi 8x4 3 rgb", "editor 8x4", "magnify",
-                                                    "overlays", "select -1", "select 1"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"avi 8x4 3 rgb", "editor 8x4", "magnify", "overlays",
+                                                    "select -1", "select 1"}));
     EXPECT_EQ(log.aviTime, (Timeval{35, 7}));
 
     // In step already; no caption; export state 2 takes no frames.

@@ -83,7 +83,7 @@ TEST(JpegCoding, WrittenFileSamplesChromaTwoToOneHorizontally) {
     size_t sof = f.find("\xFF\xC0", 0, 2);
     ASSERT_NE(sof, std::string::npos);
     ASSERT_GT(f.size(), sof + 19);
-    EXPECT_EQ(uint8_t(f[sof + 9]), 3);     // components
+    EXPECT_EQ(uint8_t(f[sof + 9]), 3);      // components
     EXPECT_EQ(uint8_t(f[sof + 11]), 0x21);  // Y
     EXPECT_EQ(uint8_t(f[sof + 14]), 0x11);  // Cb
     EXPECT_EQ(uint8_t(f[sof + 17]), 0x11);  // Cr
@@ -113,7 +113,11 @@ TEST(JpegCoding, DamagedOrOversizedPicturesGiveNoPicture) {
     std::vector<uint8_t> edge(static_cast<size_t>(kMaxJpegSide) * 8 * 3, 128);
     std::string largest = compress(edge.data(), kMaxJpegSide, 8, TJPF_RGB, TJSAMP_420);
 
-    struct Case { const char *name; std::string data; bool decodes; };
+    struct Case {
+        const char *name;
+        std::string data;
+        bool decodes;
+    };
     const Case cases[] = {
         {"whole", good, true},
         {"truncated", good.substr(0, good.size() * 2 / 3), false},
@@ -128,7 +132,8 @@ TEST(JpegCoding, DamagedOrOversizedPicturesGiveNoPicture) {
     const int before = currentThreadNice();
     for (const Case &c : cases) {
         int w = -1, h = -1, bpp = 0, ch = 0;
-        PictureBuffer frame = decodeJpegFrame(nullptr, bytes(c.data), c.data.size(), &w, &h, &bpp, nullptr, 0, false);
+        PictureBuffer frame =
+            decodeJpegFrame(nullptr, bytes(c.data), c.data.size(), &w, &h, &bpp, nullptr, 0, false);
         PictureBuffer image = decodeJpegImage(bytes(c.data), c.data.size(), &w, &h, &ch, true);
         std::vector<uint8_t> reused;
         bool into = decodeJpegInto(bytes(c.data), c.data.size(), reused, &w, &h, false);

@@ -93,15 +93,17 @@ TEST(Overlays, BackdropDimsTheTopLeftBlockWithinTheSurface) {
     auto big = Surface::create(210, 140, PixelFormat::rgb24());
     big->fillBytes(255);
     dimPosBackdrop(*big);
-    EXPECT_EQ((std::vector<int>{big->row(131)[199 * 3], big->row(131)[199 * 3 + 1], big->row(131)[199 * 3 + 2]}),
-              (std::vector<int>{120, 119, 115}));
+    EXPECT_EQ(
+        (std::vector<int>{big->row(131)[199 * 3], big->row(131)[199 * 3 + 1], big->row(131)[199 * 3 + 2]}),
+        (std::vector<int>{120, 119, 115}));
     EXPECT_EQ(big->row(0)[200 * 3], 255);
     EXPECT_EQ(big->row(132)[0], 255);
     // A surface smaller than the block: only its own pixels.
     auto small = Surface::create(50, 20, PixelFormat::xrgb32());
     dimPosBackdrop(*small);
-    EXPECT_EQ((std::vector<int>{small->row(19)[49 * 4], small->row(19)[49 * 4 + 1], small->row(19)[49 * 4 + 2]}),
-              (std::vector<int>{53, 52, 49}));
+    EXPECT_EQ(
+        (std::vector<int>{small->row(19)[49 * 4], small->row(19)[49 * 4 + 1], small->row(19)[49 * 4 + 2]}),
+        (std::vector<int>{53, 52, 49}));
     // 5-6-5 white: blue (31*67 + 9*188)/256 = 14, green (63*67 + 18*188)/256 = 29,
     // red (31*67 + 8*188)/256 = 13.
     auto s16 = Surface::create(3, 3, PixelFormat::rgb565());
@@ -143,10 +145,10 @@ TEST(Overlays, StatusIconsFollowModePauseAndSpeed) {
         bool near, stop;
         PlayIcon icon;
     } cases[] = {
-        {0, false, 1.0, false, true, PlayIcon::None},   {2, true, 1.0, true, true, PlayIcon::Stop},
-        {2, true, 1.0, true, false, PlayIcon::Pause},   {2, true, 1.0, false, true, PlayIcon::Pause},
+        {0, false, 1.0, false, true, PlayIcon::None},    {2, true, 1.0, true, true, PlayIcon::Stop},
+        {2, true, 1.0, true, false, PlayIcon::Pause},    {2, true, 1.0, false, true, PlayIcon::Pause},
         {2, false, -1.0, false, true, PlayIcon::Rewind}, {2, false, 2.0, false, true, PlayIcon::Fast},
-        {2, false, 1.0, false, true, PlayIcon::Play},   {2, false, 0.5, false, true, PlayIcon::Play},
+        {2, false, 1.0, false, true, PlayIcon::Play},    {2, false, 0.5, false, true, PlayIcon::Play},
     };
     for (const Case &c : cases)
         EXPECT_EQ(choosePlayIcon(c.mode, c.paused, c.speed, c.near, c.stop), c.icon) << c.speed;
@@ -216,9 +218,9 @@ TEST(Overlays, ComposedPaneOnEachSurfaceDepth) {
         p.td.d->captureState = 1;
         renderDisplay(*p.td.d);
 
-        EXPECT_EQ(p.at(240, 170), p.colour(255, 0, 0));  // box, left edge
-        EXPECT_EQ(p.at(279, 160), p.colour(255, 0, 0));  // box, top edge
-        EXPECT_EQ(p.at(280, 200), 0u);                   // its far corner stays
+        EXPECT_EQ(p.at(240, 170), p.colour(255, 0, 0));    // box, left edge
+        EXPECT_EQ(p.at(279, 160), p.colour(255, 0, 0));    // box, top edge
+        EXPECT_EQ(p.at(280, 200), 0u);                     // its far corner stays
         EXPECT_EQ(p.at(319, 120), p.colour(255, 255, 0));  // border, right edge
         EXPECT_EQ(p.at(100, 238), p.colour(255, 255, 0));  // border, bottom edge (height - 2)
         EXPECT_EQ(p.at(100, 239), 0u);

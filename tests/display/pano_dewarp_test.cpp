@@ -110,11 +110,9 @@ TEST(PanoDewarp, OlderSidesAndUnsetChannelsKeepThePicture) {
         int mode, camera;
         bool dewarped;
     } cases[] = {
-        {4004008, 2, 0, true},
-        {4004007, 2, 0, false},
-        {kVersion, 0, 0, false},
-        {kVersion, 2, 20, false},  // a channel beyond the sixteen views
-        {kVersion, 2, 5, false},   // no base view among the four cameras
+        {4004008, 2, 0, true},   {4004007, 2, 0, false},
+        {kVersion, 0, 0, false}, {kVersion, 2, 20, false},  // a channel beyond the sixteen views
+        {kVersion, 2, 5, false},                            // no base view among the four cameras
     };
     const auto picture = Ramp(64, 48);
     for (const Case &c : cases) {
@@ -177,8 +175,8 @@ TEST(PanoDewarp, ViewSelectionFindsTheBaseView) {
     p.extraViews[3] = 15;  // as many as there are views
     struct Case {
         int channel, cameras, base;
-    } cases[] = {{0, 4, 0}, {2, 4, 0}, {3, 4, 3}, {15, 4, 3}, {16, 4, -1}, {-1, 4, -1}, {3, 2, -1},
-                 {1, 99, 0}};
+    } cases[] = {{0, 4, 0},   {2, 4, 0},   {3, 4, 3},  {15, 4, 3},
+                 {16, 4, -1}, {-1, 4, -1}, {3, 2, -1}, {1, 99, 0}};
     for (const Case &c : cases) EXPECT_EQ(selectPanoView(p, c.channel, c.cameras), c.base) << c.channel;
     EXPECT_EQ(p.selectedView, 1);
     EXPECT_EQ(p.baseView, 0);

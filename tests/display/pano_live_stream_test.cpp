@@ -37,7 +37,11 @@ TEST(PanoLiveStream, FisheyeChannelShowsItsDewarpedViewInThePane) {
     profile.panoDoubles.clear();
     for (int t = 0; t < 8; ++t)
         for (int v = 0; v < 16; ++v) {
-            const double value = v != 0 ? 0.0 : t == kRadius ? 239 : t == kCentreX ? 320.5 : t == kCentreY ? 240.5 : 0.0;
+            const double value = v != 0          ? 0.0
+                                 : t == kRadius  ? 239
+                                 : t == kCentreX ? 320.5
+                                 : t == kCentreY ? 240.5
+                                                 : 0.0;
             const Bytes b = nwtest::LE64(value);
             profile.panoDoubles.insert(profile.panoDoubles.end(), b.begin(), b.end());
         }
@@ -89,14 +93,16 @@ TEST(PanoLiveStream, FisheyeChannelShowsItsDewarpedViewInThePane) {
     // What the mapping gives for the decoded frame.
     std::vector<uint8_t> decoded;
     int w = 0, h = 0;
-    ASSERT_TRUE(decodeJpegInto(reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), decoded, &w, &h, false));
+    ASSERT_TRUE(
+        decodeJpegInto(reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), decoded, &w, &h, false));
     RemapCache cache;
     std::vector<uint8_t> expected(kW * kH * 3);
     const auto &q = settings->params;
-    const RemapParams params{320.5, 240.5, 239, q[kPan][0], q[kTilt][0], q[kRotation][0], q[kDistance][0],
-                             q[kEyeOffset][0]};
-    ASSERT_TRUE(remapImage(expected.data(), 8, 3, kW, kH, RemapSource{decoded.data(), decoded.size(), w, h, 3, 0, 0},
-                           2, 2, params, cache, true));
+    const RemapParams params{320.5,           240.5,           239, q[kPan][0], q[kTilt][0], q[kRotation][0],
+                             q[kDistance][0], q[kEyeOffset][0]};
+    ASSERT_TRUE(remapImage(expected.data(), 8, 3, kW, kH,
+                           RemapSource{decoded.data(), decoded.size(), w, h, 3, 0, 0}, 2, 2, params, cache,
+                           true));
     const std::vector<uint8_t> &shown = sink.presented[0];
     ASSERT_EQ(shown.size(), expected.size());
     int differing = 0;

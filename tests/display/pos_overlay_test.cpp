@@ -36,8 +36,10 @@ PosLineList listOf(int n) {
     PosLineList l;
     for (int i = 0; i < n; ++i) {
         auto *line = new PosLine{std::to_string(i), 2, nullptr};
-        if (l.tail) l.tail->next = line;
-        else l.head = line;
+        if (l.tail)
+            l.tail->next = line;
+        else
+            l.head = line;
         l.tail = line;
         ++l.count;
     }
@@ -64,10 +66,13 @@ TEST(PosOverlay, MovesHalfThePendingLinesEachSecondAndShowsAtMostEight) {
         std::string shownAfter;
         int pendingAfter;
     } cases[] = {
-        {10, 0, "01234", 5},   // nothing shown to drop: 5 of 10 move
-        {3, 0, "01", 1},       // half of 3, rounded up
-        {0, 2, "1", 0},        // the oldest shown line goes
-        {10, 8, "1234567" "0", 9},  // 7 left after the drop, room for one
+        {10, 0, "01234", 5},  // nothing shown to drop: 5 of 10 move
+        {3, 0, "01", 1},      // half of 3, rounded up
+        {0, 2, "1", 0},       // the oldest shown line goes
+        {10, 8,
+         "1234567"
+         "0",
+         9},  // 7 left after the drop, room for one
         {0, 0, "", 0},
     };
     for (const Case &c : cases) {
@@ -87,9 +92,17 @@ TEST(PosOverlay, GlyphTableFollowsTheFontPicture) {
         unsigned char c;
         Rect r;
     } cases[] = {
-        {'A', {1, 0, 8, 10}},     {'Z', {185, 0, 192, 10}}, {'a', {0, 12, 7, 22}},
-        {'g', {44, 12, 52, 24}},  {'y', {177, 12, 184, 24}}, {'0', {67, 25, 75, 35}},
-        {'/', {220, 25, 230, 35}}, {' ', {194, 2, 200, 10}}, {'%', {}}, {255, {}}, {0, {}},
+        {'A', {1, 0, 8, 10}},
+        {'Z', {185, 0, 192, 10}},
+        {'a', {0, 12, 7, 22}},
+        {'g', {44, 12, 52, 24}},
+        {'y', {177, 12, 184, 24}},
+        {'0', {67, 25, 75, 35}},
+        {'/', {220, 25, 230, 35}},
+        {' ', {194, 2, 200, 10}},
+        {'%', {}},
+        {255, {}},
+        {0, {}},
     };
     for (const Case &c : cases) EXPECT_EQ(posGlyph(c.c), c.r) << int(c.c);
 }

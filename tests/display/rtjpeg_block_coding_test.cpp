@@ -49,7 +49,10 @@ std::vector<BlockCase> blockCases() {
         {"two-bit codes fill a byte", {{0, 10}, {1, 1}, {2, 1}, {3, -1}, {4, 1}}, {0x0A, 0x11, 0xD4}, {}},
         {"nibbles after an escape at the low bits", {{0, 10}, {1, -7}, {2, 3}}, {0x0A, 0x0A, 0x39}, {}},
         {"nibble in the escape's byte", {{0, 7}, {1, 5}, {2, 1}}, {0x07, 0x09, 0x85}, {}},
-        {"byte after an escape nibble in the low half", {{0, 1}, {1, -9}, {3, 1}}, {0x01, 0x0D, 0x28, 0xF7}, {}},
+        {"byte after an escape nibble in the low half",
+         {{0, 1}, {1, -9}, {3, 1}},
+         {0x01, 0x0D, 0x28, 0xF7},
+         {}},
         {"all three phases, byte clamped",
          {{0, 100}, {1, 200}, {2, 5}, {3, 0}, {4, -1}, {5, 1}},
          {0x64, 0x15, 0xC8, 0x58, 0x7F},
@@ -119,5 +122,5 @@ TEST(RTjpegBlockCoding, RandomBlocksWithinTheCodableRangeRoundTrip) {
     }
 }
 
-} // namespace
-} // namespace nw
+}  // namespace
+}  // namespace nw

@@ -1,5 +1,5 @@
-#include "display/rtjpeg_block_coding.h"
 #include "display/rtjpeg_context.h"
+#include "display/rtjpeg_block_coding.h"
 #include "display/rtjpeg_dct.h"
 #include "display/rtjpeg_tables.h"
 
@@ -31,7 +31,9 @@ TEST(RTjpegTables, QualityGivesTheScaledBaseTables) {
     EXPECT_EQ(q128.lumaQuant[1], static_cast<int32_t>((uint64_t{744} << 32) / kRTjpegAanScale[1]));
     EXPECT_EQ(q128.lumaDequant[1], static_cast<int32_t>((int64_t{11} * kRTjpegAanScale[1]) >> 32));
 
-    struct Limits { int quality, luma, chroma; };
+    struct Limits {
+        int quality, luma, chroma;
+    };
     for (Limits l : {Limits{1, 0, 0}, Limits{128, 0, 0}, Limits{200, 8, 0}, Limits{255, 9, 0}}) {
         const RTjpegQuantTables t = RTjpegBuildTables(l.quality);
         EXPECT_EQ(t.lumaLimit8, l.luma) << l.quality;
@@ -43,14 +45,16 @@ TEST(RTjpegTables, QualityGivesTheScaledBaseTables) {
 // (they are not the products of the first row, so the whole table is frozen).
 TEST(RTjpegTables, ScaleFactorsAreThePublishedTable) {
     const uint64_t published[64] = {
-        4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u,
-        5957222912u, 8263040512u, 7783580160u, 7005009920u, 5957222912u, 4680582144u, 3224107520u, 1643641088u,
-        5611718144u, 7783580160u, 7331904512u, 6598688768u, 5611718144u, 4408998912u, 3036936960u, 1548224000u,
-        5050464768u, 7005009920u, 6598688768u, 5938608128u, 5050464768u, 3968072960u, 2733115392u, 1393296000u,
-        4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u,
-        3374581504u, 4680582144u, 4408998912u, 3968072960u, 3374581504u, 2651326208u, 1826357504u, 931136000u,
-        2324432128u, 3224107520u, 3036936960u, 2733115392u, 2324432128u, 1826357504u, 1258030336u, 641204288u,
-        1184891264u, 1643641088u, 1548224000u, 1393296000u, 1184891264u, 931136000u,  641204288u,  326894240u};
+        4294967296u, 5957222912u, 5611718144u, 5050464768u, 4294967296u, 3374581504u, 2324432128u,
+        1184891264u, 5957222912u, 8263040512u, 7783580160u, 7005009920u, 5957222912u, 4680582144u,
+        3224107520u, 1643641088u, 5611718144u, 7783580160u, 7331904512u, 6598688768u, 5611718144u,
+        4408998912u, 3036936960u, 1548224000u, 5050464768u, 7005009920u, 6598688768u, 5938608128u,
+        5050464768u, 3968072960u, 2733115392u, 1393296000u, 4294967296u, 5957222912u, 5611718144u,
+        5050464768u, 4294967296u, 3374581504u, 2324432128u, 1184891264u, 3374581504u, 4680582144u,
+        4408998912u, 3968072960u, 3374581504u, 2651326208u, 1826357504u, 931136000u,  2324432128u,
+        3224107520u, 3036936960u, 2733115392u, 2324432128u, 1826357504u, 1258030336u, 641204288u,
+        1184891264u, 1643641088u, 1548224000u, 1393296000u, 1184891264u, 931136000u,  641204288u,
+        326894240u};
     for (int i = 0; i < 64; ++i) EXPECT_EQ(kRTjpegAanScale[i], published[i]) << i;
 }
 
@@ -64,10 +68,15 @@ TEST(RTjpegTables, ScaleFactorsAreThePublishedTable) {
 // Quality 128: q = 2^32; chroma base 99 gives (2^32 / (99 * 2^16)) >> 3 = 82,
 // dequantiser 65536 / 656 = 99, and 99 * 2733115392 >> 32 = 62.99 -> 62.
 TEST(RTjpegTables, DequantisersMatchValuesWorkedByHand) {
-    struct Case { int quality; bool luma; int index; int32_t dequant; };
+    struct Case {
+        int quality;
+        bool luma;
+        int index;
+        int32_t dequant;
+    };
     const Case cases[] = {
         {1, true, 23, 2953},   {1, false, 23, 2953}, {1, false, 11, 13360}, {1, true, 47, 1776},
-        {1, false, 27, 11326},  {128, false, 30, 62}, {128, false, 51, 62},
+        {1, false, 27, 11326}, {128, false, 30, 62}, {128, false, 51, 62},
     };
     for (const Case &c : cases) {
         const RTjpegQuantTables t = RTjpegBuildTables(c.quality);
@@ -97,7 +106,8 @@ TEST(RTjpegContext, SetUpValuesAreClampedOrRefused) {
     RTjpegSetIntra(*c, key, luma, chroma);
     EXPECT_EQ(key, 0);
 
-    for (auto [w, h] : {std::pair{65536, 16}, {4001, 16}, {16, 4016}, {100, 96}, {96, 8}, {0, 16}, {-16, 16}}) {
+    for (auto [w, h] :
+         {std::pair{65536, 16}, {4001, 16}, {16, 4016}, {100, 96}, {96, 8}, {0, 16}, {-16, 16}}) {
         EXPECT_EQ(RTjpegSetSize(*c, w, h), -1) << w << "x" << h;
         EXPECT_EQ(c->width, 0);
     }
@@ -147,21 +157,22 @@ struct FlatCase {
 };
 
 TEST(RTjpegTransform, FlatBlocksCodeToTheirDcAndDecodeFlat) {
-    for (const FlatCase &t : {FlatCase{128, true, 128, {0x40, 0x00}, 128},
-                              FlatCase{128, false, 128, {0x3C, 0x00}, 128},
-                              FlatCase{128, true, 16, {0x08, 0x00}, 16},
-                              FlatCase{255, true, 255, {0xFE, 0x00}, 254},
-                              FlatCase{255, true, 0, {0x00, 0x00}, 0},
-                              FlatCase{128, true, 255, {0x7F, 0x00}, 254}}) {
+    for (const FlatCase &t :
+         {FlatCase{128, true, 128, {0x40, 0x00}, 128}, FlatCase{128, false, 128, {0x3C, 0x00}, 128},
+          FlatCase{128, true, 16, {0x08, 0x00}, 16}, FlatCase{255, true, 255, {0xFE, 0x00}, 254},
+          FlatCase{255, true, 0, {0x00, 0x00}, 0}, FlatCase{128, true, 255, {0x7F, 0x00}, 254}}) {
         SCOPED_TRACE(testing::Message() << "quality " << t.quality << " sample " << int(t.sample));
         const RTjpegQuantTables tables = RTjpegBuildTables(t.quality);
         std::vector<uint8_t> plane(64, t.sample);
         int16_t block[64];
-        RTjpegForwardDctQuant(plane.data(), 8, (t.luma ? tables.lumaQuant : tables.chromaQuant).data(), block);
+        RTjpegForwardDctQuant(plane.data(), 8, (t.luma ? tables.lumaQuant : tables.chromaQuant).data(),
+                              block);
         uint8_t coded[kRTjpegMaxCodedBlock];
         const int n = RTjpegBlockToStream(block, coded);
         EXPECT_EQ(std::vector<uint8_t>(coded, coded + n), t.bytes);
-        ASSERT_EQ(RTjpegStreamToBlock(block, coded, n, (t.luma ? tables.lumaDequant : tables.chromaDequant).data()), n);
+        ASSERT_EQ(
+            RTjpegStreamToBlock(block, coded, n, (t.luma ? tables.lumaDequant : tables.chromaDequant).data()),
+            n);
         std::vector<uint8_t> out(64, 1);
         RTjpegInverseDct(block, out.data(), 8);
         EXPECT_EQ(out, std::vector<uint8_t>(64, t.decoded));
@@ -176,7 +187,8 @@ TEST(RTjpegTransform, RampsKeepTheirOrientationAndComeBackClose) {
         const size_t pitch = 24;
         std::vector<uint8_t> plane(pitch * 8, 0);
         for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) plane[r * pitch + 4 + c] = static_cast<uint8_t>(40 + 20 * (horizontal ? c : r));
+            for (int c = 0; c < 8; ++c)
+                plane[r * pitch + 4 + c] = static_cast<uint8_t>(40 + 20 * (horizontal ? c : r));
         int16_t block[64];
         RTjpegForwardDctQuant(plane.data() + 4, pitch, tables.lumaQuant.data(), block);
         // Horizontal frequencies sit in the first row, vertical ones in the first column.
@@ -194,7 +206,7 @@ TEST(RTjpegTransform, RampsKeepTheirOrientationAndComeBackClose) {
         std::vector<uint8_t> out(pitch * 8, 7);
         RTjpegInverseDct(block, out.data() + 4, pitch);
         for (int r = 0; r < 8; ++r) {
-            EXPECT_EQ(out[r * pitch + 3], 7);   // nothing written beside the block
+            EXPECT_EQ(out[r * pitch + 3], 7);  // nothing written beside the block
             EXPECT_EQ(out[r * pitch + 12], 7);
             for (int c = 0; c < 8; ++c)
                 EXPECT_LE(std::abs(out[r * pitch + 4 + c] - plane[r * pitch + 4 + c]), 5) << r << "," << c;
@@ -204,7 +216,8 @@ TEST(RTjpegTransform, RampsKeepTheirOrientationAndComeBackClose) {
 
 TEST(RTjpegTransform, VectorForwardEqualsThePlainOne) {
     std::mt19937 rng(78);
-    const RTjpegQuantTables q255 = RTjpegBuildTables(255), q1 = RTjpegBuildTables(1), q128 = RTjpegBuildTables(128);
+    const RTjpegQuantTables q255 = RTjpegBuildTables(255), q1 = RTjpegBuildTables(1),
+                            q128 = RTjpegBuildTables(128);
     std::vector<int32_t> wide(64, 40000);  // a table no quality builds
     for (int iteration = 0; iteration < 3000; ++iteration) {
         const size_t pitch = 13;
@@ -212,10 +225,10 @@ TEST(RTjpegTransform, VectorForwardEqualsThePlainOne) {
         const int kind = iteration % 4;
         for (size_t i = 0; i < plane.size(); ++i) {
             const int r = static_cast<int>(i / pitch), c = static_cast<int>(i % pitch);
-            if (kind == 0) plane[i] = static_cast<uint8_t>(rng());                   // noise
-            if (kind == 1) plane[i] = ((r + c) % 2) ? 255 : 0;                        // checkerboard
-            if (kind == 2) plane[i] = static_cast<uint8_t>((r * 8 + c) * 4);          // ramp
-            if (kind == 3) plane[i] = (rng() % 2) ? 255 : 0;                          // extremes
+            if (kind == 0) plane[i] = static_cast<uint8_t>(rng());            // noise
+            if (kind == 1) plane[i] = ((r + c) % 2) ? 255 : 0;                // checkerboard
+            if (kind == 2) plane[i] = static_cast<uint8_t>((r * 8 + c) * 4);  // ramp
+            if (kind == 3) plane[i] = (rng() % 2) ? 255 : 0;                  // extremes
         }
         const int32_t *tables[] = {q255.lumaQuant.data(), q255.chromaQuant.data(), q1.lumaQuant.data(),
                                    q128.chromaQuant.data(), wide.data()};
@@ -223,7 +236,8 @@ TEST(RTjpegTransform, VectorForwardEqualsThePlainOne) {
         int16_t plain[64], vector[64];
         RTjpegForwardDctQuantPlain(plane.data(), pitch, quant, plain);
         RTjpegForwardDctQuant(plane.data(), pitch, quant, vector);
-        ASSERT_EQ(std::vector<int16_t>(vector, vector + 64), std::vector<int16_t>(plain, plain + 64)) << iteration;
+        ASSERT_EQ(std::vector<int16_t>(vector, vector + 64), std::vector<int16_t>(plain, plain + 64))
+            << iteration;
     }
 }
 
@@ -233,10 +247,10 @@ TEST(RTjpegTransform, VectorInverseEqualsThePlainOneEvenOnHostileCoefficients) {
         int16_t block[64] = {};
         const int kind = iteration % 5;
         for (int i = 0; i < 64; ++i) {
-            if (kind == 0 && i > 0) break;                         // flat
-            if (kind == 1 && rng() % 4 != 0) continue;             // sparse, decoder-like
-            if (kind == 4 && i % 8 >= 4) continue;                 // low horizontal frequencies only
-            const int range = kind == 3 ? 65536 : 2048;            // kind 3: any 16-bit value
+            if (kind == 0 && i > 0) break;               // flat
+            if (kind == 1 && rng() % 4 != 0) continue;   // sparse, decoder-like
+            if (kind == 4 && i % 8 >= 4) continue;       // low horizontal frequencies only
+            const int range = kind == 3 ? 65536 : 2048;  // kind 3: any 16-bit value
             block[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
         }
         if (iteration < 2) {  // the extremes
@@ -251,5 +265,5 @@ TEST(RTjpegTransform, VectorInverseEqualsThePlainOneEvenOnHostileCoefficients) {
     }
 }
 
-} // namespace
-} // namespace nw
+}  // namespace
+}  // namespace nw

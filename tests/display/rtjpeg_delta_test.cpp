@@ -30,12 +30,10 @@ TEST(RTjpegDelta, SmallestCompletePictureHasTheseExactBytes) {
     ASSERT_EQ(RTjpegCompressYUV420(*encoder, grey.y(), grey.u(), grey.v(), store), 0);
     const std::vector<uint8_t> frame = makeFrame(*encoder, store);
     const std::vector<uint8_t> expected = {
-        0x21, 0x00, 0x00, 0x00, 0x14, 0x00, 0x10, 0x00, 0x10, 0x00,
-        0x00, 0x00,              // complete: counter 0
+        0x21, 0x00, 0x00, 0x00, 0x14, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00, 0x00,  // complete: counter 0
         0x80, 0x00, 0x00, 0x01,  // quality, thresholds, counter low byte
         0x00,                    // bitmap: every block coded
-        0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x3C, 0x00, 0x3C, 0x00,
-        0x00, 0x00, 0x00, 0x00};
+        0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(frame, expected);
 
     auto decoder = RTjpegInit();
@@ -217,7 +215,8 @@ TEST(RTjpegDecompress, RefusesSizesAndStopsWhereTheFrameIsCut) {
         EXPECT_EQ(RTjpegdecompressYUV420(*decoder, frame.data(), frame.size(), picture.bytes), 0);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("ERROR: decompress size " + std::to_string(w) + " " + std::to_string(h) + "\n"),
-                  std::string::npos) << said;
+                  std::string::npos)
+            << said;
     }
 
     auto encoder = nwtest::makeEncoder(32, 32, 120, 0, 0);
@@ -239,14 +238,16 @@ TEST(RTjpegDecompress, RefusesSizesAndStopsWhereTheFrameIsCut) {
     const Yuv partial = decodeOnto(Yuv(32, 32), frame, *cutDecoder, 0);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("RTjpegdecompressYUV420 decompress error 16 16, " + std::to_string(cut - 1) + " " +
-                        std::to_string(cut) + "\n"), std::string::npos) << said;
+                        std::to_string(cut) + "\n"),
+              std::string::npos)
+        << said;
     for (int r = 0; r < 32; ++r)
         for (int c = 0; c < 32; ++c) {
             const size_t i = r * 32 + c;
             EXPECT_EQ(partial.bytes[i], (r < 16 && c < 16) ? whole.bytes[i] : 16) << r << "," << c;
         }
-    EXPECT_EQ(partial.bytes[32 * 32], whole.bytes[32 * 32]);          // U of the first macroblock
-    EXPECT_EQ(partial.bytes[32 * 32 + 8], 128);                       // U of the second
+    EXPECT_EQ(partial.bytes[32 * 32], whole.bytes[32 * 32]);  // U of the first macroblock
+    EXPECT_EQ(partial.bytes[32 * 32 + 8], 128);               // U of the second
 
     // Cut inside the bitmap: nothing is decoded.
     frame.resize(17);
@@ -254,5 +255,5 @@ TEST(RTjpegDecompress, RefusesSizesAndStopsWhereTheFrameIsCut) {
     EXPECT_EQ(in.bytes, source.bytes);
 }
 
-} // namespace
-} // namespace nw
+}  // namespace
+}  // namespace nw

@@ -116,7 +116,11 @@ std::vector<uint8_t> handFrame(int w, int h, uint8_t bitmap, int blocks, size_t 
 // its header, its bitmap (one bit per block: 375,000 blocks, 46,875 bytes at
 // 4000 x 4000) and two bytes for each block the bitmap codes.
 TEST(DecodeRtjpegFrame, FramesThatCannotHoldTheirPictureAreRefusedBeforeAnyAllocation) {
-    struct Case { const char *name; std::vector<uint8_t> frame; bool shown; };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> frame;
+        bool shown;
+    };
     const Case cases[] = {
         {"header alone announcing 4000x4000", handFrame(4000, 4000, 0, 0, 16), false},
         {"4000x4000 cut inside the bitmap", handFrame(4000, 4000, 0xFF, 0, 16 + 46874), false},
@@ -144,8 +148,8 @@ TEST(DecodeRtjpegFrame, FramesThatCannotHoldTheirPictureAreRefusedBeforeAnyAlloc
     const auto partial = display.decode(cut);
     ASSERT_TRUE(partial);
     EXPECT_FALSE(partial->complete);
-    EXPECT_GT(display.yuv[0], first);                // the first luma block decoded anew
-    EXPECT_EQ(display.yuv[15 * 16 + 15], last);      // the fourth kept as it was
+    EXPECT_GT(display.yuv[0], first);            // the first luma block decoded anew
+    EXPECT_EQ(display.yuv[15 * 16 + 15], last);  // the fourth kept as it was
     // One cut inside its bitmap has nothing to decode: refused, picture kept.
     const std::vector<uint8_t> kept = display.yuv;
     EXPECT_FALSE(display.decode(handFrame(16, 16, 0xC0, 6, 16)));
@@ -157,7 +161,8 @@ TEST(DecodeRtjpegFrame, OwningPointerFormKeepsItsStateAcrossFrames) {
     std::vector<uint8_t> yuv, pixels(3, 9);
     int yw = 0, yh = 0, width = 0, height = 0, bpp = 0;
     std::vector<uint8_t> frame = emptyFrame(32, 16);
-    ASSERT_TRUE(decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
+    ASSERT_TRUE(
+        decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(width, 32);
     EXPECT_EQ(height, 16);
@@ -165,7 +170,8 @@ TEST(DecodeRtjpegFrame, OwningPointerFormKeepsItsStateAcrossFrames) {
     EXPECT_EQ(pixels.size(), 32u * 16u * 4u);
     RTjpegContext *const first = context;
     frame[6] = 0;  // width 0
-    EXPECT_FALSE(decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
+    EXPECT_FALSE(
+        decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), pixels, &width, &height, &bpp));
     EXPECT_EQ(context, first);
     RTjpegClose(context);
 }
@@ -188,7 +194,8 @@ TEST(DecodeRtjpegFrame, SurvivesRandomInput) {
         case 0: {  // the valid frame with bytes flipped and a random cut
             f = valid;
             const int flips = 1 + static_cast<int>(rng() % 8);
-            for (int i = 0; i < flips; ++i) f[16 + rng() % (f.size() - 16)] ^= static_cast<uint8_t>(1 + rng() % 255);
+            for (int i = 0; i < flips; ++i)
+                f[16 + rng() % (f.size() - 16)] ^= static_cast<uint8_t>(1 + rng() % 255);
             f.resize(rng() % (f.size() + 1));
             break;
         }
@@ -212,5 +219,5 @@ TEST(DecodeRtjpegFrame, SurvivesRandomInput) {
     }
 }
 
-} // namespace
-} // namespace nw
+}  // namespace
+}  // namespace nw

@@ -78,7 +78,8 @@ Yuv Reconstruction(const RTjpegBlockStore &store) {
 int DifferingPixels(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
     if (a.size() != b.size()) return -1;
     int n = 0;
-    for (size_t i = 0; i < a.size(); i += 3) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    for (size_t i = 0; i < a.size(); i += 3)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return n;
 }
 
@@ -217,7 +218,8 @@ TEST(RtjpegLiveStream, AFrameCutShortShowsWhatCameBeforeTheCut) {
     RTjpegReset(*encoder);
     RTjpegBlockStore store;
     std::vector<Bytes> frames(2);
-    Yuv first = nwtest::texturedPicture(kWidth, kHeight, 1), second = nwtest::texturedPicture(kWidth, kHeight, 2);
+    Yuv first = nwtest::texturedPicture(kWidth, kHeight, 1),
+        second = nwtest::texturedPicture(kWidth, kHeight, 2);
     for (int i = 0; i < 2; ++i) {
         Yuv &p = i == 0 ? first : second;
         ASSERT_EQ(RTjpegCompressYUV420(*encoder, p.y(), p.u(), p.v(), store), 0);

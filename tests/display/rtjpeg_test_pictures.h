@@ -71,4 +71,4 @@ inline int codedBlocks(const std::vector<uint8_t> &frame, int n) {
 
 inline unsigned u16At(const std::vector<uint8_t> &f, size_t at) { return f[at] | (f[at + 1] << 8); }
 
-} // namespace nwtest
+}  // namespace nwtest

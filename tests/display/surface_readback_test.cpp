@@ -19,10 +19,12 @@ TEST(SurfaceReadback, ChannelsWidenWithTheirTopBitsRepeated) {
 // Every format gives the colours it holds, inside a rectangle that is not the
 // whole surface and into rows wider than the rectangle.
 TEST(SurfaceReadback, EveryFormatGivesItsColoursForARectangle) {
-    struct Colour { uint8_t r, g, b; };
+    struct Colour {
+        uint8_t r, g, b;
+    };
     const Colour colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {8, 132, 200}};
-    for (const PixelFormat &format : {PixelFormat::xrgb32(), PixelFormat::rgb24(), PixelFormat::rgb565(),
-                                      PixelFormat::rgb555()}) {
+    for (const PixelFormat &format :
+         {PixelFormat::xrgb32(), PixelFormat::rgb24(), PixelFormat::rgb565(), PixelFormat::rgb555()}) {
         auto s = Surface::create(7, 5, format);
         ASSERT_TRUE(s);
         for (int y = 0; y < 5; ++y)

@@ -46,7 +46,8 @@ TEST(VideoOutput, StretchBlitWithBlackColourKey) {
         back.fillBytes(0xFF);
         auto src = Surface::create(2, 1, f);
         const uint32_t nearBlack = src->colourValue(0, 0, 8);  // lowest blue step in every format
-        for (int i = 0; i < f.bytesPerPixel(); ++i) src->row(0)[f.bytesPerPixel() + i] = uint8_t(nearBlack >> (8 * i));
+        for (int i = 0; i < f.bytesPerPixel(); ++i)
+            src->row(0)[f.bytesPerPixel() + i] = uint8_t(nearBlack >> (8 * i));
         ASSERT_EQ(blitToBack(*td.d, src.get(), 2, 1, 0, 0, 4, 2, true, false), 1);
         const uint32_t white = back.colourValue(255, 255, 255);
         for (int y = 0; y < 2; ++y) {
@@ -73,10 +74,19 @@ TEST(VideoOutput, BlitIsClippedToTheBackSurface) {
 }
 
 TEST(VideoOutput, TileRectangles) {
-    struct Case { Tile tile; int paneW, paneH, picW, picH; Rect want; };
+    struct Case {
+        Tile tile;
+        int paneW, paneH, picW, picH;
+        Rect want;
+    };
     auto tile = [](int x0, int y0, int x1, int y1, int re, int be) {
         Tile t;
-        t.x0 = x0; t.y0 = y0; t.x1 = x1; t.y1 = y1; t.rightEdge = re; t.bottomEdge = be;
+        t.x0 = x0;
+        t.y0 = y0;
+        t.x1 = x1;
+        t.y1 = y1;
+        t.rightEdge = re;
+        t.bottomEdge = be;
         return t;
     };
     Case cases[] = {
@@ -85,8 +95,7 @@ TEST(VideoOutput, TileRectangles) {
         {tile(352, 240, 703, 479, 0, 0), 400, 300, 704, 480, {200, 150, 399, 299}},  // truncated
         {tile(1, 1, 2, 2, 0, 0), 10, 10, 3, 3, {3, 3, 6, 6}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(tileRectangle(c.tile, c.paneW, c.paneH, c.picW, c.picH), c.want);
+    for (const Case &c : cases) EXPECT_EQ(tileRectangle(c.tile, c.paneW, c.paneH, c.picW, c.picH), c.want);
 }
 
 TEST(VideoOutput, PresentsIntoTheInsetWhileAviButtonsShow) {
@@ -107,10 +116,16 @@ public:
     int busyFirst = 0;
     PresentResult present(const Surface &, const Rect &, const Rect &) override {
         ++presents;
-        if (busyFirst > 0) { --busyFirst; return PresentResult::StillDrawing; }
+        if (busyFirst > 0) {
+            --busyFirst;
+            return PresentResult::StillDrawing;
+        }
         return PresentResult::SurfaceLost;
     }
-    bool restore() override { ++restores; return restoreWorks; }
+    bool restore() override {
+        ++restores;
+        return restoreWorks;
+    }
 };
 
 TEST(VideoOutput, LostTargetIsRestoredWithoutRetry) {
@@ -194,8 +209,8 @@ TEST(VideoOutput, FailedSurfaceCreationTellsTheUser) {
     EXPECT_FALSE(createImageSurface(*td.d, 0, 10));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Create Surface Failed.\n");
     ASSERT_EQ(notes.texts.size(), 1u);
-    EXPECT_EQ(notes.texts[0], std::string("Failed to create image surface: ") +
-                                  ddErrorText(SurfaceResult::InvalidParams));
+    EXPECT_EQ(notes.texts[0],
+              std::string("Failed to create image surface: ") + ddErrorText(SurfaceResult::InvalidParams));
 }
 
 }  // namespace

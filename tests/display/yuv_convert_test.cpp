@@ -71,26 +71,29 @@ void plainModel(uint8_t *d, uint8_t Y, uint8_t U, uint8_t V) {
 }
 
 TEST(YuvConvert, RoutinesEqualTheirModelsOnRandomPicturesAndHonourPitches) {
-  for (auto [routine, model] : {std::pair{&yuv420ToBgrx32Mmx, &laneModel}, {&yuv420ToBgrx32Plain, &plainModel}}) {
-    std::mt19937 rng(42);
-    const int w = 40, h = 7;  // five groups of eight; an odd row at the end
-    const int yPitch = 48, cPitch = 28, dPitch = w * 4 + 12;
-    std::vector<uint8_t> y(yPitch * h), u(cPitch * (h + 1) / 2), v(cPitch * (h + 1) / 2);
-    for (auto *plane : {&y, &u, &v})
-        for (auto &b : *plane) b = static_cast<uint8_t>(rng());
-    std::vector<uint8_t> out(dPitch * h, 0x77);
-    testing::internal::CaptureStderr();
-    routine(out.data(), y.data(), u.data(), v.data(), w, h, dPitch, yPitch, cPitch);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), routine == &yuv420ToBgrx32Mmx ? "yuv420_argb32\n" : "");
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) {
-            uint8_t expected[4];
-            model(expected, y[r * yPitch + c], u[(r / 2) * cPitch + c / 2], v[(r / 2) * cPitch + c / 2]);
-            for (int k = 0; k < 4; ++k) ASSERT_EQ(out[r * dPitch + c * 4 + k], expected[k]) << r << "," << c;
+    for (auto [routine, model] :
+         {std::pair{&yuv420ToBgrx32Mmx, &laneModel}, {&yuv420ToBgrx32Plain, &plainModel}}) {
+        std::mt19937 rng(42);
+        const int w = 40, h = 7;  // five groups of eight; an odd row at the end
+        const int yPitch = 48, cPitch = 28, dPitch = w * 4 + 12;
+        std::vector<uint8_t> y(yPitch * h), u(cPitch * (h + 1) / 2), v(cPitch * (h + 1) / 2);
+        for (auto *plane : {&y, &u, &v})
+            for (auto &b : *plane) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> out(dPitch * h, 0x77);
+        testing::internal::CaptureStderr();
+        routine(out.data(), y.data(), u.data(), v.data(), w, h, dPitch, yPitch, cPitch);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  routine == &yuv420ToBgrx32Mmx ? "yuv420_argb32\n" : "");
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) {
+                uint8_t expected[4];
+                model(expected, y[r * yPitch + c], u[(r / 2) * cPitch + c / 2], v[(r / 2) * cPitch + c / 2]);
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(out[r * dPitch + c * 4 + k], expected[k]) << r << "," << c;
+            }
+            for (int k = w * 4; k < dPitch; ++k) ASSERT_EQ(out[r * dPitch + k], 0x77);  // padding untouched
         }
-        for (int k = w * 4; k < dPitch; ++k) ASSERT_EQ(out[r * dPitch + k], 0x77);  // padding untouched
     }
-  }
 }
 
 TEST(YuvConvert, RoutinesEqualTheirModelsOnEveryChromaPair) {
@@ -105,7 +108,8 @@ TEST(YuvConvert, RoutinesEqualTheirModelsOnEveryChromaPair) {
     testing::internal::CaptureStderr();
     for (uint8_t luma : {0, 16, 17, 128, 235, 255}) {
         std::fill(y.begin(), y.end(), luma);
-        for (auto [routine, model] : {std::pair{&yuv420ToBgrx32Mmx, &laneModel}, {&yuv420ToBgrx32Plain, &plainModel}}) {
+        for (auto [routine, model] :
+             {std::pair{&yuv420ToBgrx32Mmx, &laneModel}, {&yuv420ToBgrx32Plain, &plainModel}}) {
             routine(out.data(), y.data(), u.data(), v.data(), w, h, w * 4, w, w / 2);
             for (int r = 0; r < h; r += 2)
                 for (int c = 0; c < w; c += 2) {
@@ -133,5 +137,5 @@ TEST(YuvConvert, ChoiceFollowsTheProcessorAndTheRequest) {
     InitYuvConverter(32, 2);  // leave the program's choice in place
 }
 
-} // namespace
-} // namespace nw
+}  // namespace
+}  // namespace nw

@@ -10,9 +10,9 @@ namespace {
 
 int32_t ReadLE32(const Bytes &b, size_t at) {
     return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-                                (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
+                                (static_cast<uint32_t>(b[at + 2]) << 16) |
+                                (static_cast<uint32_t>(b[at + 3]) << 24));
 }
-
 
 }  // namespace
 
@@ -73,9 +73,11 @@ Bytes EncodeSoundHeader(const FakeSoundStream &s) {
 
 static Bytes MarkBefore(const FakeSoundStream &s, int k) {
     if (s.framesPerSync <= 0 || k % s.framesPerSync != 0) return {};
-    const int64_t t = static_cast<int64_t>(s.startSeconds) * 1000000 + s.startMicros + static_cast<int64_t>(k) * 20000;
+    const int64_t t =
+        static_cast<int64_t>(s.startSeconds) * 1000000 + s.startMicros + static_cast<int64_t>(k) * 20000;
     const uint8_t z = k == s.dropSyncAtFrame ? 'y' : 'z';
-    return Cat({Bytes{'\n', z}, LE32(static_cast<int32_t>(t / 1000000)), LE32(static_cast<int32_t>(t % 1000000))});
+    return Cat(
+        {Bytes{'\n', z}, LE32(static_cast<int32_t>(t / 1000000)), LE32(static_cast<int32_t>(t % 1000000))});
 }
 
 Bytes EncodeSoundFrame(const FakeSoundStream &s, int k) { return Cat({MarkBefore(s, k), s.frames[k]}); }
@@ -136,7 +138,8 @@ bool ListenServer::SendStream(const Bytes &letter, const FakeSoundStream &s) {
     return true;
 }
 
-Script::StepFunction SendListenStream(Bytes letter, FakeSoundStream s, std::shared_ptr<std::vector<int>> grants) {
+Script::StepFunction SendListenStream(Bytes letter, FakeSoundStream s,
+                                      std::shared_ptr<std::vector<int>> grants) {
     return [letter = std::move(letter), s = std::move(s), grants](Peer &peer) {
         ListenServer server(peer);
         bool ok = server.SendStream(letter, s);
@@ -166,8 +169,8 @@ Script::StepFunction AwaitListenRequest(int waitMs) {
     };
 }
 
-Script::StepFunction ReceiveTalkStream(std::shared_ptr<TalkCapture> capture, int framesPerSync, int frameBytes,
-                                       int timeoutMs) {
+Script::StepFunction ReceiveTalkStream(std::shared_ptr<TalkCapture> capture, int framesPerSync,
+                                       int frameBytes, int timeoutMs) {
     return [capture, framesPerSync, frameBytes, timeoutMs](Peer &peer) {
         Bytes header;
         if (!peer.receive("talk header", 37, header, timeoutMs)) return false;

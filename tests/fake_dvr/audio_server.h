@@ -24,7 +24,7 @@ struct AudioDvrProfile {
     int32_t serverVersion = 4005012;
     int32_t serverType = 3;
     int32_t numAudio = 2;
-    Bytes beforeLetter;      // junk before the login letter
+    Bytes beforeLetter;  // junk before the login letter
     char loginLetter = 'p';
     int32_t key = 4321;
     char loginAnswer = 'g';  // the answer to the password
@@ -110,8 +110,8 @@ Script::StepFunction AwaitListenRequest(int waitMs = 10000);
 struct TalkCapture {
     std::mutex lock;
     Bytes header;
-    std::vector<Bytes> frames;        // coded frames, end marker excluded
-    std::vector<int> syncFrames;      // indexes of frames that had a sync mark
+    std::vector<Bytes> frames;    // coded frames, end marker excluded
+    std::vector<int> syncFrames;  // indexes of frames that had a sync mark
     std::vector<std::pair<int32_t, int32_t>> syncTimes;
     bool endMarker = false;
     bool endMarkerHadSync = false;

@@ -163,7 +163,8 @@ Bytes EncodeFrame(const FakeFrame &f, const FrameContext &c) {
         put(LE32(f.posCount));
         if (f.posCount > 0) put(f.posBlock);
     }
-    if (both(4000000)) put(Cat({LE32(static_cast<int32_t>(f.optionFiles)), LE32(static_cast<int32_t>(f.optionSched))}));
+    if (both(4000000))
+        put(Cat({LE32(static_cast<int32_t>(f.optionFiles)), LE32(static_cast<int32_t>(f.optionSched))}));
     auto bit = [&](int i) { return (f.options >> i) & 1u; };
     for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 12})
         if (bit(i)) put(f.payloads[i]);

@@ -29,11 +29,11 @@ struct DvrProfile {
     int32_t timeSeconds = 1700000000;
     int32_t timeMicros = 250000;
     int32_t minutesWest = 480;
-    uint8_t stateByte = 0x06;     // colour order and position reports
-    Bytes beforeLetter;           // bytes after the state byte, before the login letter
+    uint8_t stateByte = 0x06;  // colour order and position reports
+    Bytes beforeLetter;        // bytes after the state byte, before the login letter
     char loginLetter = 'p';
     int32_t key = 4321;
-    char loginAnswer = 'r';       // the answer to the password ('g', 'r', 'x', other)
+    char loginAnswer = 'r';            // the answer to the password ('g', 'r', 'x', other)
     std::string clientUser = "admin";  // who the client logs in as (for derived rights)
     bool clientIsFollower = false;
 
@@ -91,9 +91,9 @@ struct FakeFrame {
     int32_t posCount = 0;
     Bytes posBlock = Bytes(1024, 0);
     uint32_t optionFiles = 0, optionSched = 0;
-    Bytes payloads[32];               // per option bit, sent when the bit is set
-    std::vector<Bytes> fileBlocks;    // key-event blocks of the cameras set in optionFiles, in order
-    std::vector<Bytes> schedBlocks;   // schedule blocks of the cameras set in optionSched, in order
+    Bytes payloads[32];              // per option bit, sent when the bit is set
+    std::vector<Bytes> fileBlocks;   // key-event blocks of the cameras set in optionFiles, in order
+    std::vector<Bytes> schedBlocks;  // schedule blocks of the cameras set in optionSched, in order
     int32_t serverSeconds = 1700000100, serverMicros = 0;
     int32_t captureSeconds = 1700000100, captureMicros = 500;
     int32_t channel = 0;

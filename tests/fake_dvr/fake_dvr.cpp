@@ -267,8 +267,7 @@ struct FakeDvr::Connection {
     std::thread thread;
 };
 
-FakeDvr::FakeDvr(Script script)
-    : FakeDvr(ScriptFactory([script](int) { return script; })) {}
+FakeDvr::FakeDvr(Script script) : FakeDvr(ScriptFactory([script](int) { return script; })) {}
 
 FakeDvr::FakeDvr(ScriptFactory factory) : factory_(std::move(factory)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);

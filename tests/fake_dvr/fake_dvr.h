@@ -38,8 +38,8 @@ struct ConnectionLog {
     std::vector<Segment> segments;  // in the order they were read
     Bytes all;                      // every byte the client sent, in order
     std::vector<std::string> failures;
-    bool scriptDone = false;        // every step ran
-    bool clientClosed = false;      // the client closed its side (seen by a read)
+    bool scriptDone = false;    // every step ran
+    bool clientClosed = false;  // the client closed its side (seen by a read)
 
     // The bytes of the first segment with this label (empty when none).
     Bytes segment(const std::string &label) const;

@@ -16,7 +16,8 @@ void PutEntry(Bytes &b, const FakeKeyEvent &e, bool names) {
         std::memcpy(name.data(), e.name.data(), e.name.size() < 19 ? e.name.size() : 19);
         Put(b, name);
     }
-    for (int32_t v : {e.startSeconds, e.startMicros, e.endSeconds, e.endMicros, e.fileNumber}) Put(b, LE32(v));
+    for (int32_t v : {e.startSeconds, e.startMicros, e.endSeconds, e.endMicros, e.fileNumber})
+        Put(b, LE32(v));
     b.push_back(e.viewerFlags);
     b.push_back(e.type);
 }

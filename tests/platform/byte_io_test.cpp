@@ -12,8 +12,8 @@ TEST(ByteIo, WritesLittleEndianAndBigEndianFields) {
     w.i32(-2);
     w.f64(1.0);
     w.fixedText("abcdef", 4);
-    const std::vector<uint8_t> expected = {0x34, 0x12, 0x12, 0x34, 0xFE, 0xFF, 0xFF, 0xFF,
-                                           0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 'a', 'b', 'c', 0};
+    const std::vector<uint8_t> expected = {0x34, 0x12, 0x12, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0,   0,
+                                           0,    0,    0,    0,    0xF0, 0x3F, 'a',  'b',  'c', 0};
     EXPECT_EQ(w.data(), expected);
 
     ByteReader r(w.data());

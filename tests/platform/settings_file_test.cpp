@@ -10,8 +10,7 @@ TEST(SettingsFile, KeysMatchWholeAtLineStartAndValuesLoseTrailingBlanks) {
     nwtest::ScratchDir dir;
     EXPECT_TRUE(ReadSettingValues("a").empty());
     EXPECT_EQ(ReadSetting("a", "default"), "default");
-    nwtest::WriteFileBytes(kSettingsFileName,
-                           "ab=no\n a=no\nA=no\na=\na=first value \r\nother=x\na=last");
+    nwtest::WriteFileBytes(kSettingsFileName, "ab=no\n a=no\nA=no\na=\na=first value \r\nother=x\na=last");
     EXPECT_EQ(ReadSettingValues("a"), (std::vector<std::string>{"", "first value", "last"}));
     EXPECT_EQ(ReadSetting("a", "default"), "first value");
     EXPECT_EQ(ReadSetting("missing", "default"), "default");

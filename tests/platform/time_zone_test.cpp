@@ -23,12 +23,12 @@ TEST(TimeZone, DifferenceInSecondsFromBoundedOffsets) {
         bool daylight;
         int32_t seconds;
     } cases[] = {
-        {480, 300, false, 10800},         // three hours
-        {480, 300, true, 7200},           // daylight saving takes an hour off
+        {480, 300, false, 10800},  // three hours
+        {480, 300, true, 7200},    // daylight saving takes an hour off
         {300, 480, false, -10800},
         {-2147483647, 480, false, -115200},  // held to a day east: (-1440 - 480) * 60
         {INT32_MAX, INT32_MIN, false, 172800},
-        {INT64_MIN, 0, true, -90000},     // (-1440 - 60) * 60
+        {INT64_MIN, 0, true, -90000},  // (-1440 - 60) * 60
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZoneDifferenceSeconds(c.a, c.b, c.daylight), c.seconds) << c.a << " " << c.b;

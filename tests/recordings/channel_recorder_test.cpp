@@ -68,7 +68,9 @@ Movie ReadMovie(const std::string &path) {
     return m;
 }
 
-std::vector<uint8_t> Picture(int n, size_t size = 50) { return std::vector<uint8_t>(size, static_cast<uint8_t>(n)); }
+std::vector<uint8_t> Picture(int n, size_t size = 50) {
+    return std::vector<uint8_t>(size, static_cast<uint8_t>(n));
+}
 
 class RecorderTest : public ::testing::Test {
 protected:
@@ -102,7 +104,7 @@ TEST_F(RecorderTest, InstantRecordingPacesASixtyFrameFeedToThirty) {
     Movie m = ReadMovie("video0/00000007");
     EXPECT_EQ(m.index.version, 4002004);  // JPEG frames under a client that would pick RTjpeg
     ASSERT_EQ(m.images.size(), 30u);
-    EXPECT_EQ(m.images[0], Picture(0));   // the first frame is always written
+    EXPECT_EQ(m.images[0], Picture(0));  // the first frame is always written
     EXPECT_EQ(m.images[1], Picture(2));
     EXPECT_EQ(m.blobCounts[0], 1);
     EXPECT_EQ(m.index.entries[0].offset, 0);
@@ -221,7 +223,8 @@ TEST(RecorderNumbering, MoviesNumberAfterTheIndexAndTheFolderAndNeverReplaceOne)
         nwtest::ScratchDir dir;
         std::filesystem::create_directory("video0");
         for (const std::string &f : c.files) nwtest::WriteFileBytes("video0/" + f, "old movie");
-        if (!c.index.empty()) nwtest::WriteFileBytes("timeLabels0.dat", nwtest::ToString(SerializeKeyEvents(c.index)));
+        if (!c.index.empty())
+            nwtest::WriteFileBytes("timeLabels0.dat", nwtest::ToString(SerializeKeyEvents(c.index)));
         EXPECT_EQ(NextFreeMovieNumber(0), c.first);
         FakeClock clock;
         UtcCalendar utc;
@@ -229,7 +232,8 @@ TEST(RecorderNumbering, MoviesNumberAfterTheIndexAndTheFolderAndNeverReplaceOne)
         ASSERT_TRUE(rec.StartInstantRecording(clock.now));
         EXPECT_EQ(rec.movieName(), MoviePath("video", 0, c.first));
         rec.StopRecording(clock.now);
-        for (const std::string &f : c.files) EXPECT_EQ(nwtest::ReadFileBytes("video0/" + f), "old movie") << f;
+        for (const std::string &f : c.files)
+            EXPECT_EQ(nwtest::ReadFileBytes("video0/" + f), "old movie") << f;
     }
 
     // A movie that appears under the next number after creation is passed over.
@@ -284,10 +288,17 @@ RecordScheduleEntry Entry(int32_t start, int32_t end, uint8_t flags, float rate 
 TEST(RecorderSchedule, RepeatingEntriesMapOntoTheDay) {
     UtcCalendar utc;
     // daily 22:00 to 06:00, first set up a month before
-    RecordScheduleEntry night = Entry(kMonday - 30 * 86400 + 22 * kHour, kMonday - 29 * 86400 + 6 * kHour, 0x11);
+    RecordScheduleEntry night =
+        Entry(kMonday - 30 * 86400 + 22 * kHour, kMonday - 29 * 86400 + 6 * kHour, 0x11);
     // weekly: Monday 09:00 to 10:00
-    RecordScheduleEntry monday = Entry(kMonday - 7 * 86400 + 9 * kHour, kMonday - 7 * 86400 + 10 * kHour, 0x21);
-    struct Case { RecordScheduleEntry e; int32_t at; bool considered; int32_t start, end; };
+    RecordScheduleEntry monday =
+        Entry(kMonday - 7 * 86400 + 9 * kHour, kMonday - 7 * 86400 + 10 * kHour, 0x21);
+    struct Case {
+        RecordScheduleEntry e;
+        int32_t at;
+        bool considered;
+        int32_t start, end;
+    };
     const Case cases[] = {
         {night, kMonday + 23 * kHour, true, kMonday + 22 * kHour, kMonday + 30 * kHour},
         {night, kMonday + 5 * kHour, true, kMonday - 2 * kHour, kMonday + 6 * kHour},
@@ -306,7 +317,12 @@ TEST(RecorderSchedule, RepeatingEntriesMapOntoTheDay) {
 }
 
 TEST_F(RecorderTest, ScheduleDecidesWhenToRecord) {
-    struct Case { const char *what; RecordScheduleEntry e; bool records; bool entryStays; };
+    struct Case {
+        const char *what;
+        RecordScheduleEntry e;
+        bool records;
+        bool entryStays;
+    };
     const int32_t noon = kMonday + 12 * kHour;
     const Case cases[] = {
         {"one-shot now", Entry(noon - 60, noon + 60, 0x01), true, true},
@@ -366,7 +382,7 @@ TEST_F(RecorderTest, CreationDropsExpiredOneShotEntriesOnly) {
     RecordSchedule s;
     s.entries = {Entry(noon - 500, noon + 500, 0x01), Entry(noon - 400, noon - 300, 0x11),
                  Entry(noon - 300, noon + 300, 0x04), Entry(noon - 200, noon - 100, 0x01),
-                 Entry(noon - 100, noon - 50, 0x04), Entry(noon + 100, noon + 200, 0x01)};
+                 Entry(noon - 100, noon - 50, 0x04),  Entry(noon + 100, noon + 200, 0x01)};
     ASSERT_TRUE(WriteRecordSchedule(s));
     ASSERT_TRUE(rec.LoadSchedule(clock.now));
     RecordSchedule after = rec.schedule();
@@ -378,10 +394,14 @@ TEST_F(RecorderTest, CreationDropsExpiredOneShotEntriesOnly) {
 }
 
 TEST(RecorderVersion, VersionWordFollowsTheStoredCodec) {
-    struct Case { int32_t client; FrameCodec codec; int32_t word; };
+    struct Case {
+        int32_t client;
+        FrameCodec codec;
+        int32_t word;
+    };
     const Case cases[] = {
-        {4000005, FrameCodec::Jpeg, 4000005},   {4000005, FrameCodec::RTjpeg, 4002005},
-        {4005001, FrameCodec::Jpeg, 4002004},   {4005001, FrameCodec::RTjpeg, 4005001},
+        {4000005, FrameCodec::Jpeg, 4000005},    {4000005, FrameCodec::RTjpeg, 4002005},
+        {4005001, FrameCodec::Jpeg, 4002004},    {4005001, FrameCodec::RTjpeg, 4005001},
         {2000004001, FrameCodec::Jpeg, 4002004}, {0, FrameCodec::Jpeg, 4002004},
         {0, FrameCodec::RTjpeg, 4002005},
     };

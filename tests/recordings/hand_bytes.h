@@ -11,7 +11,10 @@ namespace nwtest {
 
 class Hand {
 public:
-    Hand &u8(int v) { s_.push_back(static_cast<char>(v & 0xFF)); return *this; }
+    Hand &u8(int v) {
+        s_.push_back(static_cast<char>(v & 0xFF));
+        return *this;
+    }
     Hand &i32(int64_t v) {
         auto u = static_cast<uint32_t>(v);
         for (int i = 0; i < 4; ++i) u8(static_cast<int>((u >> (8 * i)) & 0xFF));
@@ -22,9 +25,18 @@ public:
         std::memcpy(&u, &f, 4);
         return i32(u);
     }
-    Hand &text(const std::string &t) { s_ += t; return *this; }
-    Hand &zeros(size_t n) { s_.append(n, '\0'); return *this; }
-    Hand &raw(const std::string &b) { s_ += b; return *this; }
+    Hand &text(const std::string &t) {
+        s_ += t;
+        return *this;
+    }
+    Hand &zeros(size_t n) {
+        s_.append(n, '\0');
+        return *this;
+    }
+    Hand &raw(const std::string &b) {
+        s_ += b;
+        return *this;
+    }
 
     const std::string &str() const { return s_; }
     std::vector<uint8_t> vec() const { return std::vector<uint8_t>(s_.begin(), s_.end()); }

@@ -18,8 +18,7 @@ constexpr Timeval kNow{1700000000, 0};
 Timeval At(int32_t secondsBeforeNow) { return Timeval{kNow.seconds - secondsBeforeNow, 0}; }
 
 // A 44-byte entry as it lies in a file.
-Hand &HandEntry(Hand &h, const std::string &name, int32_t s, int32_t e, int32_t number,
-                int flags, int type) {
+Hand &HandEntry(Hand &h, const std::string &name, int32_t s, int32_t e, int32_t number, int flags, int type) {
     h.text(name).zeros(20 - name.size());
     return h.i32(s).i32(0).i32(e).i32(0).i32(number).u8(flags).u8(type).zeros(2);
 }
@@ -60,7 +59,10 @@ TEST(KeyEvents, ShiftsAndNumbersAtTheLimitsOfTheirRangeSaturate) {
     HandEntry(h, "00000001", kMax - 10, kMax - 5, 1, 0, 1);
     HandEntry(h, "00000002", kMin + 10, kMin + 20, kMax, 0, 4);
     nwtest::WriteFileBytes("timeLabels0.dat", h.str());
-    struct Case { int32_t shift; int32_t start0, end0, start1, end1; };
+    struct Case {
+        int32_t shift;
+        int32_t start0, end0, start1, end1;
+    };
     const Case cases[] = {
         {3600, kMax, kMax, kMin + 3610, kMin + 3620},
         {-3600, kMax - 3610, kMax - 3605, kMin, kMin},
@@ -179,7 +181,7 @@ TEST(KeyEvents, DeleteRecordingDropsItsEntryOverlapsAndFiles) {
     nwtest::ScratchDir dir;
     nwtest::CountingObserver observer;
     Hand h;
-    HandEntry(h, "00000005", 100, 0, 5, 0, 1);    // open: never deleted
+    HandEntry(h, "00000005", 100, 0, 5, 0, 1);  // open: never deleted
     HandEntry(h, "00000006", 200, 300, 6, 0, 1);
     HandEntry(h, "00000001", 250, 260, 1, 0, 4);  // inside 6
     HandEntry(h, "00000007", 300, 400, 7, 0, 1);  // touches 6 only at its end
@@ -237,7 +239,7 @@ TEST(KeyEvents, MergeCarriesViewerFlagsAndCountsNewAndUnviewed) {
     KeyEventList list = {MakeKeyEventEntry(1, {100, 0}, kEntryRecording),
                          MakeKeyEventEntry(9, {150, 0}, kEntryMotion),
                          MakeKeyEventEntry(2, {300, 0}, kEntryRecording),
-                         MakeKeyEventEntry(3, {400, 0}, kEntryRecording),   // continues 2
+                         MakeKeyEventEntry(3, {400, 0}, kEntryRecording),  // continues 2
                          MakeKeyEventEntry(4, {700, 0}, kEntryRecording)};
     list[0].end = {200, 0};
     list[1].end = {160, 0};
@@ -248,7 +250,7 @@ TEST(KeyEvents, MergeCarriesViewerFlagsAndCountsNewAndUnviewed) {
     EXPECT_EQ(list[0].viewerFlags, kEntryViewed);
     EXPECT_EQ(list[1].viewerFlags, kEntryViewed);  // behind a viewed recording
     EXPECT_EQ(list[2].viewerFlags, 0);
-    EXPECT_EQ(list[3].viewerFlags, 0);          // continuation: as received
+    EXPECT_EQ(list[3].viewerFlags, 0);  // continuation: as received
     EXPECT_EQ(list[4].viewerFlags, kEntryNew);
     EXPECT_EQ(fresh, 1);
     EXPECT_EQ(unviewed, 2);

@@ -19,7 +19,8 @@ namespace {
 using nwtest::FakePlaybackClock;
 
 std::string Jpeg(int i) {
-    return nwtest::jpegOf(nwtest::solid(32, 24, static_cast<uint8_t>(20 * i), 100, static_cast<uint8_t>(200 - 10 * i)), 32, 24);
+    return nwtest::jpegOf(
+        nwtest::solid(32, 24, static_cast<uint8_t>(20 * i), 100, static_cast<uint8_t>(200 - 10 * i)), 32, 24);
 }
 
 // JPEG frames recorded through the display pipeline's hand-off: a pane with
@@ -147,12 +148,12 @@ TEST(LocalPlaybackSession, JumpFromAnotherThreadEndsALongWait) {
     nwtest::ScratchDir dir;
     // Two frames ten seconds apart, then one more: a wait of ten seconds.
     const Timeval t0{1700000000, 0};
-    std::vector<nwtest::HandFrame> frames = {{t0, Jpeg(0)}, {{t0.seconds + 1, 0}, Jpeg(1)},
+    std::vector<nwtest::HandFrame> frames = {{t0, Jpeg(0)},
+                                             {{t0.seconds + 1, 0}, Jpeg(1)},
                                              {{t0.seconds + 11, 0}, Jpeg(2)},
                                              {{t0.seconds + 12, 0}, Jpeg(3)}};
     nwtest::WriteHandMovie("video0/00000000", 4002004, frames);
-    nwtest::WriteFileBytes("timeLabels0.dat",
-                           nwtest::HandKeyEvents({{0, t0, {t0.seconds + 12, 0}}}));
+    nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{0, t0, {t0.seconds + 12, 0}}}));
     SystemPlaybackClock clock;
     ScriptHost host;
     LocalPlayer player(PlaybackSource::Local(), clock, host);

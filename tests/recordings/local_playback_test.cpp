@@ -22,14 +22,15 @@ Timeval At(int64_t micros) {
 
 std::string Text(const PlaybackFrame &f) { return std::string(f.image.begin(), f.image.end()); }
 
-std::string Image(int i) { return "picture " + std::to_string(i) + std::string(40, static_cast<char>('a' + i % 26)); }
+std::string Image(int i) {
+    return "picture " + std::to_string(i) + std::string(40, static_cast<char>('a' + i % 26));
+}
 
 std::vector<std::string> PlayAll(ReaderPtr r, FakePlaybackClock &clock) {
     std::atomic<bool> abort{false};
     std::vector<std::string> seen;
     PlaybackFrame f;
-    while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), true, {clock, abort})) &&
-           seen.size() < 1000)
+    while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), true, {clock, abort})) && seen.size() < 1000)
         seen.push_back(Text(f));
     return seen;
 }
@@ -89,8 +90,7 @@ TEST(RecordingSet, PlaysInPlaceWithTheZoneFoldedInAndChangesNothing) {
     // the zone difference of an hour; its offsets file moves this movie 10 s
     // later as well.
     nwtest::WriteHandMovie("set/video0/00000007", 4002004, nwtest::TenthFrames(kT0, 10, "S"));
-    nwtest::WriteFileBytes("set/timeLabels0.dat",
-                           nwtest::HandKeyEvents({{7, kT0, At(900000)}}));
+    nwtest::WriteFileBytes("set/timeLabels0.dat", nwtest::HandKeyEvents({{7, kT0, At(900000)}}));
     nwtest::Hand offsets;
     offsets.i32(kT0.seconds).i32(0).i32(10).i32(0).i32(0);
     nwtest::WriteFileBytes("set/timeOffsets0.dat", offsets.str());
@@ -120,7 +120,8 @@ TEST(RecordingSet, PlaysInPlaceWithTheZoneFoldedInAndChangesNothing) {
     EXPECT_EQ(Snapshot("set"), before);
     // Nothing was written next to the set either.
     size_t entries = 0;
-    for (const auto &e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename() != "set";
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        entries += e.path().filename() != "set";
     EXPECT_EQ(entries, 0u);
 }
 
@@ -132,9 +133,9 @@ TEST(RecordingSet, ZoneShiftFoldsIntoTheOffsetWithItsSign) {
         Timeval want;
         int wantDirection;
     } cases[] = {
-        {{10, 0}, 0, 3600, {3610, 0}, 0},           // adding, zone ahead
-        {{10, 0}, 1, 3600, {3590, 0}, 0},           // subtracting less than the zone: turns
-        {{4000, 0}, 1, 3600, {400, 0}, 1},          // subtracting more than the zone
+        {{10, 0}, 0, 3600, {3610, 0}, 0},             // adding, zone ahead
+        {{10, 0}, 1, 3600, {3590, 0}, 0},             // subtracting less than the zone: turns
+        {{4000, 0}, 1, 3600, {400, 0}, 1},            // subtracting more than the zone
         {{10, 250000}, 0, -3600, {3589, 750000}, 1},  // adding less than a negative zone: turns
         {{3700, 0}, 0, -3600, {100, 0}, 0},
         {{0, 0}, 0, 0, {0, 0}, 0},

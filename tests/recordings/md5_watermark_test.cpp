@@ -43,7 +43,9 @@ Md5Digest InPieces(const std::string &data, size_t piece) {
 }
 
 TEST(Md5, PublishedTestValues) {
-    struct Case { std::string in, hex; };
+    struct Case {
+        std::string in, hex;
+    };
     const Case cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -111,7 +113,8 @@ TEST(Watermark, KeyComesFromTheSettingsFileOnly) {
     ASSERT_TRUE(key);
     EXPECT_EQ(std::string(key->bytes.begin(), key->bytes.end()), KeyBytes());
     // A malformed line before the key is passed over.
-    nwtest::WriteFileBytes(kSettingsFileName, std::string("watermarkKey=12\nwatermarkKey=") + kKeyHex + " \n");
+    nwtest::WriteFileBytes(kSettingsFileName,
+                           std::string("watermarkKey=12\nwatermarkKey=") + kKeyHex + " \n");
     key = LoadWatermarkKey();
     ASSERT_TRUE(key);
     EXPECT_EQ(std::string(key->bytes.begin(), key->bytes.end()), KeyBytes());
@@ -129,7 +132,13 @@ TEST(Watermark, CheckFindsChangesInContentAndIndex) {
     ASSERT_TRUE(key);
     const HandMovie movie;
 
-    struct Case { const char *what; std::string seek, jmv; bool withSeek; WatermarkOutcome outcome; int bits; };
+    struct Case {
+        const char *what;
+        std::string seek, jmv;
+        bool withSeek;
+        WatermarkOutcome outcome;
+        int bits;
+    };
     std::string flippedContent = movie.jmv;
     flippedContent[13] ^= 1;
     std::string flippedSeek = movie.seek;
@@ -142,8 +151,8 @@ TEST(Watermark, CheckFindsChangesInContentAndIndex) {
         {"no seek", "", movie.jmv, false, WatermarkOutcome::Failed, kWatermarkIndexChanged},
         {"no block", movie.seek, noBlock, true, WatermarkOutcome::NoSignature, kWatermarkNoSignature},
         {"short", movie.seek, "morvane", true, WatermarkOutcome::NoSignature, kWatermarkNoSignature},
-        {"huge count", movie.seek, movie.content + Hand().i32(50000000).text("morvane").u8(0).str(),
-         true, WatermarkOutcome::NoSignature, kWatermarkNoSignature},
+        {"huge count", movie.seek, movie.content + Hand().i32(50000000).text("morvane").u8(0).str(), true,
+         WatermarkOutcome::NoSignature, kWatermarkNoSignature},
     };
     for (const Case &c : cases) {
         std::filesystem::remove("m.seek");

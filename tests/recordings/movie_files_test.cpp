@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "hand_bytes.h"
 #include "recordings/frame_record.h"
 #include "recordings/movie_trailer.h"
 #include "recordings/seek_index.h"
 #include "recordings/stdio_file.h"
-#include "hand_bytes.h"
 
 namespace nw {
 namespace {
@@ -113,27 +113,30 @@ TEST(FrameRecord, OldFormRefusesSizesOutsideTheLimitLikeTheCurrentForm) {
 }
 
 TEST(FrameRecord, VersionWordSelectsTheReader) {
-    struct Case { int32_t version; FrameForm form; };
+    struct Case {
+        int32_t version;
+        FrameForm form;
+    };
     const Case cases[] = {
-        {2003000, FrameForm::Old},    {2004001, FrameForm::Old},
-        {2000004001, FrameForm::Old}, {2004002, FrameForm::Jpeg},
-        {2004009, FrameForm::Jpeg},   {4000005, FrameForm::Jpeg},
-        {4002004, FrameForm::Jpeg},   {4002005, FrameForm::RTjpeg},
-        {2004000, FrameForm::Unknown}, {0, FrameForm::Unknown},
-        {-5, FrameForm::Unknown},
+        {2003000, FrameForm::Old},  {2004001, FrameForm::Old},    {2000004001, FrameForm::Old},
+        {2004002, FrameForm::Jpeg}, {2004009, FrameForm::Jpeg},   {4000005, FrameForm::Jpeg},
+        {4002004, FrameForm::Jpeg}, {4002005, FrameForm::RTjpeg}, {2004000, FrameForm::Unknown},
+        {0, FrameForm::Unknown},    {-5, FrameForm::Unknown},
     };
     for (const Case &c : cases) EXPECT_EQ(FrameFormForVersion(c.version), c.form) << c.version;
 
     FilePtr f = FileWith(CurrentRecord());
     std::vector<uint8_t> image;
     FrameInfo info;
-    EXPECT_EQ(ReadFrameByVersion(f.get(), 2004000, image, info, nullptr),
-              FrameReadError::UnknownVersion);
+    EXPECT_EQ(ReadFrameByVersion(f.get(), 2004000, image, info, nullptr), FrameReadError::UnknownVersion);
 }
 
 TEST(FrameRecord, DamagedRecordsGiveTheirErrors) {
     const std::string whole = CurrentRecord();
-    struct Case { std::string bytes; FrameReadError error; };
+    struct Case {
+        std::string bytes;
+        FrameReadError error;
+    };
     const Case cases[] = {
         {"", FrameReadError::Header},
         {std::string("\x0B\x07", 2) + whole.substr(2), FrameReadError::Header},
@@ -200,7 +203,7 @@ TEST(SeekIndex, ParsesWholeEntriesAndCountsATornTail) {
 
 TEST(MoviePair, DamagedHandMadeMovieGivesErrorsNotCrashes) {
     // index: a whole record, a record cut short, an entry past the data, a torn tail
-    const std::string record = CurrentRecord();  // 36 bytes
+    const std::string record = CurrentRecord();             // 36 bytes
     const std::string jmv = record + record.substr(0, 13);  // cut inside the image
     Hand seek;
     seek.i32(4002004).i32(10).i32(0).i32(0).i32(10).i32(200000).i32(36).i32(11).i32(0).i32(5000);
@@ -211,8 +214,7 @@ TEST(MoviePair, DamagedHandMadeMovieGivesErrorsNotCrashes) {
     EXPECT_EQ(index->tornBytes, 4u);
 
     FilePtr f = FileWith(jmv);
-    const FrameReadError expected[] = {FrameReadError::None, FrameReadError::Jpeg,
-                                       FrameReadError::Header};
+    const FrameReadError expected[] = {FrameReadError::None, FrameReadError::Jpeg, FrameReadError::Header};
     for (size_t i = 0; i < index->entries.size(); ++i) {
         ASSERT_TRUE(SeekTo(f.get(), index->entries[i].offset));
         std::vector<uint8_t> image;
@@ -235,7 +237,11 @@ std::string TrailerBytes(int count, int events, const char *tag = "morvane", int
 
 TEST(MovieTrailer, ReadsFromTheEndOfHandMadeFiles) {
     const std::string records = CurrentRecord();
-    struct Case { std::string bytes; TrailerStatus status; size_t events; };
+    struct Case {
+        std::string bytes;
+        TrailerStatus status;
+        size_t events;
+    };
     const Case cases[] = {
         {records + TrailerBytes(2, 2), TrailerStatus::Ok, 2},
         {records + TrailerBytes(0, 0), TrailerStatus::Ok, 0},

@@ -37,8 +37,7 @@ struct TwoMovies : ::testing::Test {
         WriteHandMovie("video0/00000000", kJpegWord, TenthFrames(kT0, 10, "A"));
         WriteHandMovie("video0/00000001", kJpegWord, TenthFrames(At(1000000), 10, "B"));
         nwtest::WriteFileBytes("timeLabels0.dat",
-                               nwtest::HandKeyEvents({{0, kT0, At(900000)},
-                                                      {1, At(1000000), At(1900000)}}));
+                               nwtest::HandKeyEvents({{0, kT0, At(900000)}, {1, At(1000000), At(1900000)}}));
     }
     PlaybackPacing pacing() { return PlaybackPacing{clock, abort}; }
 
@@ -130,7 +129,9 @@ TEST_F(TwoMovies, StepsCrossIntoTheNeighbouringRecordings) {
 // Each record of the two movies is 16 bytes: 12 of header, "A#n", the blob count.
 constexpr int kRecordBytes = 16;
 
-void CutMovieData(const char *path, int64_t bytes) { std::filesystem::resize_file(path, static_cast<uintmax_t>(bytes)); }
+void CutMovieData(const char *path, int64_t bytes) {
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(bytes));
+}
 
 void SetRecordSize(const char *path, int record, uint8_t highByte) {
     std::string jmv = nwtest::ReadFileBytes(path);
@@ -150,10 +151,10 @@ TEST_F(TwoMovies, ADamagedRecordEndsOnlyItsOwnMovie) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"first movie cut inside record 5", [] { CutMovieData("video0/00000000.jmv", 5 * kRecordBytes + 8); }, 1.0f,
-         kT0, Join(Names("A", 1, 4), Names("B", 1, 9))},
-        {"first movie's first played record broken", [] { SetRecordSize("video0/00000000.jmv", 1, 0x7f); }, 1.0f,
-         kT0, Names("B", 1, 9)},
+        {"first movie cut inside record 5", [] { CutMovieData("video0/00000000.jmv", 5 * kRecordBytes + 8); },
+         1.0f, kT0, Join(Names("A", 1, 4), Names("B", 1, 9))},
+        {"first movie's first played record broken", [] { SetRecordSize("video0/00000000.jmv", 1, 0x7f); },
+         1.0f, kT0, Names("B", 1, 9)},
         {"first movie of an unknown version",
          [] {
              std::string seek = nwtest::ReadFileBytes("video0/00000000.seek");
@@ -161,8 +162,9 @@ TEST_F(TwoMovies, ADamagedRecordEndsOnlyItsOwnMovie) {
              nwtest::WriteFileBytes("video0/00000000.seek", seek);
          },
          1.0f, kT0, Names("B", 1, 9)},
-        {"backward over a broken record of the second movie", [] { SetRecordSize("video0/00000001.jmv", 4, 0x7f); },
-         -1.0f, At(1850000), Join(Names("B", 9, 5), Names("A", 9, 1))},
+        {"backward over a broken record of the second movie",
+         [] { SetRecordSize("video0/00000001.jmv", 4, 0x7f); }, -1.0f, At(1850000),
+         Join(Names("B", 9, 5), Names("A", 9, 1))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,8 +372,7 @@ TEST(MovieReader, DamagedMoviesGiveErrorsNotCrashes) {
         r->reference = clock.Now();
         size_t shown = 0;
         PlaybackFrame f;
-        while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort})))
-            ++shown;
+        while ((r = NextPlaybackFrame(std::move(r), f, clock.Now(), false, {clock, abort}))) ++shown;
         EXPECT_EQ(shown, c.framesShown);
     }
 }

@@ -36,8 +36,8 @@ struct HandFrame {
 // Writes <path>.jmv (current-form records with no blobs, then an empty
 // trailer unless the movie is still open) and <path>.seek with the version
 // word and one entry per record.
-inline void WriteHandMovie(const std::string &path, int32_t version,
-                           const std::vector<HandFrame> &frames, bool closed = true) {
+inline void WriteHandMovie(const std::string &path, int32_t version, const std::vector<HandFrame> &frames,
+                           bool closed = true) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     Hand jmv, seek;
     seek.i32(version);

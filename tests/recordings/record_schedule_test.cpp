@@ -54,7 +54,11 @@ TEST(RecordSchedule, FileRoundTripsTheHandMadeLayout) {
 
 TEST(RecordSchedule, CountsOutsideTheLimitOrShortEntriesGiveAnEmptySchedule) {
     nwtest::ScratchDir dir;
-    struct Case { std::string bytes; bool ok; size_t entries; };
+    struct Case {
+        std::string bytes;
+        bool ok;
+        size_t entries;
+    };
     Hand one;
     HandEntry(one, 1, 0, 2, 0, 1.0f, 0x01);
     const Case cases[] = {
@@ -83,14 +87,20 @@ TEST(RecordSchedule, RollForwardMovesRepeatingEntriesByWholePeriods) {
     nwtest::ScratchDir dir;
     const int32_t h8 = 8 * 3600, h9 = 9 * 3600;
     UtcCalendar utc;
-    struct Case { RecordScheduleEntry entry; Timeval now; int32_t newStart; };
+    struct Case {
+        RecordScheduleEntry entry;
+        Timeval now;
+        int32_t newStart;
+    };
     const Case cases[] = {
         // daily three days ago, today's window not ended yet: today
         {Entry(kDay0 - 3 * kDaySeconds + h8, kDay0 - 3 * kDaySeconds + h9, 0x11),
-         {kDay0 + h8 + 1800, 0}, kDay0 + h8},
+         {kDay0 + h8 + 1800, 0},
+         kDay0 + h8},
         // today's window over: tomorrow
         {Entry(kDay0 - 3 * kDaySeconds + h8, kDay0 - 3 * kDaySeconds + h9, 0x11),
-         {kDay0 + h9 + 1800, 0}, kDay0 + kDaySeconds + h8},
+         {kDay0 + h9 + 1800, 0},
+         kDay0 + kDaySeconds + h8},
         // an end equal to now is not later than now
         {Entry(kDay0 + h8, kDay0 + h9, 0x14), {kDay0 + h9, 0}, kDay0 + kDaySeconds + h8},
         // weekly (and both bits set counts as weekly)
@@ -99,8 +109,10 @@ TEST(RecordSchedule, RollForwardMovesRepeatingEntriesByWholePeriods) {
         // one-shot entries never move
         {Entry(kDay0, kDay0 + 60, 0x01), {kDay0 + 10 * kDaySeconds, 0}, kDay0},
         // a move past 2038 would leave the file's 32-bit range: it stays
-        {Entry(std::numeric_limits<int32_t>::max() - 100000, std::numeric_limits<int32_t>::max() - 90000, 0x11),
-         {std::numeric_limits<int32_t>::max() - 1000, 0}, std::numeric_limits<int32_t>::max() - 100000},
+        {Entry(std::numeric_limits<int32_t>::max() - 100000, std::numeric_limits<int32_t>::max() - 90000,
+               0x11),
+         {std::numeric_limits<int32_t>::max() - 1000, 0},
+         std::numeric_limits<int32_t>::max() - 100000},
     };
     for (const Case &c : cases) {
         std::remove("record_schedule0.dat");
@@ -134,14 +146,20 @@ TEST(RecordSchedule, RollForwardKeepsTheLocalTimeOfDayAcrossDaylightSavingChange
     constexpr int32_t kOct30At8 = 20756 * kDaySeconds + 15 * kHourS;
     // 2026-02-28 08:00 PST, a Saturday = 16:00 UTC (day 20512).
     constexpr int32_t kFeb28At8 = 20512 * kDaySeconds + 16 * kHourS;
-    struct Case { const char *name; RecordScheduleEntry entry; int32_t now; int32_t start, end; };
+    struct Case {
+        const char *name;
+        RecordScheduleEntry entry;
+        int32_t now;
+        int32_t start, end;
+    };
     const Case cases[] = {
         // now 03-20 12:00 PDT: the window of 03-21, 20 days on, an hour less
         {"daily into summer time", Entry(kMar1At8, kMar1At8 + kHourS, 0x11),
          kMar1At8 + 19 * kDaySeconds + 3 * kHourS, kMar1At8 + 20 * kDaySeconds - kHourS,
          kMar1At8 + 20 * kDaySeconds},
         // now 03-08 10:00 PDT, the day of the change, 03-07's window long over
-        {"daily over the change itself", Entry(kMar1At8 + 6 * kDaySeconds, kMar1At8 + 6 * kDaySeconds + kHourS, 0x11),
+        {"daily over the change itself",
+         Entry(kMar1At8 + 6 * kDaySeconds, kMar1At8 + 6 * kDaySeconds + kHourS, 0x11),
          kMar1At8 + 7 * kDaySeconds + kHourS, kMar1At8 + 8 * kDaySeconds - kHourS,
          kMar1At8 + 8 * kDaySeconds},
         // 22:00-06:00, now 11-10 03:00 PST inside the window of 11-09, 20 days on, an hour more
@@ -246,7 +264,7 @@ TEST(MinutesWest, AZoneBeyondADayIsNoZone) {
     const struct {
         const char *text;
         int expected;
-    } cases[] = {{"1440", 1440}, {"-1440", -1440}, {"1441", 480}, {"-1441", 480},
+    } cases[] = {{"1440", 1440},       {"-1440", -1440},    {"1441", 480},       {"-1441", 480},
                  {"-2147483647", 480}, {"2147483647", 480}, {"99999999999", 480}};
     for (const auto &c : cases) {
         nwtest::WriteFileBytes("video/minuteswest", c.text);

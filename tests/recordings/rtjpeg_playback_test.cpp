@@ -90,43 +90,44 @@ struct RtjpegRecording : ::testing::Test {
     // Decodes the stored frames of every movie in order, each compared with
     // its picture; returns how many there are.
     int CheckStoredChain(int &movies) {
-    int stored = 0;
-    movies = 0;
-    std::unique_ptr<RTjpegContext> ctx;
-    std::vector<uint8_t> yuv;
-    int w = 0, h = 0;
-    for (int n = 0; std::filesystem::exists(MoviePath("video", 0, n) + ".seek"); ++n, ++movies) {
-        auto index = ReadSeekIndexFile(MoviePath("video", 0, n) + ".seek");
-        EXPECT_TRUE(index);
-        if (!index) return stored;
-        EXPECT_EQ(index->version, 4002005);
-        FilePtr f = OpenFile(MoviePath("video", 0, n) + ".jmv", "rb");
-        for (size_t k = 0; k < index->entries.size(); ++k) {
-            EXPECT_TRUE(SeekTo(f.get(), index->entries[k].offset));
-            std::vector<uint8_t> image;
-            FrameInfo info;
-            FrameReadError e = ReadJpegFrame(f.get(), image, info, nullptr);
-            if (n > 0 && k == 0) {
-                EXPECT_EQ(e, FrameReadError::Size);  // the marker of a continued movie
-                continue;
+        int stored = 0;
+        movies = 0;
+        std::unique_ptr<RTjpegContext> ctx;
+        std::vector<uint8_t> yuv;
+        int w = 0, h = 0;
+        for (int n = 0; std::filesystem::exists(MoviePath("video", 0, n) + ".seek"); ++n, ++movies) {
+            auto index = ReadSeekIndexFile(MoviePath("video", 0, n) + ".seek");
+            EXPECT_TRUE(index);
+            if (!index) return stored;
+            EXPECT_EQ(index->version, 4002005);
+            FilePtr f = OpenFile(MoviePath("video", 0, n) + ".jmv", "rb");
+            for (size_t k = 0; k < index->entries.size(); ++k) {
+                EXPECT_TRUE(SeekTo(f.get(), index->entries[k].offset));
+                std::vector<uint8_t> image;
+                FrameInfo info;
+                FrameReadError e = ReadJpegFrame(f.get(), image, info, nullptr);
+                if (n > 0 && k == 0) {
+                    EXPECT_EQ(e, FrameReadError::Size);  // the marker of a continued movie
+                    continue;
+                }
+                EXPECT_EQ(e, FrameReadError::None);
+                if (k == (n == 0 ? 0u : 1u)) {
+                    // The first picture of every movie, also one continued after
+                    // a split, codes every block and decodes on its own.
+                    EXPECT_EQ(nwtest::u16At(image, 10), 0u) << "movie " << n;
+                    EXPECT_EQ(nwtest::codedBlocks(image, kW * kH * 3 / 128), kW * kH * 3 / 128)
+                        << "movie " << n;
+                    std::unique_ptr<RTjpegContext> own;
+                    std::vector<uint8_t> alone;
+                    int ow = 0, oh = 0;
+                    EXPECT_TRUE(decodeRtjpegFrame(own, alone, ow, oh, image.data(), image.size()));
+                    EXPECT_EQ(alone, IntraAt(index->entries[k].time)) << "movie " << n;
+                }
+                EXPECT_TRUE(decodeRtjpegFrame(ctx, yuv, w, h, image.data(), image.size()));
+                EXPECT_EQ(yuv, IntraAt(index->entries[k].time)) << "movie " << n << " entry " << k;
+                ++stored;
             }
-            EXPECT_EQ(e, FrameReadError::None);
-            if (k == (n == 0 ? 0u : 1u)) {
-                // The first picture of every movie, also one continued after
-                // a split, codes every block and decodes on its own.
-                EXPECT_EQ(nwtest::u16At(image, 10), 0u) << "movie " << n;
-                EXPECT_EQ(nwtest::codedBlocks(image, kW * kH * 3 / 128), kW * kH * 3 / 128) << "movie " << n;
-                std::unique_ptr<RTjpegContext> own;
-                std::vector<uint8_t> alone;
-                int ow = 0, oh = 0;
-                EXPECT_TRUE(decodeRtjpegFrame(own, alone, ow, oh, image.data(), image.size()));
-                EXPECT_EQ(alone, IntraAt(index->entries[k].time)) << "movie " << n;
-            }
-            EXPECT_TRUE(decodeRtjpegFrame(ctx, yuv, w, h, image.data(), image.size()));
-            EXPECT_EQ(yuv, IntraAt(index->entries[k].time)) << "movie " << n << " entry " << k;
-            ++stored;
         }
-    }
         return stored;
     }
     const std::vector<uint8_t> &IntraAt(const Timeval &t) {
@@ -173,9 +174,9 @@ TEST_F(RtjpegRecording, PlaysForwardBackwardAndFromAnyPositionAcrossSplits) {
         const auto &want = IntraAt(r->current);
         size_t diff = 0;
         while (diff < want.size() && diff < screen.yuv.size() && screen.yuv[diff] == want[diff]) ++diff;
-        EXPECT_EQ(screen.yuv, want) << what << " at " << DiffMicroseconds64(r->current, kT0)
-                                    << " movie " << r->fileNumber << " entry " << r->shown
-                                    << " first difference at " << diff;
+        EXPECT_EQ(screen.yuv, want) << what << " at " << DiffMicroseconds64(r->current, kT0) << " movie "
+                                    << r->fileNumber << " entry " << r->shown << " first difference at "
+                                    << diff;
     };
 
     // Forward from the start to the end, at speed 1 and then at speed 3.
@@ -240,7 +241,8 @@ TEST_F(RtjpegRecording, NextFrameIsPassedOnAsStoredAndAStepBackCarriesOnlyTheCha
     const auto ten = storedFrame(10), eleven = storedFrame(11);
     for (int k = 0; k < n; ++k)
         EXPECT_EQ(nwtest::blockAbsent(f.image, k),
-                  nwtest::blockAbsent(ten, k) && nwtest::blockAbsent(eleven, k)) << k;
+                  nwtest::blockAbsent(ten, k) && nwtest::blockAbsent(eleven, k))
+            << k;
     EXPECT_LT(nwtest::codedBlocks(f.image, n), n / 2);
     ASSERT_TRUE(screen.Show(f));
     EXPECT_EQ(screen.yuv, IntraAt(r->EntryTime(9)));
@@ -275,8 +277,8 @@ TEST(HandMadeRtjpeg, ContinuedMoviePlaysFromItsFirstFrame) {
     }
     nwtest::WriteHandMovie("video0/00000005", 4002005, first);
     nwtest::WriteHandMovie("video0/00000006", 4002005, second);
-    nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{5, kT0, At(900000)},
-                                                                      {6, At(900000), At(1900000)}}));
+    nwtest::WriteFileBytes("timeLabels0.dat",
+                           nwtest::HandKeyEvents({{5, kT0, At(900000)}, {6, At(900000), At(1900000)}}));
     FakePlaybackClock clock;
     std::atomic<bool> abort{false};
     ReaderPtr r = JumpToTime(nullptr, PlaybackSource::Local(), 0, At(950000), clock.Now(), 1.0f);
@@ -335,7 +337,8 @@ TEST(HandMadeRtjpeg, DamagedFramesGiveErrorsNotCrashes) {
         std::vector<std::string> frames = encodeAll();
         c.damage(frames[4]);
         std::vector<nwtest::HandFrame> hand;
-        for (size_t i = 0; i < frames.size(); ++i) hand.push_back({At(static_cast<int64_t>(i) * 100000), frames[i]});
+        for (size_t i = 0; i < frames.size(); ++i)
+            hand.push_back({At(static_cast<int64_t>(i) * 100000), frames[i]});
         nwtest::WriteHandMovie("video0/00000000", 4002005, hand);
         nwtest::WriteFileBytes("timeLabels0.dat", nwtest::HandKeyEvents({{0, kT0, At(500000)}}));
         FakePlaybackClock clock;
@@ -353,8 +356,11 @@ TEST(HandMadeRtjpeg, DamagedFramesGiveErrorsNotCrashes) {
 }
 
 TEST(RtjpegAssembly, RefusesPicturesLargerThanPlaybackTakes) {
-    for (auto [w, h, ok] : {std::tuple{704, 576, false}, {640, 480, true}, {648, 480, false},
-                            {0, 16, false}, {24, 16, false}}) {
+    for (auto [w, h, ok] : {std::tuple{704, 576, false},
+                            {640, 480, true},
+                            {648, 480, false},
+                            {0, 16, false},
+                            {24, 16, false}}) {
         std::vector<uint8_t> frame(16 + (w * h * 3 / 128 + 7) / 8 + 4, 0);
         frame[0] = static_cast<uint8_t>(frame.size());
         frame[1] = static_cast<uint8_t>(frame.size() >> 8);

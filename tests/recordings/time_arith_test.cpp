@@ -18,7 +18,11 @@ TEST(TimeArith, ComparesSecondsThenMicroseconds) {
 }
 
 TEST(TimeArith, AddNormalisesBothWays) {
-    struct Case { Timeval a; int64_t n; Timeval out; };
+    struct Case {
+        Timeval a;
+        int64_t n;
+        Timeval out;
+    };
     const Case cases[] = {
         {{10, 999999}, 1, {11, 0}},
         {{10, 0}, -1, {9, 999999}},
@@ -43,7 +47,11 @@ TEST(TimeArith, DifferencesAreExactFarBeyondThirtyFiveMinutes) {
 }
 
 TEST(TimeArith, SignedDifferenceAndOffsetGiveTheTimeBack) {
-    struct Case { Timeval a, b; Timeval diff; int flag; };
+    struct Case {
+        Timeval a, b;
+        Timeval diff;
+        int flag;
+    };
     const Case cases[] = {
         {{100, 0}, {100, 0}, {0, 0}, 1},
         {{100, 200}, {90, 900000}, {9, 100200}, 0},

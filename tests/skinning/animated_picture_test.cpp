@@ -38,7 +38,8 @@ TEST(AnimatedPicture, OneFrameStaysStillAndNoFramesMakeNoWindow) {
     EXPECT_EQ(CAnimatedPicture::Create(&parent, 1, Load({'n', 'o', 't', 'g', 'i', 'f'}), 0, 0), nullptr);
     EXPECT_EQ(CAnimatedPicture::Create(&parent, 1, nullptr, 0, 0), nullptr);
 
-    auto *still = CAnimatedPicture::Create(&parent, 1, Load(Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).end()), 5, 6);
+    auto *still = CAnimatedPicture::Create(
+        &parent, 1, Load(Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).end()), 5, 6);
     ASSERT_NE(still, nullptr);
     EXPECT_FALSE(still->isVisible());
     EXPECT_EQ(still->GetWindowRect(), QRect(5, 6, 2, 2));
@@ -92,7 +93,8 @@ TEST(AnimatedPicture, FramesAdvanceByTheirDelaysAndResumeWhereStopped) {
     // The timer of the user-interface thread moves the frames on its own.
     QElapsedTimer clock;
     clock.start();
-    while (p->currentFrame() == 1 && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (p->currentFrame() == 1 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(p->currentFrame(), 2);
     EXPECT_GE(clock.elapsed(), 40);
 }
@@ -105,14 +107,15 @@ TEST(AnimatedPicture, FramesComposeWithTransparencyDisposalAndClipping) {
     // are red again and the rest keeps frame 0; it asks to be cleared
     // (disposal 2) before frame 2, a lone blue pixel at (2, 1) reaching past
     // the screen edge.
-    auto *p = CAnimatedPicture::Create(&parent, 1,
-                                       Load(Gif(3, 2, {255, 0, 0, 0, 0, 255})
-                                                .image(0, 0, 3, 2, 0, {}, 2, Codes({{4, 3}, {0, 3}, {6, 3}, {6, 3}, {0, 4}, {5, 4}}))
-                                                .control(0x09, 0, 1)
-                                                .image(1, 0, 2, 2, 0x80, {0, 255, 0, 9, 9, 9}, 2, kChecker)
-                                                .image(2, 1, 5, 5, 0, {}, 2, one)
-                                                .end()),
-                                       0, 0);
+    auto *p = CAnimatedPicture::Create(
+        &parent, 1,
+        Load(Gif(3, 2, {255, 0, 0, 0, 0, 255})
+                 .image(0, 0, 3, 2, 0, {}, 2, Codes({{4, 3}, {0, 3}, {6, 3}, {6, 3}, {0, 4}, {5, 4}}))
+                 .control(0x09, 0, 1)
+                 .image(1, 0, 2, 2, 0x80, {0, 255, 0, 9, 9, 9}, 2, kChecker)
+                 .image(2, 1, 5, 5, 0, {}, 2, one)
+                 .end()),
+        0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->size(), QSize(3, 2));
     for (int x = 0; x < 3; ++x) EXPECT_EQ(At(*p, x, 1), QColor(255, 0, 0));
@@ -145,8 +148,10 @@ TEST(AnimatedPicture, SkinAnimationsPlayWithTheirPanels) {
     RecordingMessageBoxes boxes;
     const auto dir = scratch.path() / "skin/test";
     nwtest::WriteTestSkin(dir);
-    const Bytes gif = Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kAllOne).end();
-    std::ofstream(dir / "anim.gif", std::ios::binary).write(reinterpret_cast<const char *>(gif.data()), gif.size());
+    const Bytes gif =
+        Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kAllOne).end();
+    std::ofstream(dir / "anim.gif", std::ios::binary)
+        .write(reinterpret_cast<const char *>(gif.data()), gif.size());
     std::ofstream(dir / "skin.ini", std::ios::app) << "\n[ANIMATEDINFO]\n"
                                                       "1=ANIMATION_BUSY,MAIN,160,5,0,0,anim.gif\n"
                                                       "2=ANIMATION_PAGE,PANEL_A,10,40,99,99,anim.gif\n"

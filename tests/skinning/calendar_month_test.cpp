@@ -20,14 +20,12 @@ struct MonthCase {
 
 TEST(CalendarMonth, DaysFillTheCellsFromTheFirstWeekday) {
     const MonthCase cases[] = {
-        {2004, 2, 0, 29},   // leap February starting on the week's first day
-        {2005, 10, 6, 31},  // starts on the week's last day: cells 6..36
-        {2000, 2, 2, 29},   // a century leap year
-        {2001, 2, 4, 28},
-        {2015, 2, 0, 28},   // exactly four rows
-        {2004, 4, 4, 30},
-        {1970, 1, 4, 31},   // the first month a calendar shows
-        {2037, 12, 2, 31},  // the last
+        {2004, 2, 0, 29},                     // leap February starting on the week's first day
+        {2005, 10, 6, 31},                    // starts on the week's last day: cells 6..36
+        {2000, 2, 2, 29},                     // a century leap year
+        {2001, 2, 4, 28},  {2015, 2, 0, 28},  // exactly four rows
+        {2004, 4, 4, 30},  {1970, 1, 4, 31},  // the first month a calendar shows
+        {2037, 12, 2, 31},                    // the last
     };
     CalendarTime elsewhere = Day(1999, 1, 1);
     for (const MonthCase &c : cases) {
@@ -96,8 +94,8 @@ TEST(CalendarMonth, ClicksFallInTheNearerCell) {
         int x, y;
         int cell;  // -1: none
     } hits[] = {
-        {10, 10, 0},  {19, 14, 0},  {20, 10, 1},   {29, 15, 8},  {130, 60, 6 * 7 - 1}, {140, 10, -1},
-        {10, 65, -1}, {-5, 10, 0},  {-20, 10, -1}, {10, -4, 0},  {10, -10, -1},
+        {10, 10, 0},  {19, 14, 0}, {20, 10, 1},   {29, 15, 8}, {130, 60, 6 * 7 - 1}, {140, 10, -1},
+        {10, 65, -1}, {-5, 10, 0}, {-20, 10, -1}, {10, -4, 0}, {10, -10, -1},
     };
     for (const Hit &h : hits) {
         std::optional<int> cell = CalendarCellAt(h.x, h.y, 10, 10, 20, 10);

@@ -15,10 +15,10 @@ TEST(CutBitmap, LooksBeyondTheSourceStayBlackAndBounded) {
         int left, top, right, bottom;
         QSize size;
     } cuts[] = {
-        {30, 20, 50, 40, QSize(20, 20)},                      // within the source's size: as asked
-        {-10, 0, 10, 10, QSize(20, 10)},                      // before the source
-        {0, 0, 1 << 20, 10, QSize(40, 10)},                   // far longer than the source
-        {-(1 << 20), 0, 1 << 20, 5, QSize(kMaxCutSide, 5)},   // before it, by more than any screen
+        {30, 20, 50, 40, QSize(20, 20)},                     // within the source's size: as asked
+        {-10, 0, 10, 10, QSize(20, 10)},                     // before the source
+        {0, 0, 1 << 20, 10, QSize(40, 10)},                  // far longer than the source
+        {-(1 << 20), 0, 1 << 20, 5, QSize(kMaxCutSide, 5)},  // before it, by more than any screen
     };
     for (const Cut &c : cuts) {
         QImage look;

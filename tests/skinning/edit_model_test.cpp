@@ -37,8 +37,10 @@ TEST(EditModel, FiltersDecideInTheirOrder) {
         if (kind == "digits") m.digitsOnly = true;
         if (kind == "phone") m.phoneChars = true;
         if (kind == "password") m.restrictedChars = false;
-        for (const char *p = c.accepted; *p; ++p) EXPECT_TRUE(m.Accepts(QLatin1Char(*p))) << kind << " " << *p;
-        for (const char *p = c.refused; *p; ++p) EXPECT_FALSE(m.Accepts(QLatin1Char(*p))) << kind << " " << *p;
+        for (const char *p = c.accepted; *p; ++p)
+            EXPECT_TRUE(m.Accepts(QLatin1Char(*p))) << kind << " " << *p;
+        for (const char *p = c.refused; *p; ++p)
+            EXPECT_FALSE(m.Accepts(QLatin1Char(*p))) << kind << " " << *p;
         // Control characters and letters beyond ASCII.
         EXPECT_FALSE(m.Accepts(QChar(0x1b))) << kind;
         EXPECT_FALSE(m.Accepts(QChar(0x7f))) << kind;

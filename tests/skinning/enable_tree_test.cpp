@@ -23,10 +23,10 @@ TEST(EnableTree, EvaluatesByTheSkinRules) {
         {"((1)|(2))", {0, 0}, false},
         {"((1)&(2))", {1, 0}, false},
         {"((1)&(2))", {1, 1}, true},
-        {"((1)!(2))", {0, 0}, true},  // only the negation of flag 1
+        {"((1)!(2))", {0, 0}, true},          // only the negation of flag 1
         {"((1)&(2)|(3))", {0, 1, 1}, false},  // the and ends the group first
         {"((1)|(2)&(3))", {1, 0, 0}, true},
-        {"(3(4))", {0, 0, 1, 0}, true},  // the number makes the group a leaf
+        {"(3(4))", {0, 0, 1, 0}, true},                // the number makes the group a leaf
         {"(72)", std::vector<uint8_t>(71, 1), false},  // outside the flags
         {"(99999999999999)", std::vector<uint8_t>(71, 1), false},
         {"((22))", std::vector<uint8_t>(22, 5), true},

@@ -39,7 +39,8 @@ public:
         put("GIF89a");
         u16(w);
         u16(h);
-        bytes_.push_back(table.empty() ? static_cast<uint8_t>(bits - 1) : static_cast<uint8_t>(0x80 | (bits - 1)));
+        bytes_.push_back(table.empty() ? static_cast<uint8_t>(bits - 1)
+                                       : static_cast<uint8_t>(0x80 | (bits - 1)));
         bytes_.push_back(0);
         bytes_.push_back(0);
         add(table);

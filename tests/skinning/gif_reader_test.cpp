@@ -8,8 +8,8 @@
 
 #include <QImage>
 
-#include "skinning/gif_reader.h"
 #include "gif_bytes.h"
+#include "skinning/gif_reader.h"
 #include "support/scratch_dir.h"
 
 namespace nw {
@@ -44,32 +44,72 @@ TEST(GifReader, DecodesFramesPalettesAndTimingOfHandMadeFiles) {
         const char *what;
         Bytes file;
         int frames;
-        std::vector<int> pixels;          // of the last frame
-        std::vector<int> firstColour;     // palette entry 0 of the last frame
+        std::vector<int> pixels;       // of the last frame
+        std::vector<int> firstColour;  // palette entry 0 of the last frame
         int delay, transparent;
         bool disposal;
     };
     std::vector<Case> cases;
-    cases.push_back({"global palette, code size growth", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).end(),
-                     1, {0, 1, 1, 0}, {255, 0, 0}, 0, -1, false});
+    cases.push_back({"global palette, code size growth",
+                     Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).end(),
+                     1,
+                     {0, 1, 1, 0},
+                     {255, 0, 0},
+                     0,
+                     -1,
+                     false});
     // Code 6 arrives while it is the next free code: the string is 1 1.
     cases.push_back({"code not yet in the table (k-w-k)",
-                     Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {1, 3}, {6, 3}, {1, 3}, {5, 4}})).end(),
-                     1, {1, 1, 1, 1}, {255, 0, 0}, 0, -1, false});
+                     Gif(2, 2, kRedBlue)
+                         .image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {1, 3}, {6, 3}, {1, 3}, {5, 4}}))
+                         .end(),
+                     1,
+                     {1, 1, 1, 1},
+                     {255, 0, 0},
+                     0,
+                     -1,
+                     false});
     // No colour table at all: a grey ramp, index 7 is (7, 7, 7).
-    cases.push_back({"no tables: grey", Gif(1, 1).image(0, 0, 1, 1, 0, {}, 3, Codes({{8, 4}, {7, 4}, {9, 4}})).end(), 1,
-                     {7}, {0, 0, 0}, 0, -1, false});
+    cases.push_back({"no tables: grey",
+                     Gif(1, 1).image(0, 0, 1, 1, 0, {}, 3, Codes({{8, 4}, {7, 4}, {9, 4}})).end(),
+                     1,
+                     {7},
+                     {0, 0, 0},
+                     0,
+                     -1,
+                     false});
     // Decode order 0..9 lands in rows 0 8 4 2 6 1 3 5 7 9.
     cases.push_back({"interlaced",
-                     Gif(1, 10).image(0, 0, 1, 10, 0x40, {}, 4,
-                                      Codes({{16, 5}, {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5},
-                                             {8, 5}, {9, 5}, {17, 5}}))
+                     Gif(1, 10)
+                         .image(0, 0, 1, 10, 0x40, {}, 4,
+                                Codes({{16, 5},
+                                       {0, 5},
+                                       {1, 5},
+                                       {2, 5},
+                                       {3, 5},
+                                       {4, 5},
+                                       {5, 5},
+                                       {6, 5},
+                                       {7, 5},
+                                       {8, 5},
+                                       {9, 5},
+                                       {17, 5}}))
                          .end(),
-                     1, {0, 5, 3, 6, 2, 7, 4, 8, 1, 9}, {0, 0, 0}, 0, -1, false});
+                     1,
+                     {0, 5, 3, 6, 2, 7, 4, 8, 1, 9},
+                     {0, 0, 0},
+                     0,
+                     -1,
+                     false});
     // Packed 0x09: disposal method 2 and a transparent index; delay 5 = 50 ms.
     cases.push_back({"transparency, delay, disposal",
-                     Gif(2, 2, kRedBlue).control(0x09, 5, 1).image(0, 0, 2, 2, 0, {}, 2, kChecker).end(), 1,
-                     {0, 1, 1, 0}, {255, 0, 0}, 50, 1, true});
+                     Gif(2, 2, kRedBlue).control(0x09, 5, 1).image(0, 0, 2, 2, 0, {}, 2, kChecker).end(),
+                     1,
+                     {0, 1, 1, 0},
+                     {255, 0, 0},
+                     50,
+                     1,
+                     true});
     // The local table is the second frame's only; the control block belongs
     // to the first frame and is used up by it.
     cases.push_back({"local palette",
@@ -78,23 +118,47 @@ TEST(GifReader, DecodesFramesPalettesAndTimingOfHandMadeFiles) {
                          .image(0, 0, 2, 2, 0, {}, 2, kChecker)
                          .image(0, 0, 2, 2, 0x80, kGreenWhite, 2, kChecker)
                          .end(),
-                     2, {0, 1, 1, 0}, {0, 255, 0}, 0, -1, false});
+                     2,
+                     {0, 1, 1, 0},
+                     {0, 255, 0},
+                     0,
+                     -1,
+                     false});
     // Comment and repeat-count extensions and stray bytes are stepped over.
-    cases.push_back({"extensions skipped",
-                     Gif(2, 2, kRedBlue)
-                         .raw({0x21, 0xFE, 3, 'a', 'b', 'c', 0})
-                         .raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0})
-                         .raw({0x00, 0x99})
-                         .image(0, 0, 2, 2, 0, {}, 2, kChecker)
-                         .end(),
-                     1, {0, 1, 1, 0}, {255, 0, 0}, 0, -1, false});
+    cases.push_back(
+        {"extensions skipped",
+         Gif(2, 2, kRedBlue)
+             .raw({0x21, 0xFE, 3, 'a', 'b', 'c', 0})
+             .raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0})
+             .raw({0x00, 0x99})
+             .image(0, 0, 2, 2, 0, {}, 2, kChecker)
+             .end(),
+         1,
+         {0, 1, 1, 0},
+         {255, 0, 0},
+         0,
+         -1,
+         false});
     // A stream that stops early leaves the rest of the frame at index 0.
-    cases.push_back({"stream ends early", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {1, 3}})).end(), 1,
-                     {1, 0, 0, 0}, {255, 0, 0}, 0, -1, false});
+    cases.push_back({"stream ends early",
+                     Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {1, 3}})).end(),
+                     1,
+                     {1, 0, 0, 0},
+                     {255, 0, 0},
+                     0,
+                     -1,
+                     false});
     // Pixels beyond width x height are thrown away.
     cases.push_back({"too many pixels",
-                     Gif(1, 1, kRedBlue).image(0, 0, 1, 1, 0, {}, 2, Codes({{4, 3}, {1, 3}, {0, 3}, {1, 3}, {5, 4}})).end(),
-                     1, {1}, {255, 0, 0}, 0, -1, false});
+                     Gif(1, 1, kRedBlue)
+                         .image(0, 0, 1, 1, 0, {}, 2, Codes({{4, 3}, {1, 3}, {0, 3}, {1, 3}, {5, 4}}))
+                         .end(),
+                     1,
+                     {1},
+                     {255, 0, 0},
+                     0,
+                     -1,
+                     false});
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +204,8 @@ TEST(GifReader, LocalPaletteStaysWithItsFrame) {
 
 TEST(GifReader, FilesThatLieAreRefusedOrBounded) {
     const Bytes good = Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).end();
-    Gif twoFrames = Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kChecker);
+    Gif twoFrames =
+        Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kChecker);
     const size_t firstEnds = Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).size();
     struct Case {
         const char *what;
@@ -154,16 +219,30 @@ TEST(GifReader, FilesThatLieAreRefusedOrBounded) {
         {"global table cut", Bytes(good.begin(), good.begin() + 15), 0},
         {"second frame cut in its data", twoFrames.cut(firstEnds + 13), 1},
         {"second frame cut in its descriptor", twoFrames.cut(firstEnds + 4), 1},
-        {"code size 9", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 9, kChecker).image(0, 0, 2, 2, 0, {}, 2, kChecker).end(), 1},
+        {"code size 9",
+         Gif(2, 2, kRedBlue)
+             .image(0, 0, 2, 2, 0, {}, 9, kChecker)
+             .image(0, 0, 2, 2, 0, {}, 2, kChecker)
+             .end(),
+         1},
         {"code size 0", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 0, kChecker).end(), 0},
         // After clear and one literal the next free code is 6: code 7 is unknown.
-        {"unknown code", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {0, 3}, {7, 3}, {5, 3}})).end(), 0},
-        {"first code not a literal", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {6, 3}})).end(), 0},
+        {"unknown code",
+         Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {0, 3}, {7, 3}, {5, 3}})).end(), 0},
+        {"first code not a literal",
+         Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, Codes({{4, 3}, {6, 3}})).end(), 0},
         // 65535 x 65535 announced over a few bytes: never allocated.
-        {"huge frame", Gif(65535, 65535, kRedBlue).image(0, 0, 65535, 65535, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kChecker).end(), 1},
+        {"huge frame",
+         Gif(65535, 65535, kRedBlue)
+             .image(0, 0, 65535, 65535, 0, {}, 2, kChecker)
+             .image(0, 0, 2, 2, 0, {}, 2, kChecker)
+             .end(),
+         1},
         {"empty frame", Gif(2, 2, kRedBlue).image(0, 0, 0, 2, 0, {}, 2, kChecker).end(), 0},
-        {"extension cut", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).raw({0x21, 0xFE, 40, 'x'}).end(), 1},
-        {"control block cut", Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).raw({0x21, 0xF9, 4, 1}).end(), 1},
+        {"extension cut",
+         Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).raw({0x21, 0xFE, 40, 'x'}).end(), 1},
+        {"control block cut",
+         Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).raw({0x21, 0xF9, 4, 1}).end(), 1},
     };
     for (const Case &c : cases) {
         GifAnimation a;
@@ -233,7 +312,8 @@ TEST(GifReader, AFullCodeTableKeepsDecodingLikeAnIndependentReader) {
 TEST(GifReader, LoadsAFileAndGivesNoFramesForAMissingOne) {
     nwtest::ScratchDir dir;
     const auto path = dir.path() / "anim.gif";
-    const Bytes bytes = Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kChecker).end();
+    const Bytes bytes =
+        Gif(2, 2, kRedBlue).image(0, 0, 2, 2, 0, {}, 2, kChecker).image(0, 0, 2, 2, 0, {}, 2, kChecker).end();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     GifAnimation a;
     EXPECT_EQ(a.Load(path.string()), 2);

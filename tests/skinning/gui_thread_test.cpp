@@ -49,7 +49,8 @@ TEST(GuiThread, AWaitThatTimesOutDropsTheCall) {
     // The GUI thread is busy joining the worker, so the call cannot start.
     std::atomic<bool> ran{false};
     bool result = true;
-    std::thread worker([&] { result = RunOnGuiThreadAndWait([&] { ran = true; }, std::chrono::milliseconds(20)); });
+    std::thread worker(
+        [&] { result = RunOnGuiThreadAndWait([&] { ran = true; }, std::chrono::milliseconds(20)); });
     worker.join();
     EXPECT_FALSE(result);
     QCoreApplication::processEvents();

@@ -58,14 +58,16 @@ protected:
 
 // Colour distance: the largest difference of the three channels.
 inline int Distance(const QColor &a, const QColor &b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // The pixel of area nearest to colour, and its distance.
 inline int NearestDistance(const QImage &image, const QRect &area, const QColor &colour) {
     int best = 256;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) best = std::min(best, Distance(image.pixelColor(x, y), colour));
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::min(best, Distance(image.pixelColor(x, y), colour));
     }
     return best;
 }

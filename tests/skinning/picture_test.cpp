@@ -34,10 +34,11 @@ TEST(BitmapToRegion, ToleranceAndExactModes) {
         QColor pixel;
         bool kept;
     };
-    for (auto c : {Case{QColor(250, 5, 5), false}, Case{QColor(245, 0, 10), false}, Case{QColor(255, 10, 0), false},
-                   Case{QColor(244, 0, 0), true}, Case{QColor(250, 11, 0), true}, Case{QColor(5, 5, 250), true}}) {
-        auto r = BitmapToRegion(Filled(1, 1, c.pixel), MakeColourRef(0, 0, 245), MakeColourRef(10, 10, 10), nullptr,
-                                0, 0, false);
+    for (auto c :
+         {Case{QColor(250, 5, 5), false}, Case{QColor(245, 0, 10), false}, Case{QColor(255, 10, 0), false},
+          Case{QColor(244, 0, 0), true}, Case{QColor(250, 11, 0), true}, Case{QColor(5, 5, 250), true}}) {
+        auto r = BitmapToRegion(Filled(1, 1, c.pixel), MakeColourRef(0, 0, 245), MakeColourRef(10, 10, 10),
+                                nullptr, 0, 0, false);
         EXPECT_EQ(!r->isEmpty(), c.kept) << c.pixel.name().toStdString();
     }
 
@@ -45,7 +46,8 @@ TEST(BitmapToRegion, ToleranceAndExactModes) {
     QImage mask = Filled(20, 10, Qt::black);
     QPainter(&mask).fillRect(2, 2, 6, 3, QColor(0, 0, 255));
     QRect sub(4, 0, 10, 10);
-    EXPECT_EQ(*BitmapToRegion(mask, MakeColourRef(0, 0, 255), 0, &sub, 100, 50, true), QRegion(104, 52, 4, 3));
+    EXPECT_EQ(*BitmapToRegion(mask, MakeColourRef(0, 0, 255), 0, &sub, 100, 50, true),
+              QRegion(104, 52, 4, 3));
     QRect outside(15, 5, 20, 20);
     EXPECT_TRUE(BitmapToRegion(mask, MakeColourRef(0, 0, 0), 0, &outside, 0, 0, true)
                     ->subtracted(QRegion(15, 5, 5, 5))
@@ -85,10 +87,10 @@ TEST(LoadPictureFile, MissingUndecodableAndFolderKeepThePicture) {
         EXPECT_EQ(picture.size(), QSize(3, 3));
         EXPECT_EQ(size, QSize(7, 7));
     }
-    EXPECT_EQ(boxes.boxes(), (std::vector<RecordingMessageBoxes::Box>{
-                                 {"ERROR LoadPictureFile  missing.bmp", "ERROR"},
-                                 {"ERROR LoadPictureFile  junk.bmp", "ERROR"},
-                                 {"ERROR LoadPictureFile  folder", "ERROR"}}));
+    EXPECT_EQ(boxes.boxes(),
+              (std::vector<RecordingMessageBoxes::Box>{{"ERROR LoadPictureFile  missing.bmp", "ERROR"},
+                                                       {"ERROR LoadPictureFile  junk.bmp", "ERROR"},
+                                                       {"ERROR LoadPictureFile  folder", "ERROR"}}));
 
     Filled(4, 2, Qt::blue).save("ok.jpg", "JPEG");
     EXPECT_TRUE(LoadPictureFile("ok.jpg", picture, &size));
@@ -224,7 +226,7 @@ TEST(DibImage, HeaderPaletteAndPixels) {
     dib.SetPaletteEntry(2, 0, 255, 0);
     dib.Fill(1);
     dib.SetPixel(4, 0, 2);
-    dib.SetPixel(5, 0, 2);  // outside: ignored
+    dib.SetPixel(5, 0, 2);                   // outside: ignored
     EXPECT_EQ(dib.GetBits()[2 * 8 + 4], 2);  // row 0 is stored last
     QImage target = Filled(5, 3, Qt::black);
     {
@@ -246,7 +248,7 @@ TEST(DibImage, HeaderPaletteAndPixels) {
 TEST(DibImage, PackedPixelsAreWrittenAsBitsInsideTheirRow) {
     struct Case {
         int width, height, bits;
-        std::vector<std::array<int, 3>> pixels;  // x, y, index
+        std::vector<std::array<int, 3>> pixels;         // x, y, index
         std::vector<std::pair<size_t, uint8_t>> bytes;  // offset into the rows, value
     };
     const Case cases[] = {

@@ -18,8 +18,8 @@ TEST(ButtonLook, ChosenFromTheButtonsState) {
         ButtonLookState s;
         ButtonLook look;
     };
-    auto st = [](bool disabled, bool selected, bool forced, bool toggle, bool checked, bool hover, bool steady,
-                 bool second) {
+    auto st = [](bool disabled, bool selected, bool forced, bool toggle, bool checked, bool hover,
+                 bool steady, bool second) {
         return ButtonLookState{disabled, selected, forced, toggle, checked, hover, steady, second};
     };
     const Case cases[] = {
@@ -32,8 +32,8 @@ TEST(ButtonLook, ChosenFromTheButtonsState) {
         {st(false, false, false, false, true, true, false, false), L::Over},
         {st(false, false, false, true, true, false, false, false), L::Down},
         {st(false, false, false, true, true, true, false, false), L::SecondState},
-        {st(false, false, false, true, true, true, true, false), L::Down},   // steady
-        {st(false, false, false, true, true, true, false, true), L::Down},   // second-state flag
+        {st(false, false, false, true, true, true, true, false), L::Down},  // steady
+        {st(false, false, false, true, true, true, false, true), L::Down},  // second-state flag
         {st(false, false, false, true, false, true, false, false), L::Over},
         {st(false, false, false, true, false, true, true, false), L::Normal},  // steady never lights
         {st(false, true, false, true, false, false, false, false), L::Normal},

@@ -1,5 +1,5 @@
-#include "loaded_skin.h"
 #include "skinning/skin_calendar.h"
+#include "loaded_skin.h"
 #include "skinning/skin_text.h"
 
 namespace nw {
@@ -68,7 +68,7 @@ TEST_F(SkinCalendarTest, DrawsTheMonthWithTodayTheSelectionAndTheMarks) {
     EXPECT_TRUE(HasDayNumber(shot, 28));
     EXPECT_FALSE(HasDayNumber(shot, 29));
     EXPECT_EQ(shot.pixelColor(Outer(28)), QColor(255, 255, 255));  // the 29th, selected
-    EXPECT_EQ(shot.pixelColor(Frame(9)), QColor(0, 0, 255));      // the 10th, today
+    EXPECT_EQ(shot.pixelColor(Frame(9)), QColor(0, 0, 255));       // the 10th, today
     EXPECT_EQ(shot.pixelColor(Outer(9)), nwtest::kMainGrey);
     EXPECT_EQ(shot.pixelColor(Outer(35)), nwtest::kMainGrey);  // an empty cell
 

@@ -44,7 +44,8 @@ TEST_F(SkinDialogTest, BuildsTheWindowAndItsControlsFromTheSkin) {
     for (SkinControl *c : d.AllControls()) ids.push_back(c->controlId);
     // Buttons, slider, texts, level bars, list, wheel and knob, pickers,
     // calendar, edits, IP field, list box.
-    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
+    EXPECT_EQ(ids,
+              (std::vector<int>{2, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
     EXPECT_EQ(d.FindPanel("MAIN")->controlId, 0);
     EXPECT_EQ(d.FindPanel("PANEL_A")->controlId, 1);
     EXPECT_EQ(d.controlIdCounter(), 23);
@@ -162,8 +163,8 @@ TEST_F(SkinDialogTest, ToggleButtonHidesAndShowsItsLinkedPanel) {
     EXPECT_FALSE(page.IsChecked());
     EXPECT_TRUE(panel.visible);
     EXPECT_TRUE(d.FindButton("BUTTON_STOP")->isVisible());
-    EXPECT_EQ(d.events, (std::vector<std::string>{"move BUTTON_PAGE", "clicked BUTTON_PAGE", "move BUTTON_PAGE",
-                                                  "clicked BUTTON_PAGE"}));
+    EXPECT_EQ(d.events, (std::vector<std::string>{"move BUTTON_PAGE", "clicked BUTTON_PAGE",
+                                                  "move BUTTON_PAGE", "clicked BUTTON_PAGE"}));
     // The panel follows clicks, not SetChecked.
     page.SetChecked(1);
     EXPECT_TRUE(panel.visible);
@@ -307,9 +308,10 @@ TEST_F(SkinDialogTest, MissingPicturesAndBadLinesGiveMessagesNotCrashes) {
     RecordingDialog &d = Load();
     std::string folder = std::filesystem::current_path().string() + "/skin/test/";
     std::string title = "Nightwarden";
-    EXPECT_EQ(boxes.boxes(), (std::vector<Box>{{"ERROR LoadPictureFile  " + folder + "over.bmp", "ERROR"},
-                                               {"ERROR: could not find NOPANEL in skin file", title},
-                                               {"ERROR LoadPictureFile  " + folder + "nothumb.bmp", "ERROR"}}));
+    EXPECT_EQ(boxes.boxes(),
+              (std::vector<Box>{{"ERROR LoadPictureFile  " + folder + "over.bmp", "ERROR"},
+                                {"ERROR: could not find NOPANEL in skin file", title},
+                                {"ERROR LoadPictureFile  " + folder + "nothumb.bmp", "ERROR"}}));
     EXPECT_EQ(boxes.endStatuses(), (std::vector<int>{kFatalExitStatus}));
     EXPECT_EQ(d.FindButton("BUTTON_BAD"), nullptr);
     // Two buttons of one name: the finder returns the first, both share the tree.
@@ -324,7 +326,6 @@ TEST_F(SkinDialogTest, MissingPicturesAndBadLinesGiveMessagesNotCrashes) {
     EXPECT_EQ(PixelAt(d, QPoint(15, 25)), nwtest::kUnpainted);
     // Without a thumb nothing is drawn over the background.
     EXPECT_EQ(PixelAt(d, QPoint(70, 110)), nwtest::kMainGrey);
-
 }
 
 TEST_F(SkinDialogTest, FindersAndWindowMaskCases) {
@@ -441,7 +442,8 @@ TEST_F(SkinDialogTest, PanelsOfOneRectangleArePagesOfATabSet) {
     Replace(skinDir / "skin.ini", "[BUTTONINFO]",
             "2=PANEL_B,100,0,100,60,0,pa_over.bmp,NULL,NULL,NULL,NULL,NULL,F\n[BUTTONINFO]");
     Replace(skinDir / "skin.ena", "1=PANEL_A,(!(3))", "1=PANEL_A,(!(3))\n2=PANEL_B,(3)");
-    Replace(skinDir / "skin.ini", "5=BUTTON_MASKED", "6=BUTTON_ON_B,PANEL_B,60,10,20,10,0,X,F,F,F,false,F\n5=BUTTON_MASKED");
+    Replace(skinDir / "skin.ini", "5=BUTTON_MASKED",
+            "6=BUTTON_ON_B,PANEL_B,60,10,20,10,0,X,F,F,F,false,F\n5=BUTTON_MASKED");
     Replace(skinDir / "skin.ena", "5=BUTTON_MASKED,(0)", "5=BUTTON_MASKED,(0)\n6=BUTTON_ON_B,(0)");
     RecordingDialog &d = Load();
     // A panel stored as hidden hides the controls created on it.
@@ -480,9 +482,10 @@ TEST_F(SkinDialogTest, ShapesOnAPanelFollowThePanelsOrigin) {
     panelMain.fill(nwtest::kPanelMain);
     QPainter(&panelMain).fillRect(0, 40, 15, 10, Qt::magenta);
     panelMain.save(QString::fromStdString((skinDir / "pa_main.bmp").string()), "BMP");
-    Replace(skinDir / "skin.ini", "5=BUTTON_MASKED",
-            "7=BUTTON_NOMASK,PANEL_A,50,40,10,10,C0:0:255,X,F,F,F,false,F\n"
-            "6=BUTTON_PANELSHAPE,PANEL_A,0,40,20,10,2,(0,40,10,10),(10,40,5,5),X,F,F,F,false,F\n5=BUTTON_MASKED");
+    Replace(
+        skinDir / "skin.ini", "5=BUTTON_MASKED",
+        "7=BUTTON_NOMASK,PANEL_A,50,40,10,10,C0:0:255,X,F,F,F,false,F\n"
+        "6=BUTTON_PANELSHAPE,PANEL_A,0,40,20,10,2,(0,40,10,10),(10,40,5,5),X,F,F,F,false,F\n5=BUTTON_MASKED");
     RecordingDialog &d = Load();
     CSkinDialogButton &shaped = *d.FindButton("BUTTON_PANELSHAPE");
     EXPECT_EQ(shaped.geometry(), QRect(100, 40, 20, 10));

@@ -12,7 +12,8 @@ using nwtest::NearestDistance;
 class SkinEditTest : public nwtest::LoadedSkinTest {
 protected:
     std::vector<std::string> EventsFrom(size_t first) const {
-        return std::vector<std::string>(dialog->events.begin() + static_cast<long>(first), dialog->events.end());
+        return std::vector<std::string>(dialog->events.begin() + static_cast<long>(first),
+                                        dialog->events.end());
     }
 };
 
@@ -72,8 +73,9 @@ TEST_F(SkinEditTest, KeysReportChangesEnterAndTab) {
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClick(&edit, Qt::Key_Tab);
-    EXPECT_EQ(EventsFrom(first), (std::vector<std::string>{"edit EDIT_NAME", "edit EDIT_NAME", "edit EDIT_NAME",
-                                                           "notify EDIT_NAME 13", "notify EDIT_NAME 9"}));
+    EXPECT_EQ(EventsFrom(first),
+              (std::vector<std::string>{"edit EDIT_NAME", "edit EDIT_NAME", "edit EDIT_NAME",
+                                        "notify EDIT_NAME 13", "notify EDIT_NAME 9"}));
     EXPECT_EQ(edit.GetText(), "a");
     EXPECT_TRUE(edit.hasFocus());  // Tab stays with the field
 

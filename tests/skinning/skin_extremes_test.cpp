@@ -39,18 +39,25 @@ TEST_F(SkinExtremesTest, ExtremeNumbersInSkinLinesAreBounded) {
     const std::vector<ExtremeLine> cases = {
         {"button at the far corner", "5=BUTTON_MASKED",
          "7=BUTTON_FAR,MAIN,2147483647,-2147483648,2147483647,2147483647,0,Far,F,F,F,false,F\n",
-         [](RecordingDialog &d) { EXPECT_EQ(d.FindButton("BUTTON_FAR")->geometry(), QRect(kFar, -kFar, kW, kH)); }},
-        {"negative sizes", "5=BUTTON_MASKED", "7=BUTTON_FAR,MAIN,-2147483648,5,-2147483648,-1,0,Far,F,F,F,false,F\n",
-         [](RecordingDialog &d) { EXPECT_EQ(d.FindButton("BUTTON_FAR")->geometry(), QRect(-kFar, 5, 0, 0)); }},
+         [](RecordingDialog &d) {
+             EXPECT_EQ(d.FindButton("BUTTON_FAR")->geometry(), QRect(kFar, -kFar, kW, kH));
+         }},
+        {"negative sizes", "5=BUTTON_MASKED",
+         "7=BUTTON_FAR,MAIN,-2147483648,5,-2147483648,-1,0,Far,F,F,F,false,F\n",
+         [](RecordingDialog &d) {
+             EXPECT_EQ(d.FindButton("BUTTON_FAR")->geometry(), QRect(-kFar, 5, 0, 0));
+         }},
         {"panel origin plus a control", "1=PANEL_A",
-         "2=PANEL_FAR,2147483647,2147483647,2147483647,2147483647,0,pa_main.bmp,pa_down.bmp,pa_over.bmp,pa_dis.bmp,"
+         "2=PANEL_FAR,2147483647,2147483647,2147483647,2147483647,0,pa_main.bmp,pa_down.bmp,pa_over.bmp,pa_"
+         "dis.bmp,"
          "pa_2nd.bmp,NULL,T\n",
          [](RecordingDialog &d) {
              EXPECT_EQ(d.FindPanel("PANEL_FAR")->rect, QRect(kFar, kFar, kFar, kFar));
              EXPECT_EQ(d.FindButton("BUTTON_ON_FAR")->geometry(), QRect(kFar, kFar, 5, 5));
          }},
         {"negative panel origin and a shaped control", "1=PANEL_A",
-         "2=PANEL_FAR,-2147483648,-2147483648,10,10,0,pa_main.bmp,pa_down.bmp,pa_over.bmp,pa_dis.bmp,pa_2nd.bmp,NULL,T\n",
+         "2=PANEL_FAR,-2147483648,-2147483648,10,10,0,pa_main.bmp,pa_down.bmp,pa_over.bmp,pa_dis.bmp,pa_2nd."
+         "bmp,NULL,T\n",
          [](RecordingDialog &d) {
              CSkinDialogButton &b = *d.FindButton("BUTTON_ON_FAR");
              EXPECT_EQ(b.geometry(), QRect(-kFar + 1, -kFar + 1, 5, 5));
@@ -63,7 +70,8 @@ TEST_F(SkinExtremesTest, ExtremeNumbersInSkinLinesAreBounded) {
              EXPECT_EQ(d.FindButton("BUTTON_FAR")->area(),
                        QRegion(kFar, kFar, kFar, kFar).united(QRegion(-kFar, 0, kFar, 1)));
          }},
-        {"colour shape far away", "5=BUTTON_MASKED", "7=BUTTON_FAR,MAIN,2147483647,2147483647,9,9,C0:0:255,Far,F,F,F,false,F\n",
+        {"colour shape far away", "5=BUTTON_MASKED",
+         "7=BUTTON_FAR,MAIN,2147483647,2147483647,9,9,C0:0:255,Far,F,F,F,false,F\n",
          [](RecordingDialog &d) { EXPECT_TRUE(d.FindButton("BUTTON_FAR")->area().isEmpty()); }},
         {"slider over all of int", "1=SLIDER_FPS",
          "2=SLIDER_WIDE,MAIN,thumb.bmp,thumb_p.bmp,10,60,80,10,0,H,-2147483648,2147483647,2147483647\n",
@@ -105,7 +113,8 @@ TEST_F(SkinExtremesTest, ExtremeNumbersInSkinLinesAreBounded) {
              c.SetCurSel(0);
          }},
         {"list items taller than int", "1=LIST_SERVER",
-         "2=LIST_FAR,MAIN,DejaVu Sans,F,F,2147483647,0:0:0,255:255:255,10,60,60,20,2147483647,0,Far,overlay.bmp,"
+         "2=LIST_FAR,MAIN,DejaVu "
+         "Sans,F,F,2147483647,0:0:0,255:255:255,10,60,60,20,2147483647,0,Far,overlay.bmp,"
          "2147483647\n",
          [](RecordingDialog &d) {
              CSkinDialogCombo &c = *d.FindList("LIST_FAR");

@@ -94,14 +94,16 @@ TEST(SkinFile, ControlLinesOfEveryKind) {
     EXPECT_EQ(k.period, 200);
     EXPECT_EQ(KnobFrameName("my.dir/knob.a.bmp", 2), "my.dir/knob2.a.bmp");
     EXPECT_EQ(KnobDisabledName("knob.bmp"), "knob_disabled.bmp");
-    RulerLine r = ReadRulerLine("RULER_F,MAIN,8,620,640,90,0,ruler,0,640,0,30,30,20,50,20,45,60,75,x,"
-                                "0:0:0,0:0:90,0:0:0,120:120:120,0:0:0,150:150:200,150:0:0,0:200:0,Face,T,F,12");
+    RulerLine r = ReadRulerLine(
+        "RULER_F,MAIN,8,620,640,90,0,ruler,0,640,0,30,30,20,50,20,45,60,75,x,"
+        "0:0:0,0:0:90,0:0:0,120:120:120,0:0:0,150:150:200,150:0:0,0:200:0,Face,T,F,12");
     EXPECT_EQ(r.colours[7], MakeColourRef(0, 200, 0));
     EXPECT_TRUE(r.bold);
     EXPECT_FALSE(r.italic);
     EXPECT_EQ(r.cellHeight, 12);
-    CalendarLine c = ReadCalendarLine("TIME_D,MAIN,660,320,210,150,0,LABEL_C,x,675,340,28,20,Face,80,"
-                                      "255:0:0,0:255:0,150:150:150,0:0:0,200:200:200,200:200:200,-12,2,12,18");
+    CalendarLine c = ReadCalendarLine(
+        "TIME_D,MAIN,660,320,210,150,0,LABEL_C,x,675,340,28,20,Face,80,"
+        "255:0:0,0:255:0,150:150:150,0:0:0,200:200:200,200:200:200,-12,2,12,18");
     EXPECT_EQ(c.titleText, "LABEL_C");
     EXPECT_EQ(c.insetLeft, -12);
     EXPECT_EQ(c.bottomEdge, 18);

@@ -28,14 +28,14 @@ TEST(KnobRules, TurnsByWholeFramesHeldAtTheEnds) {
         float angleAfter;
         bool changed;
     } turns[] = {
-        {16, 8, 100, 140, 10, 130, true},   // 40 degrees at 15 a frame: 2 frames, 30 degrees
-        {16, 8, 100, 60, 6, 70, true},      // and back
-        {16, 8, 100, 115, 8, 100, false},   // exactly one frame's degrees is not enough
-        {16, 8, 350, 20, 10, 20, true},     // across 0 degrees
-        {16, 8, 10, 340, 6, 340, true},     // back across 0 degrees
-        {4, 3, 100, 140, 3, 100, false},    // already on the last frame
-        {4, 2, 100, 150, 3, 115, true},     // 3 frames asked, 1 left: the angle moves by 1
-        {4, 0, 100, 40, 0, 100, false},     // held at the first frame
+        {16, 8, 100, 140, 10, 130, true},  // 40 degrees at 15 a frame: 2 frames, 30 degrees
+        {16, 8, 100, 60, 6, 70, true},     // and back
+        {16, 8, 100, 115, 8, 100, false},  // exactly one frame's degrees is not enough
+        {16, 8, 350, 20, 10, 20, true},    // across 0 degrees
+        {16, 8, 10, 340, 6, 340, true},    // back across 0 degrees
+        {4, 3, 100, 140, 3, 100, false},   // already on the last frame
+        {4, 2, 100, 150, 3, 115, true},    // 3 frames asked, 1 left: the angle moves by 1
+        {4, 0, 100, 40, 0, 100, false},    // held at the first frame
     };
     for (const Turn &t : turns) {
         KnobMotion k;

@@ -62,9 +62,12 @@ protected:
         for (char c : keys) {
             QWidget *focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
-            if (c == '.') QTest::keyClick(focus, Qt::Key_Period);
-            else if (c == '\b') QTest::keyClick(focus, Qt::Key_Backspace);
-            else QTest::keyClick(focus, c);
+            if (c == '.')
+                QTest::keyClick(focus, Qt::Key_Period);
+            else if (c == '\b')
+                QTest::keyClick(focus, Qt::Key_Backspace);
+            else
+                QTest::keyClick(focus, c);
         }
     }
     static QImage Render(QWidget &w) {
@@ -199,7 +202,8 @@ TEST_F(SkinListsTest, TheOpenedListDrawsItsItemsAndReportsTheChoice) {
 
     // The opened list ignores a release right after it opened.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(combo.model()->index(2, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(combo.model()->index(2, 0)).center());
     EXPECT_EQ(d.events, (Events{"dropdown LIST_SERVER", "listsel LIST_SERVER"}));
     EXPECT_EQ(combo.GetCurSel(), 2);
     EXPECT_EQ(combo.GetItemData(combo.GetCurSel()), 42);
@@ -251,28 +255,55 @@ TEST_F(SkinListsTest, ListOperationsCheckEveryIndex) {
     };
     // Both lists start as "apple", "Banana", "apricot" (kept in that order).
     const std::vector<Case> cases = {
-        {"add gives the index", [](auto &c) { return c.AddString("cherry"); }, [](auto &b) { return b.AddString("cherry"); }, 3},
-        {"insert at the end", [](auto &c) { return c.InsertString(3, "x"); }, [](auto &b) { return b.InsertString(3, "x"); }, 3},
-        {"insert past the end", [](auto &c) { return c.InsertString(4, "x"); }, [](auto &b) { return b.InsertString(4, "x"); }, kListError},
-        {"insert before -1", [](auto &c) { return c.InsertString(-2, "x"); }, [](auto &b) { return b.InsertString(-2, "x"); }, kListError},
-        {"delete gives the count left", [](auto &c) { return c.DeleteString(0); }, [](auto &b) { return b.DeleteString(0); }, 2},
-        {"delete out of range", [](auto &c) { return c.DeleteString(3); }, [](auto &b) { return b.DeleteString(3); }, kListError},
-        {"delete -1", [](auto &c) { return c.DeleteString(-1); }, [](auto &b) { return b.DeleteString(-1); }, kListError},
-        {"select out of range", [](auto &c) { return c.SetCurSel(3); }, [](auto &b) { return b.SetCurSel(3); }, kListError},
-        {"select INT_MAX", [](auto &c) { return c.SetCurSel(INT_MAX); }, [](auto &b) { return b.SetCurSel(INT_MAX); }, kListError},
+        {"add gives the index", [](auto &c) { return c.AddString("cherry"); },
+         [](auto &b) { return b.AddString("cherry"); }, 3},
+        {"insert at the end", [](auto &c) { return c.InsertString(3, "x"); },
+         [](auto &b) { return b.InsertString(3, "x"); }, 3},
+        {"insert past the end", [](auto &c) { return c.InsertString(4, "x"); },
+         [](auto &b) { return b.InsertString(4, "x"); }, kListError},
+        {"insert before -1", [](auto &c) { return c.InsertString(-2, "x"); },
+         [](auto &b) { return b.InsertString(-2, "x"); }, kListError},
+        {"delete gives the count left", [](auto &c) { return c.DeleteString(0); },
+         [](auto &b) { return b.DeleteString(0); }, 2},
+        {"delete out of range", [](auto &c) { return c.DeleteString(3); },
+         [](auto &b) { return b.DeleteString(3); }, kListError},
+        {"delete -1", [](auto &c) { return c.DeleteString(-1); }, [](auto &b) { return b.DeleteString(-1); },
+         kListError},
+        {"select out of range", [](auto &c) { return c.SetCurSel(3); },
+         [](auto &b) { return b.SetCurSel(3); }, kListError},
+        {"select INT_MAX", [](auto &c) { return c.SetCurSel(INT_MAX); },
+         [](auto &b) { return b.SetCurSel(INT_MAX); }, kListError},
         {"select", [](auto &c) { return c.SetCurSel(2); }, [](auto &b) { return b.SetCurSel(2); }, 2},
-        {"data out of range", [](auto &c) { return c.SetItemData(5, 7); }, [](auto &b) { return b.SetItemData(5, 7); }, kListError},
-        {"data read out of range", [](auto &c) { return int(c.GetItemData(-3)); }, [](auto &b) { return int(b.GetItemData(-3)); }, kListError},
-        {"data set and read", [](auto &c) { c.SetItemData(1, -9); return int(c.GetItemData(1)); },
-         [](auto &b) { b.SetItemData(1, -9); return int(b.GetItemData(1)); }, -9},
-        {"new items carry 0", [](auto &c) { return int(c.GetItemData(0)); }, [](auto &b) { return int(b.GetItemData(0)); }, 0},
-        {"prefix, either case", [](auto &c) { return c.FindString(-1, "BAN"); }, [](auto &b) { return b.FindString(-1, "BAN"); }, 1},
-        {"prefix after an item", [](auto &c) { return c.FindString(0, "ap"); }, [](auto &b) { return b.FindString(0, "ap"); }, 2},
-        {"prefix goes round", [](auto &c) { return c.FindString(2, "ap"); }, [](auto &b) { return b.FindString(2, "ap"); }, 0},
-        {"prefix from out of range", [](auto &c) { return c.FindString(99, "ap"); }, [](auto &b) { return b.FindString(99, "ap"); }, 0},
-        {"no prefix matches", [](auto &c) { return c.FindString(-1, "kiwi"); }, [](auto &b) { return b.FindString(-1, "kiwi"); }, kListError},
-        {"exact is whole", [](auto &c) { return c.FindStringExact(-1, "APP"); }, [](auto &b) { return b.FindStringExact(-1, "APP"); }, kListError},
-        {"exact, either case", [](auto &c) { return c.FindStringExact(-1, "APRICOT"); }, [](auto &b) { return b.FindStringExact(-1, "APRICOT"); }, 2},
+        {"data out of range", [](auto &c) { return c.SetItemData(5, 7); },
+         [](auto &b) { return b.SetItemData(5, 7); }, kListError},
+        {"data read out of range", [](auto &c) { return int(c.GetItemData(-3)); },
+         [](auto &b) { return int(b.GetItemData(-3)); }, kListError},
+        {"data set and read",
+         [](auto &c) {
+             c.SetItemData(1, -9);
+             return int(c.GetItemData(1));
+         },
+         [](auto &b) {
+             b.SetItemData(1, -9);
+             return int(b.GetItemData(1));
+         },
+         -9},
+        {"new items carry 0", [](auto &c) { return int(c.GetItemData(0)); },
+         [](auto &b) { return int(b.GetItemData(0)); }, 0},
+        {"prefix, either case", [](auto &c) { return c.FindString(-1, "BAN"); },
+         [](auto &b) { return b.FindString(-1, "BAN"); }, 1},
+        {"prefix after an item", [](auto &c) { return c.FindString(0, "ap"); },
+         [](auto &b) { return b.FindString(0, "ap"); }, 2},
+        {"prefix goes round", [](auto &c) { return c.FindString(2, "ap"); },
+         [](auto &b) { return b.FindString(2, "ap"); }, 0},
+        {"prefix from out of range", [](auto &c) { return c.FindString(99, "ap"); },
+         [](auto &b) { return b.FindString(99, "ap"); }, 0},
+        {"no prefix matches", [](auto &c) { return c.FindString(-1, "kiwi"); },
+         [](auto &b) { return b.FindString(-1, "kiwi"); }, kListError},
+        {"exact is whole", [](auto &c) { return c.FindStringExact(-1, "APP"); },
+         [](auto &b) { return b.FindStringExact(-1, "APP"); }, kListError},
+        {"exact, either case", [](auto &c) { return c.FindStringExact(-1, "APRICOT"); },
+         [](auto &b) { return b.FindStringExact(-1, "APRICOT"); }, 2},
     };
     for (const Case &c : cases) {
         combo.ResetContent();
@@ -377,7 +408,8 @@ TEST_F(SkinListsTest, APanelShowsAndHidesTheControlsOfEveryKindOnIt) {
 TEST_F(SkinListsTest, ManyPanelsOfOneRectangleStayOneSet) {
     std::string lines;
     for (int i = 2; i <= 60; ++i) {
-        lines += std::to_string(i) + "=PAGE_" + std::to_string(i) + ",100,0,100,60,0,pa_main.bmp,pa_down.bmp,"
+        lines += std::to_string(i) + "=PAGE_" + std::to_string(i) +
+                 ",100,0,100,60,0,pa_main.bmp,pa_down.bmp,"
                  "pa_over.bmp,pa_dis.bmp,pa_2nd.bmp,NULL,F\n";
     }
     Replace(skinDir / "skin.ini", "[BUTTONINFO]", lines + "\n[BUTTONINFO]");
@@ -400,7 +432,9 @@ TEST_F(SkinListsTest, TheAddressFieldTakesFourPartsOfAtMost255) {
     EXPECT_TRUE(ip.IsBlank());
     EXPECT_EQ(ip.GetAddressText(), "0.0.0.0");
     std::vector<std::pair<int, int>> changes;
-    QObject::connect(&ip, &CSkinIPControl::FieldChanged, [&](int part, int value) { changes.push_back({part, value}); });
+    QObject::connect(&ip, &CSkinIPControl::FieldChanged, [&](int part, int value) {
+        changes.push_back({part, value});
+    });
 
     // Three digits move on to the next part, a dot after digits too; a part
     // typed above 255 becomes 255.
@@ -429,11 +463,16 @@ TEST_F(SkinListsTest, TheAddressFieldTakesFourPartsOfAtMost255) {
         const char *after;
     };
     const Case cases[] = {
-        {"10.0.0.1", true, "10.0.0.1"},      {"255.255.255.255", true, "255.255.255.255"},
-        {"1.2.3.4.5", false, "10.0.0.1"},    {"1.2.3", false, "10.0.0.1"},
-        {"1.2.3.256", false, "10.0.0.1"},    {"1.2.3.99999999999", false, "10.0.0.1"},
-        {"1..3.4", false, "10.0.0.1"},       {"a.b.c.d", false, "10.0.0.1"},
-        {"1.2.3.-4", false, "10.0.0.1"},     {"0001.2.3.4", false, "10.0.0.1"},
+        {"10.0.0.1", true, "10.0.0.1"},
+        {"255.255.255.255", true, "255.255.255.255"},
+        {"1.2.3.4.5", false, "10.0.0.1"},
+        {"1.2.3", false, "10.0.0.1"},
+        {"1.2.3.256", false, "10.0.0.1"},
+        {"1.2.3.99999999999", false, "10.0.0.1"},
+        {"1..3.4", false, "10.0.0.1"},
+        {"a.b.c.d", false, "10.0.0.1"},
+        {"1.2.3.-4", false, "10.0.0.1"},
+        {"0001.2.3.4", false, "10.0.0.1"},
         {"", true, "0.0.0.0"},
     };
     for (const Case &c : cases) {
@@ -486,7 +525,8 @@ TEST_F(SkinListsTest, EveryFinderFindsItsKind) {
         EXPECT_EQ(f.find("NONE_SUCH", false), nullptr) << f.kind;
         EXPECT_TRUE(boxes.boxes().empty()) << f.kind;
         EXPECT_EQ(f.find("NONE_SUCH", true), nullptr) << f.kind;
-        EXPECT_EQ(boxes.boxes(), (std::vector<Box>{{"ERROR: could not find NONE_SUCH in skin file", "Nightwarden"}}))
+        EXPECT_EQ(boxes.boxes(),
+                  (std::vector<Box>{{"ERROR: could not find NONE_SUCH in skin file", "Nightwarden"}}))
             << f.kind;
         EXPECT_EQ(boxes.endStatuses(), (std::vector<int>{kFatalExitStatus})) << f.kind;
     }

@@ -94,17 +94,18 @@ TEST_F(SkinTimeTest, ExtremeNumbersInTheLinesOfTheseKindsLoadSafely) {
     Replace("skin.ini", "1=WHEEL_JOG,MAIN,205,105,40,12,0,x",
             "1=WHEEL_JOG,MAIN," + big + "," + small + "," + big + "," + big + ",0,x");
     Replace("skin.ini", "1=KNOB_SHUTTLE,MAIN,250,100,20,20,0,knob/knob.bmp,5,3,260,110,15,100",
-            "1=KNOB_SHUTTLE,MAIN,250,100,20,20,0,knob/knob.bmp," + big + "," + small + "," + small + "," + big +
-                ",1e300," + small + "\n2=KNOB_B,MAIN," + small + ",0,20,20,0,knob/knob.bmp,5," + big + "," + big +
-                ",0,-0.0,0\n3=KNOB_C,MAIN,0,0,20,20,0,knob/knob.bmp,5,3,10,10,nan," + big);
+            "1=KNOB_SHUTTLE,MAIN,250,100,20,20,0,knob/knob.bmp," + big + "," + small + "," + small + "," +
+                big + ",1e300," + small + "\n2=KNOB_B,MAIN," + small + ",0,20,20,0,knob/knob.bmp,5," + big +
+                "," + big + ",0,-0.0,0\n3=KNOB_C,MAIN,0,0,20,20,0,knob/knob.bmp,5,3,10,10,nan," + big);
     Replace("skin.ini", "1=TIME_AT,MAIN,x,x,x,F,x,x,275,100,40,20,0,x,x",
             "1=TIME_AT,MAIN,x,x,x,F,x,x," + small + "," + small + "," + big + "," + big + ",0,x,x");
     Replace("skin.ini", "LABEL_MONTH,x,215,14,14,12,DejaVu Sans,60,",
             "LABEL_NONE,x," + big + "," + small + "," + big + "," + small + ",DejaVu Sans," + big + ",");
-    Replace("skin.ini", "255:255:255,0:0:255,-7,-6,7,6",
-            "255:255:255,0:0:255," + small + "," + small + "," + big + "," + big +
-                "\n2=CALENDAR_ZERO,MAIN,205,5,105,80,0,LABEL_MONTH,x,215,14,0,0,DejaVu Sans,0,255:0:0,0:255:0,"
-                "150:150:150,0:0:0,255:255:255,0:0:255,0,0,0,0");
+    Replace(
+        "skin.ini", "255:255:255,0:0:255,-7,-6,7,6",
+        "255:255:255,0:0:255," + small + "," + small + "," + big + "," + big +
+            "\n2=CALENDAR_ZERO,MAIN,205,5,105,80,0,LABEL_MONTH,x,215,14,0,0,DejaVu Sans,0,255:0:0,0:255:0,"
+            "150:150:150,0:0:0,255:255:255,0:0:255,0,0,0,0");
     Replace("skin.ini", "0:0:0,80,125,60,20,0,0,4,F,F,F",
             "0:0:0," + small + "," + small + "," + big + "," + big + ",0,0," + big + ",F,F,F");
     Replace("skin.ini", "255:255:255,110,155,120,20,0,0,0,F,T,F",

@@ -54,8 +54,9 @@ TEST(SkinTokens, FileDirectoryIsAbsoluteWithOneTrailingSlash) {
 
 TEST(IniReader, MatchesNamesWithoutCaseAndKeepsCommasInValues) {
     IniReader ini;
-    ini.SetText("\xEF\xBB\xBF[screen]\r\nMAIN = a.bmp \r\n; note\r\n[BUTTONINFO]\n1=B, MAIN ,1,2\n"
-                "1=second\nq=\"quoted, text\"\n[Empty]\n");
+    ini.SetText(
+        "\xEF\xBB\xBF[screen]\r\nMAIN = a.bmp \r\n; note\r\n[BUTTONINFO]\n1=B, MAIN ,1,2\n"
+        "1=second\nq=\"quoted, text\"\n[Empty]\n");
     EXPECT_EQ(ini.ReadString("Screen", "Main", "-"), "a.bmp");
     EXPECT_EQ(ini.ReadString("buttoninfo", "1", "-"), "B, MAIN ,1,2");
     EXPECT_EQ(ini.ReadString("BUTTONINFO", "Q", "-"), "quoted, text");
@@ -75,7 +76,8 @@ TEST(IniReader, LargeFilesKeepTheFirstOfEveryKey) {
     std::string text = "[Big]\n";
     for (int i = 0; i < kKeys; ++i) text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
     for (int i = 0; i < kKeys; ++i) text += "K" + std::to_string(i) + "=again\n";
-    for (int i = 0; i < kSections; ++i) text += "[S" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+    for (int i = 0; i < kSections; ++i)
+        text += "[S" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
     text += "[s7]\nkey=late\nmore=added\n";
     IniReader ini;
     ini.SetText(text);

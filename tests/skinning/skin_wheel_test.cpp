@@ -1,6 +1,6 @@
+#include "skinning/skin_wheel.h"
 #include "loaded_skin.h"
 #include "skinning/skin_button.h"
-#include "skinning/skin_wheel.h"
 
 namespace nw {
 namespace {
@@ -28,7 +28,8 @@ protected:
         releasingDialog = &d;
         for (const char *name : {"WHEEL_JOG", "KNOB_SHUTTLE"}) {
             std::string n = name;
-            d.FindWheel(n, true)->SetCallback([this, n](int steps) { reports.push_back(n + " " + std::to_string(steps)); });
+            d.FindWheel(n, true)->SetCallback(
+                [this, n](int steps) { reports.push_back(n + " " + std::to_string(steps)); });
         }
         return d;
     }

@@ -24,7 +24,8 @@ void WriteTestSkin(const std::filesystem::path &dir) {
     std::filesystem::path from = source ? std::filesystem::path(source) / "tests/skinning/skin"
                                         : std::filesystem::path(__FILE__).parent_path() / "skin";
     for (const char *name : {"skin.ini", "skin.ena"}) {
-        std::filesystem::copy_file(from / name, dir / name, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(from / name, dir / name,
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     WritePicture(dir / "main.bmp", kSkinWidth, kSkinHeight, kMainGrey);
     WritePicture(dir / "over.bmp", kSkinWidth, kSkinHeight, kOverGreen);
@@ -52,7 +53,8 @@ void WriteTestSkin(const std::filesystem::path &dir) {
     QPainter(&overlay).fillRect(48, 0, 12, 20, kOverlayOrange);
     overlay.save(QString::fromStdString((dir / "overlay.bmp").string()), "BMP");
     // Thumbs of 10 x 20; the two left columns are the key colour.
-    for (auto [name, colour] : {std::pair{"thumb.bmp", kThumbWhite}, std::pair{"thumb_p.bmp", kPressedThumb}}) {
+    for (auto [name, colour] :
+         {std::pair{"thumb.bmp", kThumbWhite}, std::pair{"thumb_p.bmp", kPressedThumb}}) {
         QImage thumb(10, 20, QImage::Format_RGB32);
         thumb.fill(colour);
         QPainter(&thumb).fillRect(0, 0, 2, 20, QColor(250, 0, 0));
@@ -61,7 +63,8 @@ void WriteTestSkin(const std::filesystem::path &dir) {
     // The shuttle knob's five frames and its disabled look.
     std::filesystem::create_directories(dir / "knob");
     for (int frame = 1; frame <= kKnobFrames; ++frame) {
-        WritePicture(dir / "knob" / ("knob" + std::to_string(frame) + ".bmp"), 20, 20, KnobFrameColour(frame));
+        WritePicture(dir / "knob" / ("knob" + std::to_string(frame) + ".bmp"), 20, 20,
+                     KnobFrameColour(frame));
     }
     WritePicture(dir / "knob/knob_disabled.bmp", 20, 20, kKnobDisabled);
 }

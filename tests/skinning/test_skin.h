@@ -112,8 +112,12 @@ void Mouse(QWidget &w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Q
 inline void Move(QWidget &w, QPoint pos, Qt::MouseButtons held = Qt::NoButton) {
     Mouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
 }
-inline void Press(QWidget &w, QPoint pos) { Mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
-inline void Release(QWidget &w, QPoint pos) { Mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
+inline void Press(QWidget &w, QPoint pos) {
+    Mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+}
+inline void Release(QWidget &w, QPoint pos) {
+    Mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
 void Leave(QWidget &w);
 
 // The colour at a point of the window as painted (controls included);

@@ -51,7 +51,7 @@ TEST(TooltipMarkup, MeasuresLinesOfATableOfMarkups) {
         {"<i>ab</i>c", {15}, {12}, {15, 12}},
         {"<<b>", {15}, {10}, {15, 10}},
         {"a\tb", {25}, {10}, {25, 10}},
-        {"\tb", {5}, {10}, {5, 10}},          // already on a stop: the first tab stays
+        {"\tb", {5}, {10}, {5, 10}},  // already on a stop: the first tab stays
         {"<t=2>b", {25}, {10}, {25, 10}},
         {"a<t=2>b", {45}, {10}, {45, 10}},
         {"abcd<br><hr=100%>", {20, 20}, {10, 10}, {20, 20}},
@@ -89,8 +89,10 @@ TEST(TooltipMarkup, MeasuresLinesOfATableOfMarkups) {
 
 TEST(TooltipMarkup, NumbersAreCUnsignedValues) {
     const std::pair<const char *, uint32_t> cases[] = {
-        {"12", 12}, {"0x1F", 31}, {"0XfF", 255}, {"017", 15}, {"09", 0}, {"12ab", 12},
-        {"", 0},    {"x", 0},     {"99999999999", 0xFFFFFFFF}, {"0x", 0},
+        {"12", 12},  {"0x1F", 31}, {"0XfF", 255},
+        {"017", 15}, {"09", 0},    {"12ab", 12},
+        {"", 0},     {"x", 0},     {"99999999999", 0xFFFFFFFF},
+        {"0x", 0},
     };
     for (auto [text, value] : cases) EXPECT_EQ(MarkupNumber(text), value) << text;
 }
@@ -130,10 +132,16 @@ TEST(TooltipMarkup, ColoursBackgroundsAlignmentAndPictures) {
     };
     const Case cases[] = {
         {"<ct=0x123456><cti=30>a", {{QRect(0, 0, 5, 10), 0x123456}}, {0}},
-        {"<cti=11>a</ct>b<cti>c", {{QRect(0, 0, 5, 10), 0x0000FF}, {QRect(5, 0, 5, 10), 0x111111}, {QRect(10, 0, 5, 10), 0x111111}}, {0, 0, 0}},
+        {"<cti=11>a</ct>b<cti>c",
+         {{QRect(0, 0, 5, 10), 0x0000FF}, {QRect(5, 0, 5, 10), 0x111111}, {QRect(10, 0, 5, 10), 0x111111}},
+         {0, 0, 0}},
         {"<ct=0x1000123>a", {{QRect(0, 0, 5, 10), 0x000123}}, {0}},
-        {"<cb=0x00FF00>a</cb>b<cbi>c", {{QRect(0, 0, 5, 10), 0x111111}, {QRect(5, 0, 5, 10), 0x111111}, {QRect(10, 0, 5, 10), 0x111111}}, {1, 0, 1}},
-        {"<al_r>ab<br><al_c>cd", {{QRect(90, 0, 10, 10), 0x111111}, {QRect(45, 10, 10, 10), 0x111111}}, {0, 0}},
+        {"<cb=0x00FF00>a</cb>b<cbi>c",
+         {{QRect(0, 0, 5, 10), 0x111111}, {QRect(5, 0, 5, 10), 0x111111}, {QRect(10, 0, 5, 10), 0x111111}},
+         {1, 0, 1}},
+        {"<al_r>ab<br><al_c>cd",
+         {{QRect(90, 0, 10, 10), 0x111111}, {QRect(45, 10, 10, 10), 0x111111}},
+         {0, 0}},
         // A picture sits on its line's bottom, so does text beside it.
         {"a<icon=135>", {{QRect(0, 22, 5, 10), 0x111111}, {QRect(5, 0, 32, 32), 0}}, {0, 0}},
     };

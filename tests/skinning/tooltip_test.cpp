@@ -197,8 +197,8 @@ TEST_F(TooltipTest, AutoPopClicksKeysAndHelpTips) {
     tip->OnAutoPopTimer();
     EXPECT_TRUE(tip->isVisible());
     cursor = pointer;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 21), QPointF(20, 21), QPointF(pointer), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 21), QPointF(20, 21), QPointF(pointer),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     tip->RelayEvent(&press);
     EXPECT_FALSE(tip->isVisible());
 
@@ -239,13 +239,14 @@ TEST_F(TooltipTest, TheWindowsOwnEventsReachTheTipAndItPaintsItsBalloon) {
     tip->SetColor(25, MakeColourRef(200, 0, 0));
     const QPoint local(20, 20);
     cursor = At(local);
-    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(local), QPointF(cursor), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(local), QPointF(cursor), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(top.windowHandle(), &move);
     EXPECT_EQ(tip->pendingTool(), 0);
     QElapsedTimer clock;
     clock.start();
-    while (!tip->isVisible() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!tip->isVisible() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(tip->isVisible());
     EXPECT_GE(clock.elapsed(), 15);
     QImage shot = tip->grab().toImage();
@@ -259,8 +260,8 @@ TEST_F(TooltipTest, TheWindowsOwnEventsReachTheTipAndItPaintsItsBalloon) {
     EXPECT_TRUE(dark);
 
     // A click in the window hides it.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(local), QPointF(cursor), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(local), QPointF(cursor),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(top.windowHandle(), &press);
     EXPECT_FALSE(tip->isVisible());
 }

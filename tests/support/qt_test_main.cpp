@@ -1,7 +1,7 @@
 // Entry point of the test programs that need a QApplication (the offscreen
 // platform is set by the test environment).
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -1,10 +1,10 @@
 #include "support/scratch_dir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace nwtest {
 

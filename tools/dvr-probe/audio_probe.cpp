@@ -52,17 +52,28 @@ bool Parse(int argc, char **argv, Options &o) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return false;
         const std::string v = argv[++i];
-        if (a == "--host") o.host = v;
-        else if (a == "--port") o.port = std::atoi(v.c_str());
-        else if (a == "--audio") o.mode = v;
-        else if (a == "--source") o.source = std::atoi(v.c_str());
-        else if (a == "--codec") o.codec = std::atoi(v.c_str());
-        else if (a == "--seconds") o.seconds = std::atoi(v.c_str());
-        else if (a == "--user") o.user = v;
-        else if (a == "--password") o.password = v;
-        else if (a == "--client-id") o.clientId = std::atoi(v.c_str());
-        else if (a == "--audio-in") o.audioIn = v;
-        else if (a == "--audio-out") o.audioOut = v;
+        if (a == "--host")
+            o.host = v;
+        else if (a == "--port")
+            o.port = std::atoi(v.c_str());
+        else if (a == "--audio")
+            o.mode = v;
+        else if (a == "--source")
+            o.source = std::atoi(v.c_str());
+        else if (a == "--codec")
+            o.codec = std::atoi(v.c_str());
+        else if (a == "--seconds")
+            o.seconds = std::atoi(v.c_str());
+        else if (a == "--user")
+            o.user = v;
+        else if (a == "--password")
+            o.password = v;
+        else if (a == "--client-id")
+            o.clientId = std::atoi(v.c_str());
+        else if (a == "--audio-in")
+            o.audioIn = v;
+        else if (a == "--audio-out")
+            o.audioOut = v;
         else if (a == "--client-version") {
             if (!ParseVersion(v, o.clientVersion)) return false;
         } else {
@@ -112,7 +123,8 @@ private:
 
 class ProbeHost : public AudioHost {
 public:
-    ProbeHost(uint32_t version, SoundFrameRing *ring, std::FILE *out) : version_(version), ring_(ring), out_(out) {}
+    ProbeHost(uint32_t version, SoundFrameRing *ring, std::FILE *out)
+        : version_(version), ring_(ring), out_(out) {}
     uint32_t clientVersion() override { return version_; }
     SoundFrameRing *talkRing() override { return ring_; }
     std::unique_ptr<ListenOutput> MakeListenOutput(AudioSession &) override {
@@ -206,7 +218,8 @@ int RunAudioProbe(int argc, char **argv) {
         result = session->result.load();
         const AudioServerInfo &info = session->serverInfo();
         if (info.serverVersion != 0)
-            std::printf("server version %s (%u)\n", VersionText(info.serverVersion).c_str(), info.serverVersion);
+            std::printf("server version %s (%u)\n", VersionText(info.serverVersion).c_str(),
+                        info.serverVersion);
         std::printf("audio sources %d\n", info.audioSources);
         std::printf("login state %d\n", info.loginState);
     }

@@ -13,16 +13,16 @@
 #include <cstring>
 #include <string>
 
+#include "audio_probe.h"
 #include "connection/camera_display.h"
 #include "connection/client_session.h"
 #include "connection/pano_settings.h"
 #include "connection/session_interfaces.h"
 #include "connection/version_number.h"
-#include "audio_probe.h"
 #include "display/rtjpeg_context.h"
+#include "live_probe.h"
 #include "play_probe.h"
 #include "record_probe.h"
-#include "live_probe.h"
 
 namespace {
 
@@ -77,9 +77,10 @@ public:
 
     void frameReceived(CameraDisplay &d, const ReceivedFrame &f) override {
         ++count_;
-        std::printf("frame %d size %d time %d.%06d capture %d.%06d channel %d options %08x files %08x sched %08x\n",
-                    count_, f.size, f.serverTime.seconds, f.serverTime.microseconds, f.captureTime.seconds,
-                    f.captureTime.microseconds, f.channel, f.options, f.optionFiles, f.optionSched);
+        std::printf(
+            "frame %d size %d time %d.%06d capture %d.%06d channel %d options %08x files %08x sched %08x\n",
+            count_, f.size, f.serverTime.seconds, f.serverTime.microseconds, f.captureTime.seconds,
+            f.captureTime.microseconds, f.channel, f.options, f.optionFiles, f.optionSched);
         std::fflush(stdout);
         // Enough frames: the loop ends without asking for another and says goodbye.
         if (count_ >= wanted_) d.captureState = 0;
@@ -95,13 +96,14 @@ private:
 };
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: dvr-probe --host H --port P --camera N --user U --password W [--frames K] "
-                 "[--client-version X.Y.Z] [--record] [live options]\n"
-                 "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n"
-                 "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
-                 "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n%s",
-                 nwprobe::LiveOptionsUsage().c_str());
+    std::fprintf(
+        stderr,
+        "usage: dvr-probe --host H --port P --camera N --user U --password W [--frames K] "
+        "[--client-version X.Y.Z] [--record] [live options]\n"
+        "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n"
+        "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
+        "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n%s",
+        nwprobe::LiveOptionsUsage().c_str());
     return 2;
 }
 
@@ -126,12 +128,18 @@ int main(int argc, char **argv) {
         std::string a = argv[i];
         if (i + 1 >= argc) return Usage();
         std::string v = argv[++i];
-        if (a == "--host") host = v;
-        else if (a == "--port") port = std::atoi(v.c_str());
-        else if (a == "--camera") camera = std::atoi(v.c_str());
-        else if (a == "--user") user = v;
-        else if (a == "--password") password = v;
-        else if (a == "--frames") frames = std::atoi(v.c_str());
+        if (a == "--host")
+            host = v;
+        else if (a == "--port")
+            port = std::atoi(v.c_str());
+        else if (a == "--camera")
+            camera = std::atoi(v.c_str());
+        else if (a == "--user")
+            user = v;
+        else if (a == "--password")
+            password = v;
+        else if (a == "--frames")
+            frames = std::atoi(v.c_str());
         else if (a == "--client-version") {
             if (!ParseVersion(v, clientVersion)) return Usage();
         } else {

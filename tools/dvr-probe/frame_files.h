@@ -12,8 +12,7 @@ namespace nwprobe {
 class FrameFilePresenter : public nw::MemoryPresenter {
 public:
     explicit FrameFilePresenter(std::string folder) : folder_(std::move(folder)) {}
-    nw::PresentResult present(const nw::Surface &back, const nw::Rect &source,
-                              const nw::Rect &dest) override;
+    nw::PresentResult present(const nw::Surface &back, const nw::Rect &source, const nw::Rect &dest) override;
     int filesWritten() const { return written_; }
     int failures() const { return failures_; }
     static std::string fileName(const std::string &folder, int frameNumber);

@@ -81,21 +81,27 @@ bool ParseProbeCommand(const std::string &text, ProbeCommand &c, std::string &er
     }
     size_t want = 1;
     switch (c.letter) {
-    case 'S': case 'P': case 's': case 'r': case 'a': case 'b': want = 1; break;
+    case 'S':
+    case 'P':
+    case 's':
+    case 'r':
+    case 'a':
+    case 'b': want = 1; break;
     case 'Z': want = 3; break;
     case 'C':
         if (c.args.empty()) break;
-        if (c.args[0] == 9.0) want = 4;
-        else if (c.args[0] == 32.0 || c.args[0] == 10.0) want = 2;
-        else if (c.args[0] == 19.0 || c.args[0] == 20.0 || c.args[0] == 35.0 || bareSubcommand(c.args[0])) want = 1;
+        if (c.args[0] == 9.0)
+            want = 4;
+        else if (c.args[0] == 32.0 || c.args[0] == 10.0)
+            want = 2;
+        else if (c.args[0] == 19.0 || c.args[0] == 20.0 || c.args[0] == 35.0 || bareSubcommand(c.args[0]))
+            want = 1;
         else {
             error = "command \"" + text + "\": this sub-command is not sent by the probe";
             return false;
         }
         break;
-    default:
-        error = "command \"" + text + "\": unknown letter";
-        return false;
+    default: error = "command \"" + text + "\": unknown letter"; return false;
     }
     if (c.args.size() != want) {
         error = "command \"" + text + "\": expected " + std::to_string(want) + " number(s)";
@@ -120,13 +126,20 @@ bool RunProbeCommand(const ProbeCommand &c, nw::CameraDisplay &d, const nw::Disp
     }
     case 'Z': return nw::PtzAction(&d, i(0), i(1), i(2));
     case 'C':
-        if (a[0] == 9.0) commands.setQuality(&d, i(1), i(2), i(3));
-        else if (a[0] == 32.0) commands.setJpegQual(&d, i(1));
-        else if (a[0] == 10.0) commands.selectChannel(&d, i(1));
-        else if (a[0] == 19.0) commands.toggleRemoteRecord(&d);
-        else if (a[0] == 20.0) commands.sendSwitchTimes(&d);
-        else if (a[0] == 35.0) return commands.sendKeyEventHoldings(&d, 1) == 1;
-        else return sendLocked(d, 'C', a[0]);
+        if (a[0] == 9.0)
+            commands.setQuality(&d, i(1), i(2), i(3));
+        else if (a[0] == 32.0)
+            commands.setJpegQual(&d, i(1));
+        else if (a[0] == 10.0)
+            commands.selectChannel(&d, i(1));
+        else if (a[0] == 19.0)
+            commands.toggleRemoteRecord(&d);
+        else if (a[0] == 20.0)
+            commands.sendSwitchTimes(&d);
+        else if (a[0] == 35.0)
+            return commands.sendKeyEventHoldings(&d, 1) == 1;
+        else
+            return sendLocked(d, 'C', a[0]);
         return true;
     default: return false;
     }

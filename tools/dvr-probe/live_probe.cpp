@@ -14,9 +14,8 @@ namespace nwprobe {
 LiveProbe::LiveProbe(LiveOptions options, nw::FrameSink &inner, uint32_t clientVersion)
     : options_(std::move(options)),
       inner_(inner),
-      presenter_(options_.framesOutDir.empty()
-                     ? std::make_unique<nw::MemoryPresenter>()
-                     : std::make_unique<FrameFilePresenter>(options_.framesOutDir)),
+      presenter_(options_.framesOutDir.empty() ? std::make_unique<nw::MemoryPresenter>()
+                                               : std::make_unique<FrameFilePresenter>(options_.framesOutDir)),
       services_([this](nw::CameraDisplay &) {
           nw::VideoOutputSetup s;
           s.presenter = presenter_.get();

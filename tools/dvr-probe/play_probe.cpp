@@ -10,9 +10,9 @@
 
 #include "connection/camera_display.h"
 #include "connection/time_values.h"
-#include "display/rtjpeg_context.h"
 #include "display/display_services.h"
 #include "display/memory_presenter.h"
+#include "display/rtjpeg_context.h"
 #include "frame_files.h"
 #include "live_options.h"
 #include "recordings/local_playback.h"
@@ -100,11 +100,16 @@ int RunPlayProbe(int argc, char **argv) {
         }
         if (i + 1 >= argc) return Usage(a + " needs a value");
         const std::string v = argv[++i];
-        if (a == "--play") folder = v;
-        else if (a == "--speed") speed = std::atoi(v.c_str());
-        else if (a == "--camera") camera = std::atoi(v.c_str());
-        else if (a == "--frames") maxFrames = std::atoi(v.c_str());
-        else return Usage("unknown option " + a);
+        if (a == "--play")
+            folder = v;
+        else if (a == "--speed")
+            speed = std::atoi(v.c_str());
+        else if (a == "--camera")
+            camera = std::atoi(v.c_str());
+        else if (a == "--frames")
+            maxFrames = std::atoi(v.c_str());
+        else
+            return Usage("unknown option " + a);
     }
     if (folder.empty() || speed == 0 || camera < 0 || camera > 15 || maxFrames < 0 ||
         !live.snapshotFile.empty() || !live.commands.empty())

@@ -1,7 +1,7 @@
 #include "gif_writer.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,7 +26,8 @@ void Palette(uint8_t out[256][3]) {
 
 uint8_t Index(QRgb c) {
     const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    if (std::abs(r - g) < 8 && std::abs(g - b) < 8) return static_cast<uint8_t>(216 + (r + g + b) / 3 * 39 / 255);
+    if (std::abs(r - g) < 8 && std::abs(g - b) < 8)
+        return static_cast<uint8_t>(216 + (r + g + b) / 3 * 39 / 255);
     auto level = [](int v) { return (v + 25) / 51; };
     return static_cast<uint8_t>(level(r) * 36 + level(g) * 6 + level(b));
 }
@@ -96,8 +97,8 @@ bool WriteAnimatedGif(const std::string &path, const std::vector<QImage> &frames
     Palette(palette);
     std::fwrite(palette, 1, sizeof palette, f);
     // Loop forever.
-    const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                            '2', '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+    const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     std::fwrite(loop, 1, sizeof loop, f);
     for (const QImage &frame : frames) {
         const QImage img = frame.convertToFormat(QImage::Format_RGB32).scaled(w, h);

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/skin_options.h"
 #include "alarm_sounds.h"
+#include "app/skin_options.h"
 #include "shared_pictures.h"
 #include "skin_pictures.h"
 

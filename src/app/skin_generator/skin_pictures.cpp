@@ -32,26 +32,46 @@ struct Canvas {
 
 QString ButtonCaption(const std::string &name, const std::string &tooltip) {
     static const std::map<std::string, const char *> captions = {
-        {"BUTTON_PLAY", "<play>"},         {"BUTTON_STOP", "<stop>"},
-        {"BUTTON_PAUSE", "<pause>"},       {"BUTTON_REWIND", "<rewind>"},
-        {"BUTTON_FASTFORWARD", "<fast>"},  {"BUTTON_MINIMIZE", "<minimise>"},
-        {"BUTTON_MAXIMIZE", "<maximise>"}, {"BUTTON_EXIT", "<exit>"},
-        {"BUTTON_FILE_PLUS", "<plus>"},    {"BUTTON_FILE_MINUS", "<minus>"},
-        {"BUTTON_RECORD_PLUS", "<plus>"},  {"BUTTON_RECORD_MINUS", "<minus>"},
-        {"BUTTON_PREV_MONTH", "<prev>"},   {"BUTTON_NEXT_MONTH", "<next>"},
-        {"BUTTON_SET_MARKER", "<marker>"}, {"BUTTON_ON_MARKER", "<markeron>"},
-        {"BUTTON_OFF_MARKER", "<markeroff>"}, {"BUTTON_SAVE_MARKER", "<save>"},
-        {"BUTTON_OPEN_MARKER", "<open>"},  {"BUTTON_1X", "16"},
-        {"BUTTON_4X", "4"},                {"BUTTON_16X", "1"},
-        {"BUTTON_CHAN1", "1"},             {"BUTTON_CHAN2", "2"},
-        {"BUTTON_CHAN3", "3"},             {"BUTTON_CHAN4", "4"},
-        {"BUTTON_CHAN_SWITCH", "Cycle"},   {"BUTTON_TOGG_CONNECT", "Toggle"},
-        {"BUTTON_EDIT_SERVER", "Servers"}, {"BUTTON_LOC_REM", "Local"},
-        {"BUTTON_FILE_LABEL", "Source"},   {"BUTTON_FILE_MANAGER", "Files"},
-        {"BUTTON_FILE_MANAGER_LOC", "Local files"}, {"BUTTON_OPEN_FILE_PAN", "Panel"},
-        {"BUTTON_OPEN_REC_PAN", "Panel"},  {"BUTTON_LOC_RECORD", "Rec local"},
-        {"BUTTON_REM_RECORD", "Rec server"}, {"BUTTON_SHOW_MOTION", "Motion"},
-        {"BUTTON_SOUND_MOTION", "Alarm"},  {"BUTTON_RESOLUTION_MANAGER", "Picture"},
+        {"BUTTON_PLAY", "<play>"},
+        {"BUTTON_STOP", "<stop>"},
+        {"BUTTON_PAUSE", "<pause>"},
+        {"BUTTON_REWIND", "<rewind>"},
+        {"BUTTON_FASTFORWARD", "<fast>"},
+        {"BUTTON_MINIMIZE", "<minimise>"},
+        {"BUTTON_MAXIMIZE", "<maximise>"},
+        {"BUTTON_EXIT", "<exit>"},
+        {"BUTTON_FILE_PLUS", "<plus>"},
+        {"BUTTON_FILE_MINUS", "<minus>"},
+        {"BUTTON_RECORD_PLUS", "<plus>"},
+        {"BUTTON_RECORD_MINUS", "<minus>"},
+        {"BUTTON_PREV_MONTH", "<prev>"},
+        {"BUTTON_NEXT_MONTH", "<next>"},
+        {"BUTTON_SET_MARKER", "<marker>"},
+        {"BUTTON_ON_MARKER", "<markeron>"},
+        {"BUTTON_OFF_MARKER", "<markeroff>"},
+        {"BUTTON_SAVE_MARKER", "<save>"},
+        {"BUTTON_OPEN_MARKER", "<open>"},
+        {"BUTTON_1X", "16"},
+        {"BUTTON_4X", "4"},
+        {"BUTTON_16X", "1"},
+        {"BUTTON_CHAN1", "1"},
+        {"BUTTON_CHAN2", "2"},
+        {"BUTTON_CHAN3", "3"},
+        {"BUTTON_CHAN4", "4"},
+        {"BUTTON_CHAN_SWITCH", "Cycle"},
+        {"BUTTON_TOGG_CONNECT", "Toggle"},
+        {"BUTTON_EDIT_SERVER", "Servers"},
+        {"BUTTON_LOC_REM", "Local"},
+        {"BUTTON_FILE_LABEL", "Source"},
+        {"BUTTON_FILE_MANAGER", "Files"},
+        {"BUTTON_FILE_MANAGER_LOC", "Local files"},
+        {"BUTTON_OPEN_FILE_PAN", "Panel"},
+        {"BUTTON_OPEN_REC_PAN", "Panel"},
+        {"BUTTON_LOC_RECORD", "Rec local"},
+        {"BUTTON_REM_RECORD", "Rec server"},
+        {"BUTTON_SHOW_MOTION", "Motion"},
+        {"BUTTON_SOUND_MOTION", "Alarm"},
+        {"BUTTON_RESOLUTION_MANAGER", "Picture"},
     };
     const auto it = captions.find(name);
     return it != captions.end() ? QString::fromUtf8(it->second) : QString::fromStdString(tooltip);
@@ -59,7 +79,7 @@ QString ButtonCaption(const std::string &name, const std::string &tooltip) {
 
 QString PanelTitle(const std::string &name) {
     static const std::map<std::string, const char *> titles = {
-        {"PANEL_SERVERS", "SERVERS"}, {"PANEL_SETTINGS", "VIEW AND CAMERA"},
+        {"PANEL_SERVERS", "SERVERS"},           {"PANEL_SETTINGS", "VIEW AND CAMERA"},
         {"PANEL_RECORD", "RECORDING SCHEDULE"}, {"PANEL_CALENDAR", "CALENDAR"},
         {"PANEL_PLAYBACK", "PLAYBACK"},
     };
@@ -162,13 +182,17 @@ void DrawLook(QPainter &p, const std::string &section, const std::string &line, 
             f.setPixelSize(8);
             p.setFont(f);
             p.drawText(QRect(x, r.top(), 12, r.height() / 2), Qt::AlignCenter, QString::fromUtf8("\u25B2"));
-            p.drawText(QRect(x, r.center().y(), 12, r.height() / 2), Qt::AlignCenter, QString::fromUtf8("\u25BC"));
+            p.drawText(QRect(x, r.center().y(), 12, r.height() / 2), Qt::AlignCenter,
+                       QString::fromUtf8("\u25BC"));
         }
     } else if (section == "WHEELINFO") {
         // The four looks a jog wheel turns through: its ridges a quarter of
         // their spacing further on in each (normal, over, down, second state).
         const bool disabled = look == Look::Disabled;
-        const double phase = look == Look::Over ? 1.5 : look == Look::Down ? 3.0 : look == Look::Second ? 4.5 : 0.0;
+        const double phase = look == Look::Over     ? 1.5
+                             : look == Look::Down   ? 3.0
+                             : look == Look::Second ? 4.5
+                                                    : 0.0;
         QLinearGradient g(r.topLeft(), r.bottomLeft());
         g.setColorAt(0, QColor(30, 33, 38));
         g.setColorAt(0.5, disabled ? QColor(60, 64, 70) : QColor(112, 120, 134));
@@ -201,8 +225,10 @@ void DrawLook(QPainter &p, const std::string &section, const std::string &line, 
         const auto ruler = nw::ReadRulerLine(line);
         p.fillRect(r, look == Look::Disabled ? QColor(40, 43, 48) : QColor(205, 210, 218));
         const int left = r.left() + ruler.bandLeft;
-        p.fillRect(QRect(left, r.top() + ruler.barTop, ruler.bandWidth, ruler.barHeight), QColor(232, 235, 240));
-        p.fillRect(QRect(left, r.top() + ruler.timeTop, ruler.bandWidth, ruler.timeHeight), QColor(180, 186, 196));
+        p.fillRect(QRect(left, r.top() + ruler.barTop, ruler.bandWidth, ruler.barHeight),
+                   QColor(232, 235, 240));
+        p.fillRect(QRect(left, r.top() + ruler.timeTop, ruler.bandWidth, ruler.timeHeight),
+                   QColor(180, 186, 196));
         p.setPen(QColor(120, 126, 136));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     } else if (section == "CALENDARINFO") {
@@ -238,23 +264,69 @@ struct ControlLine {
 
 std::vector<ControlLine> ReadControls(const IniReader &ini) {
     std::vector<ControlLine> controls;
-    const char *sections[] = {"BUTTONINFO", "TEXTINFO", "TRACKBARINFO", "PROGRESSINFO", "LISTINFO",
-                              "WHEELINFO", "KNOBINFO", "TIMEINFO", "RULERINFO", "CALENDARINFO", "EDITINFO"};
+    const char *sections[] = {"BUTTONINFO", "TEXTINFO",     "TRACKBARINFO", "PROGRESSINFO",
+                              "LISTINFO",   "WHEELINFO",    "KNOBINFO",     "TIMEINFO",
+                              "RULERINFO",  "CALENDARINFO", "EDITINFO"};
     for (const char *section : sections) {
         for (const std::string &line : ReadSectionLines(ini, section)) {
             ControlLine c{section, line, "", "", {}};
             const std::string s = section;
-            if (s == "BUTTONINFO") { auto l = nw::ReadButtonLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "TEXTINFO") { auto l = nw::ReadTextLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "TRACKBARINFO") { auto l = nw::ReadTrackbarLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "PROGRESSINFO") { auto l = nw::ReadProgressLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "LISTINFO") { auto l = nw::ReadListLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "WHEELINFO") { auto l = nw::ReadWheelLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "KNOBINFO") { auto l = nw::ReadKnobLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "TIMEINFO") { auto l = nw::ReadTimeLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "RULERINFO") { auto l = nw::ReadRulerLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "CALENDARINFO") { auto l = nw::ReadCalendarLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
-            else if (s == "EDITINFO") { auto l = nw::ReadEditLine(line); c.name = l.name; c.panel = l.panel; c.rect = l.rect; }
+            if (s == "BUTTONINFO") {
+                auto l = nw::ReadButtonLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "TEXTINFO") {
+                auto l = nw::ReadTextLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "TRACKBARINFO") {
+                auto l = nw::ReadTrackbarLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "PROGRESSINFO") {
+                auto l = nw::ReadProgressLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "LISTINFO") {
+                auto l = nw::ReadListLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "WHEELINFO") {
+                auto l = nw::ReadWheelLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "KNOBINFO") {
+                auto l = nw::ReadKnobLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "TIMEINFO") {
+                auto l = nw::ReadTimeLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "RULERINFO") {
+                auto l = nw::ReadRulerLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "CALENDARINFO") {
+                auto l = nw::ReadCalendarLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "EDITINFO") {
+                auto l = nw::ReadEditLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            }
             controls.push_back(c);
         }
     }
@@ -287,10 +359,12 @@ bool DrawKnobFrames(const QString &folder, const nw::KnobLine &knob, const QImag
         // The rest frame points straight up; the others turn from it.
         const double angle = (frame - knob.restFrame) * knob.degreesPerFrame * M_PI / 180.0;
         const QPointF tip = c + QPointF(std::sin(angle), -std::cos(angle)) * (radius - 4);
-        p.setPen(QPen(disabled ? DefaultTheme().dimText : DefaultTheme().accent, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(
+            QPen(disabled ? DefaultTheme().dimText : DefaultTheme().accent, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + (tip - c) * 0.35, tip);
         p.end();
-        const std::string name = disabled ? nw::KnobDisabledName(knob.picture) : nw::KnobFrameName(knob.picture, frame);
+        const std::string name =
+            disabled ? nw::KnobDisabledName(knob.picture) : nw::KnobFrameName(knob.picture, frame);
         ok &= Save(image, folder + QString::fromStdString(name));
     }
     return ok;
@@ -327,9 +401,9 @@ bool DrawRulerFolder(const QString &folder) {
         QColor colour;
     } bars[] = {
         {"recordNormal.jpg", QColor(70, 150, 230)}, {"recordMotion.jpg", QColor(230, 150, 50)},
-        {"fileNormal.jpg", QColor(60, 170, 90)},     {"fileMotion.jpg", QColor(220, 80, 60)},
-        {"unviewed.jpg", QColor(120, 210, 130)},     {"unviewedMotion.jpg", QColor(250, 130, 100)},
-        {"deleted.jpg", QColor(140, 140, 140)},      {"markerBack.jpg", QColor(250, 230, 120)},
+        {"fileNormal.jpg", QColor(60, 170, 90)},    {"fileMotion.jpg", QColor(220, 80, 60)},
+        {"unviewed.jpg", QColor(120, 210, 130)},    {"unviewedMotion.jpg", QColor(250, 130, 100)},
+        {"deleted.jpg", QColor(140, 140, 140)},     {"markerBack.jpg", QColor(250, 230, 120)},
     };
     for (const Bar &bar : bars) {
         QImage image(16, 22, QImage::Format_RGB32);
@@ -346,13 +420,13 @@ bool DrawRulerFolder(const QString &folder) {
         QColor colour;
         const char *glyph;
     } icons[] = {
-        {"motionIcon.bmp", QColor(230, 150, 50), "M"},  {"deleteIcon.bmp", QColor(200, 60, 60), "x"},
-        {"newIcon.bmp", QColor(60, 170, 90), "N"},      {"viewedIcon.bmp", QColor(120, 120, 120), "v"},
-        {"unviewedIcon.bmp", QColor(60, 140, 230), "u"}, {"loginIcon.bmp", QColor(60, 170, 90), "L"},
-        {"failedIcon.bmp", QColor(200, 60, 60), "!"},   {"networkIcon.bmp", QColor(60, 140, 230), "n"},
-        {"passwordIcon.bmp", QColor(200, 170, 40), "P"}, {"timeIcon.bmp", QColor(110, 110, 200), "t"},
-        {"recordIcon.bmp", QColor(200, 40, 40), "R"},   {"upgradeIcon.bmp", QColor(60, 170, 170), "U"},
-        {"shutdownIcon.bmp", QColor(150, 60, 60), "S"}, {"startupIcon.bmp", QColor(60, 150, 60), "s"},
+        {"motionIcon.bmp", QColor(230, 150, 50), "M"},      {"deleteIcon.bmp", QColor(200, 60, 60), "x"},
+        {"newIcon.bmp", QColor(60, 170, 90), "N"},          {"viewedIcon.bmp", QColor(120, 120, 120), "v"},
+        {"unviewedIcon.bmp", QColor(60, 140, 230), "u"},    {"loginIcon.bmp", QColor(60, 170, 90), "L"},
+        {"failedIcon.bmp", QColor(200, 60, 60), "!"},       {"networkIcon.bmp", QColor(60, 140, 230), "n"},
+        {"passwordIcon.bmp", QColor(200, 170, 40), "P"},    {"timeIcon.bmp", QColor(110, 110, 200), "t"},
+        {"recordIcon.bmp", QColor(200, 40, 40), "R"},       {"upgradeIcon.bmp", QColor(60, 170, 170), "U"},
+        {"shutdownIcon.bmp", QColor(150, 60, 60), "S"},     {"startupIcon.bmp", QColor(60, 150, 60), "s"},
         {"disconnectIcon.bmp", QColor(150, 150, 150), "d"},
     };
     for (const Icon &icon : icons) {
@@ -393,7 +467,8 @@ bool DrawRulerFolder(const QString &folder) {
         for (int x = 0; x < 5; ++x) {
             const bool head = y < 6 && std::abs(x - 2) <= (5 - y) / 2;
             const bool line = x == 2;
-            const char px[3] = {static_cast<char>(head || line ? 250 : 255), static_cast<char>(head || line ? 220 : 0),
+            const char px[3] = {static_cast<char>(head || line ? 250 : 255),
+                                static_cast<char>(head || line ? 220 : 0),
                                 static_cast<char>(head || line ? 40 : 0)};
             raw.write(px, 3);
         }
@@ -445,8 +520,8 @@ bool DrawPaneBackdrops(const QString &folder, const QRect &video) {
 }
 
 bool IsLabelField(const std::string &name) {
-    return name == "LABEL_INFO" || name == "LABEL_CONNECTION" || name == "LABEL_FPS" || name == "LABEL_DATE" ||
-           name == "LABEL_RECORD_TYPE";
+    return name == "LABEL_INFO" || name == "LABEL_CONNECTION" || name == "LABEL_FPS" ||
+           name == "LABEL_DATE" || name == "LABEL_RECORD_TYPE";
 }
 
 }  // namespace
@@ -461,7 +536,8 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
     const nw::VideoInfo video = nw::ReadVideoInfo(ini);
     std::map<std::string, Canvas> canvases;
     std::vector<nw::PanelLine> panels;
-    for (const std::string &line : ReadSectionLines(ini, "PANELINFO")) panels.push_back(nw::ReadPanelLine(line));
+    for (const std::string &line : ReadSectionLines(ini, "PANELINFO"))
+        panels.push_back(nw::ReadPanelLine(line));
     const std::vector<ControlLine> controls = ReadControls(ini);
 
     Canvas &main = canvases["MAIN"];
@@ -518,17 +594,21 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
                 p.setPen(QColor(30, 33, 38));
                 p.drawRoundedRect(QRectF(0.5, 0.5, 9, c.rect.height() - 1), 2, 2);
                 p.end();
-                ok &= Save(thumb, folder + QString::fromStdString(pressed ? slider.pressedThumb : slider.thumb));
+                ok &= Save(thumb,
+                           folder + QString::fromStdString(pressed ? slider.pressedThumb : slider.thumb));
             }
         }
     }
     const nw::SkinScreen screen = nw::ReadScreenSection(ini);
-    const std::string files[kLookCount] = {screen.main, screen.over, screen.down, screen.disabled, screen.secondState};
+    const std::string files[kLookCount] = {screen.main, screen.over, screen.down, screen.disabled,
+                                           screen.secondState};
     for (int look = 0; look < kLookCount; ++look)
-        if (!nw::IsNoPicture(files[look])) ok &= Save(main.looks[look], folder + QString::fromStdString(files[look]));
+        if (!nw::IsNoPicture(files[look]))
+            ok &= Save(main.looks[look], folder + QString::fromStdString(files[look]));
     for (const auto &panel : panels) {
         const Canvas &canvas = canvases[panel.name];
-        const std::string names[kLookCount] = {panel.normal, panel.over, panel.down, panel.disabled, panel.secondState};
+        const std::string names[kLookCount] = {panel.normal, panel.over, panel.down, panel.disabled,
+                                               panel.secondState};
         for (int look = 0; look < kLookCount; ++look)
             if (!nw::IsNoPicture(names[look]))
                 ok &= Save(canvas.looks[look], folder + QString::fromStdString(names[look]));

@@ -69,8 +69,7 @@ void Symbol(QPainter &p, const QRectF &r, const QString &name, const QColor &c) 
         p.drawLine(QPointF(m.x() - s * 0.4, m.y() - s), QPointF(m.x() - s * 0.4, m.y() + s));
         p.drawLine(QPointF(m.x() - s * 0.4, m.y() - s), QPointF(m.x() + s * 0.6, m.y() - s));
         if (name == "<markeron>") p.drawEllipse(QPointF(m.x() + s * 0.5, m.y() + s * 0.5), s * 0.3, s * 0.3);
-        if (name == "<markeroff>")
-            p.drawLine(QPointF(m.x() - s, m.y() + s), QPointF(m.x() + s, m.y() - s));
+        if (name == "<markeroff>") p.drawLine(QPointF(m.x() - s, m.y() + s), QPointF(m.x() + s, m.y() - s));
     } else if (name == "<save>") {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(m.x() - s, m.y() - s, 2 * s, 2 * s));
@@ -91,11 +90,30 @@ void DrawButtonFace(QPainter &p, const QRect &rect, Look look, const QString &ca
     p.setRenderHint(QPainter::Antialiasing);
     QColor top(70, 78, 90), bottom(48, 54, 63), edge(92, 100, 112), ink = t.text;
     switch (look) {
-        case Look::Normal: break;
-        case Look::Over: top = QColor(86, 98, 114); bottom = QColor(60, 68, 80); edge = t.accent; break;
-        case Look::Down: top = t.pressed.darker(120); bottom = t.pressed; edge = t.accent; ink = Qt::white; break;
-        case Look::Disabled: top = QColor(48, 52, 58); bottom = QColor(40, 43, 48); edge = QColor(58, 62, 68); ink = t.dimText; break;
-        case Look::Second: top = t.recording.lighter(120); bottom = t.recording; edge = QColor(240, 120, 120); ink = Qt::white; break;
+    case Look::Normal: break;
+    case Look::Over:
+        top = QColor(86, 98, 114);
+        bottom = QColor(60, 68, 80);
+        edge = t.accent;
+        break;
+    case Look::Down:
+        top = t.pressed.darker(120);
+        bottom = t.pressed;
+        edge = t.accent;
+        ink = Qt::white;
+        break;
+    case Look::Disabled:
+        top = QColor(48, 52, 58);
+        bottom = QColor(40, 43, 48);
+        edge = QColor(58, 62, 68);
+        ink = t.dimText;
+        break;
+    case Look::Second:
+        top = t.recording.lighter(120);
+        bottom = t.recording;
+        edge = QColor(240, 120, 120);
+        ink = Qt::white;
+        break;
     }
     const QRectF r(rect);
     Face(p, r, top, bottom, edge);

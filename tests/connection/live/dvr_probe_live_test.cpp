@@ -44,10 +44,10 @@ TEST(DvrProbeLive, FramesOutSnapshotAndCommands) {
 
     std::string output;
     const int code = nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
-                             " --camera 0 --user admin --password secret --frames 2"
-                             " --client-version 4.5.12 --frames-out frames --snapshot shot.jpg"
-                             " --command 'S 2' --command 'C 9 2 4 75' --command 'Z 1 2 3'",
-                         output);
+                                            " --camera 0 --user admin --password secret --frames 2"
+                                            " --client-version 4.5.12 --frames-out frames --snapshot shot.jpg"
+                                            " --command 'S 2' --command 'C 9 2 4 75' --command 'Z 1 2 3'",
+                                        output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("command \"C 9 2 4 75\" sent\n"), std::string::npos) << output;
     EXPECT_NE(output.find("snapshot saved \"shot.jpg\"\n"), std::string::npos) << output;

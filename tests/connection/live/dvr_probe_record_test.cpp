@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -56,18 +56,18 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
     nwtest::FakeDvr dvr(script);
 
     std::string output;
-    int code = nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
-                       " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
-                       " --record",
-                   output);
+    int code =
+        nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+                               " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
+                               " --record",
+                           output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("recording stopped, 1 movies\n"), std::string::npos) << output;
     EXPECT_NE(output.find("recorded video0/00000000 frames 6 "), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists("timeLabels0.dat"));
     const std::string jmv = nwtest::ReadFileBytes("video0/00000000.jmv");
     // Every received picture is in the movie as it was sent; a trailer closes it.
-    for (const Bytes &p : pictures)
-        EXPECT_NE(jmv.find(std::string(p.begin(), p.end())), std::string::npos);
+    for (const Bytes &p : pictures) EXPECT_NE(jmv.find(std::string(p.begin(), p.end())), std::string::npos);
     ASSERT_GE(jmv.size(), 12u);
     EXPECT_EQ(jmv.substr(jmv.size() - 8, 7), "morvane");
 
@@ -101,7 +101,6 @@ TEST(DvrProbeRecording, RecordsTheSessionThenPlaysTheFolderBack) {
     EXPECT_EQ(nwtest::RunCommand(probe + " --play empty", output), 1) << output;
 }
 
-
 // The bytes of a binary PPM after its header.
 std::string ppmPixels(const std::string &file) {
     const std::string ppm = nwtest::ReadFileBytes(file);
@@ -133,8 +132,9 @@ TEST(DvrProbeRecording, RtjpegStreamIsRecordedAsDeltasThatPlayBackToTheSamePictu
             for (int x = 0; x < w; ++x) yuv[y * w + x] = static_cast<uint8_t>(60 + x + y);
         for (int y = 8; y < 24; ++y)
             for (int x = i * 8; x < i * 8 + 16; ++x) yuv[y * w + x] = 235;
-        ASSERT_EQ(nw::RTjpegCompressYUV420(*enc, yuv.data(), yuv.data() + w * h,
-                                           yuv.data() + w * h * 5 / 4, store), 0);
+        ASSERT_EQ(
+            nw::RTjpegCompressYUV420(*enc, yuv.data(), yuv.data() + w * h, yuv.data() + w * h * 5 / 4, store),
+            0);
         std::vector<uint8_t> frame;
         ASSERT_GT(nw::RTjpegMakeDeltaFrame(*enc, frame, store), 0);
         nwtest::FakeFrame f;
@@ -145,10 +145,11 @@ TEST(DvrProbeRecording, RtjpegStreamIsRecordedAsDeltasThatPlayBackToTheSamePictu
     nwtest::FakeDvr dvr(script);
 
     std::string output;
-    int code = nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
-                       " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
-                       " --record --frames-out live",
-                   output);
+    int code =
+        nwtest::RunCommand(probe + " --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+                               " --camera 0 --user admin --password secret --frames 6 --client-version 4.5.12"
+                               " --record --frames-out live",
+                           output);
     EXPECT_EQ(code, 0) << output;
     // A complete frame made from the first picture, then the other five
     // (the first received one came at the same moment as the complete frame).

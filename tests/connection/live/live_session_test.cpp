@@ -150,9 +150,10 @@ TEST(LiveSession, FromConnectToAnOrderlyStop) {
     ASSERT_TRUE(dvr.waitFinished(0, 5000));
     const nwtest::ConnectionLog log = dvr.log(0);
     Bytes expected;
-    for (const Bytes &b : {nwtest::PacketBytes('C', 9.0, {0x42, 75}), nwtest::PacketBytes('C', 10.0, {1}), nwtest::PacketBytes('S', 2.0),
-                           Bytes{'Z', 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0, 0},
-                           nwtest::PacketBytes('x', 0.0)})
+    for (const Bytes &b :
+         {nwtest::PacketBytes('C', 9.0, {0x42, 75}), nwtest::PacketBytes('C', 10.0, {1}),
+          nwtest::PacketBytes('S', 2.0), Bytes{'Z', 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0, 0},
+          nwtest::PacketBytes('x', 0.0)})
         expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_EQ(log.segment("after the frames"), expected);
     EXPECT_TRUE(log.clientClosed);

@@ -15,8 +15,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 TEST(ProbeOptions, TakesItsOwnOptionsOnly) {
-    const char *args[] = {"dvr-probe", "--snapshot", "s.jpg", "--command", "S 2",
-                          "--command", "C 9 2 4 75", "--frames-out", "out", "--port", "--command"};
+    const char *args[] = {"dvr-probe",  "--snapshot",   "s.jpg", "--command", "S 2",      "--command",
+                          "C 9 2 4 75", "--frames-out", "out",   "--port",    "--command"};
     char **argv = const_cast<char **>(args);
     const int argc = 11;
     LiveOptions o;
@@ -45,11 +45,12 @@ TEST(ProbeOptions, CommandTexts) {
         const char *text;
         bool ok;
     } cases[] = {
-        {"S 2.5", true}, {"P 1", true}, {"s 1700000000", true}, {"r 0", true}, {"a 3", true},
-        {"Z 1 2 3", true}, {"C 9 2 4 75", true}, {"C 32 60", true}, {"C 10 2", true},
-        {"C 19", true}, {"C 101", true}, {"C 34", true},
-        {"", false}, {"SS 2", false}, {"S", false}, {"S x", false}, {"Z 1 2", false},
-        {"C 9 2", false}, {"C 25", false}, {"C 31", false}, {"q 1", false}, {"x 0", false},
+        {"S 2.5", true},  {"P 1", true},     {"s 1700000000", true}, {"r 0", true},
+        {"a 3", true},    {"Z 1 2 3", true}, {"C 9 2 4 75", true},   {"C 32 60", true},
+        {"C 10 2", true}, {"C 19", true},    {"C 101", true},        {"C 34", true},
+        {"", false},      {"SS 2", false},   {"S", false},           {"S x", false},
+        {"Z 1 2", false}, {"C 9 2", false},  {"C 25", false},        {"C 31", false},
+        {"q 1", false},   {"x 0", false},
     };
     for (const Case &c : cases) {
         ProbeCommand command;

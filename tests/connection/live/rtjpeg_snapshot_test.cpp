@@ -78,8 +78,8 @@ TEST(RtjpegSnapshot, SavedAsAJpegOfThePictureWithItsCaption) {
     const std::string jpeg = nwtest::ReadFileBytes("rt.jpg");
     tjhandle t = tjInitDecompress();
     int w = 0, h = 0, sub = 0, space = 0;
-    ASSERT_EQ(tjDecompressHeader3(t, reinterpret_cast<const unsigned char *>(jpeg.data()),
-                                  jpeg.size(), &w, &h, &sub, &space),
+    ASSERT_EQ(tjDecompressHeader3(t, reinterpret_cast<const unsigned char *>(jpeg.data()), jpeg.size(), &w,
+                                  &h, &sub, &space),
               0);
     tjDestroy(t);
     EXPECT_EQ(w, 64);
@@ -114,8 +114,8 @@ TEST(RtjpegSnapshot, TheDecodersPictureIsWhatTheSnapshotSaves) {
     DisplayServices services(nullptr);
     std::vector<uint8_t> pixels;
     int w = 0, h = 0, bpp = 0;
-    ASSERT_TRUE(displayRtjpegDecoder().decodeFrame(*d, frame.data(), static_cast<int>(frame.size()),
-                                                   pixels, &w, &h, &bpp));
+    ASSERT_TRUE(displayRtjpegDecoder().decodeFrame(*d, frame.data(), static_cast<int>(frame.size()), pixels,
+                                                   &w, &h, &bpp));
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 16);
     EXPECT_EQ(bpp, 4);
