@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 
 // LZW codes (value, width in bits) packed least-significant bit first; the
 // codes and their widths are worked out by hand in each case.
-inline Bytes Codes(std::initializer_list<std::pair<int, int>> codes) {
+inline Bytes Codes(const std::vector<std::pair<int, int>> &codes) {
     Bytes out;
     uint32_t acc = 0;
     int used = 0;

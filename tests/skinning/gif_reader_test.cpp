@@ -274,21 +274,7 @@ TEST(GifReader, AFullCodeTableKeepsDecodingLikeAnIndependentReader) {
         }
     }
     codes.push_back({5, size});
-    Bytes data;
-    {
-        uint32_t acc = 0;
-        int used = 0;
-        for (auto [code, width] : codes) {
-            acc |= static_cast<uint32_t>(code) << used;
-            used += width;
-            while (used >= 8) {
-                data.push_back(static_cast<uint8_t>(acc));
-                acc >>= 8;
-                used -= 8;
-            }
-        }
-        if (used > 0) data.push_back(static_cast<uint8_t>(acc));
-    }
+    const Bytes data = Codes(codes);
     const Bytes four = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     const Bytes file = Gif(kWidth, kHeight, four, 2).image(0, 0, kWidth, kHeight, 0, {}, 2, data).end();
     GifAnimation a;

@@ -6,41 +6,24 @@
 
 #include <QApplication>
 #include <QTest>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
-#include "skinning/recording_message_boxes.h"
-#include "support/scratch_dir.h"
 #include "test_skin.h"
 
 namespace nwtest {
 
-class LoadedSkinTest : public ::testing::Test {
+class LoadedSkinTest : public SkinFixture {
 protected:
-    void SetUp() override {
-        skinDir = scratch.path() / "skin/test";
-        WriteTestSkin(skinDir);
-    }
+    // The dialog loaded, shown and active (keys reach it).
     RecordingDialog &Load() {
-        dialog = std::make_unique<RecordingDialog>();
-        dialog->SetSkinFile("skin/test/skin.ini");
-        dialog->OnInitDialog();
-        dialog->show();
+        SkinFixture::Load();
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
         return *dialog;
     }
     // Replaces the first occurrence of from in a skin file.
     void Replace(const std::string &file, const std::string &from, const std::string &to) {
-        std::ifstream in(skinDir / file);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string text = s.str();
-        size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(skinDir / file, std::ios::trunc) << text;
+        nwtest::Replace(skinDir / file, from, to);
     }
     // The whole dialog as painted.
     QImage Shot() {
@@ -49,11 +32,6 @@ protected:
         dialog->render(&image);
         return image;
     }
-
-    ScratchDir scratch;
-    nw::RecordingMessageBoxes boxes;
-    std::filesystem::path skinDir;
-    std::unique_ptr<RecordingDialog> dialog;
 };
 
 // Colour distance: the largest difference of the three channels.
