@@ -86,6 +86,7 @@ protected:
                 f.captureSeconds += i / 10;
                 f.captureMicros = (i % 10) * 100000;
                 f.picture = nwtest::HalvesJpeg(320, 240);
+                f.options = frameOptions_;
                 nwtest::SendFrame(script, f, fc);
                 if (framePauseMs_ > 0) script.pause(framePauseMs_);
             }
@@ -181,9 +182,10 @@ protected:
     RecordingMessageBoxes boxes_;
     nwtest::DvrProfile profile_;
     std::unique_ptr<nwtest::FakeDvr> dvr_;
-    YesNoPrompt *prompt_ = nullptr;     // none: the window's own
-    std::atomic<int> frames_{3};        // what each connection sends
-    std::atomic<int> framePauseMs_{0};  // and the pause after each frame
+    YesNoPrompt *prompt_ = nullptr;          // none: the window's own
+    std::atomic<int> frames_{3};             // what each connection sends
+    std::atomic<uint32_t> frameOptions_{0};  // the option bits of every frame
+    std::atomic<int> framePauseMs_{0};       // and the pause after each frame
 };
 
 TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
@@ -298,6 +300,7 @@ TEST_F(ConnectRoadTest, ClosingAPaneThatRecordsOnTheServerAsksFirst) {
     Answers answers;
     answers.answers = {false, true};
     prompt_ = &answers;
+    frameOptions_ = 1u << 27;  // every frame says the server's instant recording runs
     auto window = Start();
     ASSERT_TRUE(window->OnInitDialog());
     window->show();
@@ -306,7 +309,7 @@ TEST_F(ConnectRoadTest, ClosingAPaneThatRecordsOnTheServerAsksFirst) {
     ExpectCamera(*window, 0);
     CameraDisplay *d = window->pane(0)->display();
     ASSERT_NE(d, nullptr);
-    d->remoteRecording = 1;  // the server's instant recording runs
+    ASSERT_TRUE(WaitFor([&] { return d->remoteRecording.load() == 1; }));
 
     Click(window->boundButton("BUTTON_DISCONNECT"));  // No: nothing changes
     QTest::qWait(300);
