@@ -18,6 +18,7 @@
 
 #include "app/logon_dialog.h"
 #include "app/viewer_dlg.h"
+#include "app_test_support.h"
 #include "audio/fake_sound_backend.h"
 #include "connection/camera_display.h"
 #include "fake_dvr/dvr_profile.h"
@@ -64,11 +65,7 @@ bool Near(QColor seen, QColor wanted) {
 class ConnectRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char *binary = std::getenv("NW_BINARY_DIR");
-        const fs::path build = binary != nullptr
-                                   ? fs::path(binary)
-                                   : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const fs::path run = build / "run";
+        const fs::path run = nwtest::RunFolder();
         ASSERT_TRUE(fs::exists(run / "skin" / "main1024" / "main.jpg")) << "the default skin is not built";
         fs::create_directory_symlink(run / "skin", dir_.path() / "skin");
         fs::copy_file(run / "skinOptions.txt", dir_.path() / "skinOptions.txt");

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/pane_table.h"
-#include "app/video_panel.h"
+#include "app_test_support.h"
 #include "skinning/animated_picture.h"
 #include "skinning/gif_reader.h"
 #include "support/scratch_dir.h"
@@ -15,23 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RunFolder() {
-    const char *binary = std::getenv("NW_BINARY_DIR");
-    const fs::path build =
-        binary != nullptr ? fs::path(binary) : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-    return build / "run";
-}
-
-class OnePane : public PaneHost {
-public:
-    OnePane() { layouts = BuildPanelLayouts(VideoArea{0, 0, 643, 483}); }
-    const PaneLayouts &paneLayouts() const override { return layouts; }
-    const QImage &idlePicture(bool) const override { return idle; }
-    bool refreshingControls() const override { return false; }
-    void paneClicked(int) override {}
-    PaneLayouts layouts;
-    QImage idle;
-};
+using nwtest::RunFolder;
+using OnePane = nwtest::QuietPaneHost;
 
 // The default skin's animation, read by the program's reader, matches frame
 // for frame what Qt's own GIF reader makes of the same file.

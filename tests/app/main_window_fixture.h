@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/viewer_dlg.h"
+#include "app_test_support.h"
 #include "audio/fake_sound_backend.h"
 #include "connection/server_list.h"
 #include "skinning/recording_message_boxes.h"
@@ -42,12 +43,7 @@ inline void WriteTwoServers() {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The build's run folder: beside the tests' folder of the build.
-        const char *binary = std::getenv("NW_BINARY_DIR");
-        const std::filesystem::path build =
-            binary != nullptr ? std::filesystem::path(binary)
-                              : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-        const std::filesystem::path run = build / "run";
+        const std::filesystem::path run = nwtest::RunFolder();
         ASSERT_TRUE(std::filesystem::exists(run / "skin" / "main1024" / "main.jpg"))
             << "the default skin is not built";
         std::filesystem::create_directory_symlink(run / "skin", dir_.path() / "skin");

@@ -4,23 +4,13 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-#include "app/pane_table.h"
-#include "app/video_panel.h"
+#include "app_test_support.h"
 #include "skinning/tooltip.h"
 
 namespace nw {
 namespace {
 
-class Host : public PaneHost {
-public:
-    Host() { layouts = BuildPanelLayouts(VideoArea{0, 0, 643, 483}); }
-    const PaneLayouts &paneLayouts() const override { return layouts; }
-    const QImage &idlePicture(bool) const override { return idle; }
-    bool refreshingControls() const override { return false; }
-    void paneClicked(int) override {}
-    PaneLayouts layouts;
-    QImage idle;
-};
+using Host = nwtest::QuietPaneHost;
 
 TEST(PaneTooltip, APanesTipShowsAtOnceAndStaysUntilThePointerLeaves) {
     Host host;
