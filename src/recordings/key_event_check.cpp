@@ -44,7 +44,8 @@ std::optional<SeekIndex> ReadSeekCuttingTail(const std::string &seekPath) {
         std::fprintf(stderr, "file pos is %lld, align %d\nmisaligned file %d\n", static_cast<long long>(p),
                      static_cast<int>(index->tornBytes), static_cast<int>(index->tornBytes));
         if (!ReplaceFileContents(seekPath, SerializeSeekIndex(*index))) {
-            std::fprintf(stderr, "ERROR: Repair key event entry-- fixing misaligned file %s\n", seekPath.c_str());
+            std::fprintf(stderr, "ERROR: Repair key event entry-- fixing misaligned file %s\n",
+                         seekPath.c_str());
             return std::nullopt;
         }
         index->tornBytes = 0;
@@ -89,8 +90,8 @@ bool CloseCutOffMovie(const std::string &path, SeekIndex &index) {
     }
     if (keep == 0) return false;
     if (keep != index.entries.size()) {
-        std::fprintf(stderr, "ERROR: movie %s loses %d index entries past its last whole frame\n", path.c_str(),
-                     static_cast<int>(index.entries.size() - keep));
+        std::fprintf(stderr, "ERROR: movie %s loses %d index entries past its last whole frame\n",
+                     path.c_str(), static_cast<int>(index.entries.size() - keep));
         index.entries.resize(keep);
         if (!ReplaceFileContents(path + ".seek", SerializeSeekIndex(index))) return false;
     }
@@ -125,7 +126,8 @@ bool RepairKeyEventEntry(const KeyEventList &list, size_t index, int channel, co
     }
     std::optional<SeekIndex> seek = ReadSeekCuttingTail(seekPath);
     if (!seek || seek->entries.empty()) {
-        std::fprintf(stderr, "ERROR: Repair key event entry-- reading from %s %d %d\n", seekPath.c_str(), 0, 0);
+        std::fprintf(stderr, "ERROR: Repair key event entry-- reading from %s %d %d\n", seekPath.c_str(), 0,
+                     0);
         return false;
     }
     if (entry.type == kEntryRecording) {
@@ -135,7 +137,8 @@ bool RepairKeyEventEntry(const KeyEventList &list, size_t index, int channel, co
         FilePtr jmv = OpenFile(path + ".jmv", "rb");
         MovieTrailer trailer;
         int64_t trailerStart = 0;
-        const bool notClosed = jmv && ReadMovieTrailer(jmv.get(), trailer, trailerStart) == TrailerStatus::NotClosed;
+        const bool notClosed =
+            jmv && ReadMovieTrailer(jmv.get(), trailer, trailerStart) == TrailerStatus::NotClosed;
         jmv.reset();
         if (notClosed) {
             std::fprintf(stderr, "ERROR: movie %s must not have been closed cleanly\n", path.c_str());
@@ -175,13 +178,15 @@ bool MovieSafetyTest(KeyEventState &rec, const std::string &path, MovieReplay *r
         DeleteMovie(path);
         return false;
     };
-    if (!seek || seek->entries.size() < 2) return invalid(seek && !seek->entries.empty() ? seek->entries[0].offset : 0);
+    if (!seek || seek->entries.size() < 2)
+        return invalid(seek && !seek->entries.empty() ? seek->entries[0].offset : 0);
 
     MovieTrailer trailer;
     {
         FilePtr jmv = OpenFile(jmvPath, "rb");
         int64_t trailerStart = 0;
-        const TrailerStatus status = jmv ? ReadMovieTrailer(jmv.get(), trailer, trailerStart) : TrailerStatus::ReadError;
+        const TrailerStatus status =
+            jmv ? ReadMovieTrailer(jmv.get(), trailer, trailerStart) : TrailerStatus::ReadError;
         jmv.reset();
         if (status == TrailerStatus::NotClosed) {
             std::fprintf(stderr, "ERROR: movie %s must not have been closed cleanly\n", path.c_str());
@@ -284,8 +289,8 @@ KeyEventCheckResult CheckKeyEvents(KeyEventState &rec, const Timeval &now) {
             auto seek = marked.find(std::string(number) + ".seek");
             if (jmv == marked.end() || seek == marked.end()) {
                 // Only this entry goes; the entries after it stay in the index.
-                std::fprintf(stderr, "ERROR: the movie of key event %d (%s) is missing\n", static_cast<int>(i),
-                             number);
+                std::fprintf(stderr, "ERROR: the movie of key event %d (%s) is missing\n",
+                             static_cast<int>(i), number);
                 wanted = true;
                 continue;
             }

@@ -50,15 +50,19 @@ protected:
     KeyEventState rec;
 
     KeyEventList Index() { return LoadKeyEvents(nullptr, 0); }
-    void WriteIndex(const std::vector<HandEntry> &entries) { WriteFileBytes("timeLabels0.dat", HandKeyEvents(entries)); }
+    void WriteIndex(const std::vector<HandEntry> &entries) {
+        WriteFileBytes("timeLabels0.dat", HandKeyEvents(entries));
+    }
 };
 
 TEST(MovieListing, SortsByByteValueAndKeepsWholeNames) {
     nwtest::ScratchDir dir;
     std::filesystem::create_directories("f");
-    for (const char *n : {"b.jmv", "a.seek", "a.jmv", "x_y.jmv", "B.jmv", "note.txt"}) WriteFileBytes(std::string("f/") + n, "");
+    for (const char *n : {"b.jmv", "a.seek", "a.jmv", "x_y.jmv", "B.jmv", "note.txt"})
+        WriteFileBytes(std::string("f/") + n, "");
     std::filesystem::create_directories("f/sub.jmv");
-    EXPECT_EQ(ListMovieFiles("f"), (std::vector<std::string>{"B.jmv", "a.jmv", "a.seek", "b.jmv", "x_y.jmv"}));
+    EXPECT_EQ(ListMovieFiles("f"),
+              (std::vector<std::string>{"B.jmv", "a.jmv", "a.seek", "b.jmv", "x_y.jmv"}));
     EXPECT_TRUE(ListMovieFiles("absent").empty());
     EXPECT_EQ(MovieFileNumber("00000042.seek"), 42);
     EXPECT_EQ(MovieFileNumber("4x.jmv"), -1);
@@ -94,9 +98,11 @@ struct DamageCase {
 class DamagedIndex : public KeyEventCheckTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedIndex, EveryMovieOnDiskIsIndexedAndKept) {
-    for (int n = 0; n < 3; ++n) WriteHandMovie(Movie(n), 4002004, TenthFrames(At(n * 100), 5, "m" + std::to_string(n)));
+    for (int n = 0; n < 3; ++n)
+        WriteHandMovie(Movie(n), 4002004, TenthFrames(At(n * 100), 5, "m" + std::to_string(n)));
     std::vector<std::string> before;
-    for (int n = 0; n < 3; ++n) before.push_back(ReadFileBytes(Movie(n) + ".jmv") + ReadFileBytes(Movie(n) + ".seek"));
+    for (int n = 0; n < 3; ++n)
+        before.push_back(ReadFileBytes(Movie(n) + ".jmv") + ReadFileBytes(Movie(n) + ".seek"));
     std::string index = HandKeyEvents(GetParam().index);
     if (std::string(GetParam().what) == "torn tail") index += std::string(20, 'x');
     WriteFileBytes("timeLabels0.dat", index);
@@ -122,9 +128,7 @@ TEST_P(DamagedIndex, EveryMovieOnDiskIsIndexedAndKept) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedIndex,
     ::testing::Values(
-        DamageCase{"torn tail",
-                   {{0, At(0), At(4)}, {1, At(100), At(104)}, {2, At(200), At(204)}},
-                   false},
+        DamageCase{"torn tail", {{0, At(0), At(4)}, {1, At(100), At(104)}, {2, At(200), At(204)}}, false},
         DamageCase{"extra files", {{0, At(0), At(4)}, {2, At(200), At(204)}}, true},
         DamageCase{"no index", {}, true},
         DamageCase{"missing files",
@@ -186,14 +190,15 @@ TEST_F(KeyEventCheckTest, RebuildReplaysMotionEventsAndDeletesOnlyBrokenMovies) 
     std::string m3 = ReadFileBytes(Movie(3) + ".jmv");
     m3[m3.size() - 12] = 101;
     WriteFileBytes(Movie(3) + ".jmv", m3);
-    WriteHandMovie(Movie(4), 4002004, TenthFrames(At(400), 1, "one"));  // one entry: unplayable
+    WriteHandMovie(Movie(4), 4002004, TenthFrames(At(400), 1, "one"));      // one entry: unplayable
     WriteFileBytes(Movie(6) + ".seek", ReadFileBytes(Movie(0) + ".seek"));  // a half
 
     KeyEventCheckResult r = CheckKeyEvents(rec, kNow);
     EXPECT_TRUE(r.rebuilt);
     KeyEventList keys = Index();
     std::vector<std::tuple<int, int32_t, int32_t, int>> got;
-    for (const RecordedFileEntry &e : keys) got.emplace_back(e.type, e.start.seconds, e.end.seconds, e.fileNumber);
+    for (const RecordedFileEntry &e : keys)
+        got.emplace_back(e.type, e.start.seconds, e.end.seconds, e.fileNumber);
     using T = std::tuple<int, int32_t, int32_t, int>;
     EXPECT_EQ(got, (std::vector<T>{T{1, kT0, kT0, 0}, T{4, kT0, kT0, 0}, T{1, kT0 + 10, kT0 + 10, 1},
                                    T{4, kT0 + 10, kT0 + 10, 1}, T{1, kT0 + 20, kT0 + 20, 2},
