@@ -210,7 +210,8 @@ void CTimeNavigator::OnJog(int steps) {
     Timeval t;
     {
         TimedLock hold(&lock_);
-        t = FromMicroseconds(ToMicroseconds(current_) + int64_t{steps} * scale_.SecondsPerJogStep() * kMicros);
+        t = FromMicroseconds(ToMicroseconds(current_) +
+                             int64_t{steps} * scale_.SecondsPerJogStep() * kMicros);
     }
     SetTime(t);
 }
@@ -458,7 +459,8 @@ bool CTimeNavigator::MarkViewed(int index) {
             if (!MarkKeyEventCopyViewed(copyPath_, start)) return false;
         }
         for (RecordedFileEntry &e : keyEvents_) {
-            if (e.start == start) e.viewerFlags = static_cast<uint8_t>((e.viewerFlags & ~kEntryNew) | kEntryViewed);
+            if (e.start == start)
+                e.viewerFlags = static_cast<uint8_t>((e.viewerFlags & ~kEntryNew) | kEntryViewed);
         }
         BuildItemsLocked();
     }
@@ -575,9 +577,9 @@ void CTimeNavigator::MarkCalendarDays(std::array<CalendarCell, kCalendarCells> &
             if (source >= scheduleTable_.size()) continue;
             const RecordScheduleEntry &e = scheduleTable_[source];
             if (to < e.start) continue;
-            const bool weeklyDay = (e.flags & kScheduleWeekly) &&
-                                   (LocalCalendarOf(e.start.seconds).dayOfWeek == weekday ||
-                                    LocalCalendarOf(e.end.seconds).dayOfWeek == weekday);
+            const bool weeklyDay =
+                (e.flags & kScheduleWeekly) && (LocalCalendarOf(e.start.seconds).dayOfWeek == weekday ||
+                                                LocalCalendarOf(e.end.seconds).dayOfWeek == weekday);
             if ((e.flags & kScheduleDaily) || !(e.end < from) || weeklyDay) {
                 scheduled = true;
                 break;

@@ -52,7 +52,9 @@ public:
     static int PixelStepForWidth(int width) { return width <= 600 ? 1 : 2; }
 
     int level() const { return level_; }
-    void setLevel(int level) { level_ = level < 0 ? 0 : level > kRulerFinestLevel ? kRulerFinestLevel : level; }
+    void setLevel(int level) {
+        level_ = level < 0 ? 0 : level > kRulerFinestLevel ? kRulerFinestLevel : level;
+    }
     int pixelStep() const { return pixelStep_; }
     void setPixelStep(int step) { pixelStep_ = step >= 2 ? 2 : 1; }
     const RulerZoomLevel &row() const { return RulerZoomRow(level_); }
@@ -104,8 +106,8 @@ struct RulerDivision {
 };
 
 struct RulerGrid {
-    Timeval snapped;           // the centre time snapped to the grid
-    int offsetPixels = 0;      // pixels from the snapped time to the centre
+    Timeval snapped;                       // the centre time snapped to the grid
+    int offsetPixels = 0;                  // pixels from the snapped time to the centre
     std::vector<RulerDivision> divisions;  // k = -1 .. divisions + 1
 };
 

@@ -32,8 +32,8 @@ struct RulerPicture {
     bool markersOn = false;
     Timeval markerStart, markerEnd;
     bool hasFrameTime = false;
-    Timeval frameTime;  // the time of the frame on screen
-    Timeval openEnd;    // where a recording still being made ends (the display's server time)
+    Timeval frameTime;         // the time of the frame on screen
+    Timeval openEnd;           // where a recording still being made ends (the display's server time)
     bool downloading = false;  // the display's key events have not arrived yet
     // The local day the navigator's calendar shows: its midnight and the next.
     int64_t dayStart = 0, nextDayStart = 0;

@@ -63,7 +63,8 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<CameraDisplay> DisplayWithSchedule(const std::vector<RecordScheduleEntry> &entries, int camera = 0) {
+std::unique_ptr<CameraDisplay> DisplayWithSchedule(const std::vector<RecordScheduleEntry> &entries,
+                                                   int camera = 0) {
     auto d = std::make_unique<CameraDisplay>();
     d->channel = camera;
     for (size_t i = 0; i < entries.size(); ++i) d->schedules[static_cast<size_t>(camera)][i] = entries[i];
@@ -99,8 +100,9 @@ TEST(TimeNavigator, BarCodesFollowTheViewerFlags) {
     };
     for (const Case &c : cases) {
         // A recording first (the first event is never a motion item), the event inside it.
-        auto items = f.Build({Event(1, At(t), At(t + 100), 1, 0x04), Event(c.type, At(t + 20), At(t + 30), 2, c.flags),
-                              Event(1, At(t + 300), At(t + 400), 3, 0x04)});
+        auto items =
+            f.Build({Event(1, At(t), At(t + 100), 1, 0x04), Event(c.type, At(t + 20), At(t + 30), 2, c.flags),
+                     Event(1, At(t + 300), At(t + 400), 3, 0x04)});
         const TimeNavEntry *item = nullptr;
         for (const TimeNavEntry &e : items)
             if (e.sourceIndex == 1) item = &e;
@@ -155,8 +157,8 @@ TEST(TimeNavigator, ScheduleIsSortedByRateKeepingRepeatsTogether) {
     EXPECT_EQ(items[2].fps, 10);
     // A daily entry at 5 fps, a single one at 5 and one at 2: the daily
     // entry's two occurrences stay side by side and nothing is lost.
-    d = DisplayWithSchedule({Entry(t - 3600, t - 1800, 5, 0x11), Entry(t + 100, t + 200, 5, 1),
-                             Entry(t + 300, t + 400, 2, 1)});
+    d = DisplayWithSchedule(
+        {Entry(t - 3600, t - 1800, 5, 0x11), Entry(t + 100, t + 200, 5, 1), Entry(t + 300, t + 400, 2, 1)});
     EXPECT_EQ(f.playback.LoadSchedule(d.get()), 4);
     items = f.playback.schedules();
     ASSERT_EQ(items.size(), 4u);
@@ -243,7 +245,8 @@ TEST(TimeNavigator, ShuttleMovesOnceEveryTenUnits) {
     const int64_t t = 1700000000;
     CameraDisplay local;
     local.localFile = 1;
-    std::vector<RecordedFileEntry> events = {Event(1, At(t), At(t + 10), 1), Event(1, At(t + 1000), At(t + 1010), 2),
+    std::vector<RecordedFileEntry> events = {Event(1, At(t), At(t + 10), 1),
+                                             Event(1, At(t + 1000), At(t + 1010), 2),
                                              Event(1, At(t + 2000), At(t + 2010), 3)};
     RecordingListSource s;
     s.display = &local;
@@ -351,7 +354,8 @@ TEST(TimeNavigator, ChosenDayGoesToItsFirstRecording) {
 TEST(TimeNavigator, TextsOfItems) {
     Fixture f;
     const int64_t t = 1700000000;
-    auto d = DisplayWithSchedule({Entry(t, t + 60, 30.7f, 0x01), Entry(t, t + 60, 5, 0x15), Entry(t, t + 60, 1e30f, 0x24)});
+    auto d = DisplayWithSchedule(
+        {Entry(t, t + 60, 30.7f, 0x01), Entry(t, t + 60, 5, 0x15), Entry(t, t + 60, 1e30f, 0x24)});
     f.record.LoadSchedule(d.get());
     EXPECT_EQ(f.record.ScheduleText(-1), "");
     std::vector<std::string> texts;
@@ -377,7 +381,8 @@ TEST(TimeNavigator, MarkViewedRewritesOnlyTheMatchingRecords) {
     ScratchDir dir;
     Fixture f;
     const int64_t t = 1700000000;
-    std::vector<RecordedFileEntry> events = {Event(1, At(t), At(t + 10), 1), Event(4, At(t + 2), At(t + 4), 2),
+    std::vector<RecordedFileEntry> events = {Event(1, At(t), At(t + 10), 1),
+                                             Event(4, At(t + 2), At(t + 4), 2),
                                              Event(1, At(t + 100), At(t + 110), 3)};
     RecordingListSource s;
     s.name = "__cd__";
@@ -418,8 +423,9 @@ TEST(TimeNavigator, ListsFromANetworkDisplay) {
     const int64_t t = 1700000000;
     CameraDisplay d;
     d.channel = 2;
-    d.keyEventLists[2] = std::make_shared<std::vector<RecordedFileEntry>>(std::vector<RecordedFileEntry>{
-        Event(1, At(t), At(t + 10), 1), Event(1, At(t + 20), At(t + 30), 2), Event(1, At(t + 40), At(t + 50), 3)});
+    d.keyEventLists[2] = std::make_shared<std::vector<RecordedFileEntry>>(
+        std::vector<RecordedFileEntry>{Event(1, At(t), At(t + 10), 1), Event(1, At(t + 20), At(t + 30), 2),
+                                       Event(1, At(t + 40), At(t + 50), 3)});
     d.keyEventCounts[2] = 2;  // the count bounds what is read
     RecordingListSource s;
     s.name = "yard";

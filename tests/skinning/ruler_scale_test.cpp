@@ -62,8 +62,8 @@ TEST(RulerScale, TimesAndPixelsMapBothWaysAtEveryLevel) {
                 // One microsecond before a pixel's time lies on the pixel before.
                 const Timeval before = FromMicroseconds(ToMicroseconds(t) - 1);
                 EXPECT_EQ(scale.PointOfTime(centre, before), x - 1) << level << " " << x;
-                EXPECT_NEAR(double(ToMicroseconds(scale.TimeAtPoint(centre, x + 1)) - ToMicroseconds(t)), usPerPixel,
-                            1.0);
+                EXPECT_NEAR(double(ToMicroseconds(scale.TimeAtPoint(centre, x + 1)) - ToMicroseconds(t)),
+                            usPerPixel, 1.0);
             }
         }
     }
@@ -107,7 +107,7 @@ TEST(RulerScale, GridSnapsThroughEveryFinerRule) {
         int level, hour, minute, second;
     };
     // Worked out by hand: each division starts on a multiple of its length.
-    const Case cases[] = {{0, 12, 0, 0},  {1, 13, 0, 0},  {2, 13, 30, 0},  {3, 13, 45, 0}, {4, 13, 40, 0},
+    const Case cases[] = {{0, 12, 0, 0},  {1, 13, 0, 0},  {2, 13, 30, 0},  {3, 13, 45, 0},  {4, 13, 40, 0},
                           {5, 13, 45, 0}, {6, 13, 47, 0}, {7, 13, 47, 30}, {8, 13, 47, 30}, {9, 13, 47, 35}};
     for (const Case &c : cases) {
         const CalendarTime s = SnapToGrid(t, RulerZoomRow(c.level));
@@ -121,7 +121,8 @@ TEST(RulerScale, GridSnapsThroughEveryFinerRule) {
 TEST(RulerScale, LabelsNameTheTimeUnderThem) {
     ZoneScope zone("America/Los_Angeles");
     // 12:34:56.789 local on an ordinary day, and times near midnight.
-    for (int64_t base : {Utc(2024, 6, 12, 19, 34, 56), Utc(2024, 6, 13, 7, 1, 2), Utc(2024, 6, 12, 6, 59, 59)}) {
+    for (int64_t base :
+         {Utc(2024, 6, 12, 19, 34, 56), Utc(2024, 6, 13, 7, 1, 2), Utc(2024, 6, 12, 6, 59, 59)}) {
         const Timeval centre = At(base, 789000);
         for (int step : {1, 2}) {
             for (int level = 0; level < kRulerLevels; ++level) {
@@ -149,7 +150,7 @@ TEST(RulerScale, WidestLevelOfAWideRulerLabelsEveryTwoHours) {
     const RulerGrid grid = ComputeGrid(scale, At(Utc(2024, 6, 12, 19, 0, 0)));
     std::vector<std::string> labels;
     for (size_t k = 1; k + 2 < grid.divisions.size(); ++k) labels.push_back(grid.divisions[k].label);
-    const std::vector<std::string> expected = {"12am", "2am", "4am", "6am",  "8am",  "10am",
+    const std::vector<std::string> expected = {"12am", "2am", "4am", "6am", "8am", "10am",
                                                "12pm", "2pm", "4pm", "6pm", "8pm", "10pm"};
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(grid.offsetPixels, 0);
@@ -187,19 +188,19 @@ TEST(RulerScale, LabelTextsByUnit) {
         const char *text;
     };
     const Case cases[] = {
-        {0, 0, 0, 3600, "12am"},  {12, 0, 0, 3600, "12pm"},   {13, 0, 0, 3600, "1pm"},   {11, 0, 0, 3600, "11am"},
-        {13, 30, 0, 60, "1:30"},  {13, 0, 0, 60, "1pm"},      {0, 5, 0, 60, "12:05"},    {9, 7, 5, 1, "9:07:05"},
-        {14, 0, 0, 1, "2pm"},     {14, 0, 30, 1, "2:00:30"},
+        {0, 0, 0, 3600, "12am"}, {12, 0, 0, 3600, "12pm"},  {13, 0, 0, 3600, "1pm"}, {11, 0, 0, 3600, "11am"},
+        {13, 30, 0, 60, "1:30"}, {13, 0, 0, 60, "1pm"},     {0, 5, 0, 60, "12:05"},  {9, 7, 5, 1, "9:07:05"},
+        {14, 0, 0, 1, "2pm"},    {14, 0, 30, 1, "2:00:30"},
     };
     for (const Case &c : cases) EXPECT_EQ(RulerLabelText(at(c.h, c.m, c.s), c.unit), c.text);
 }
 
 TEST(RulerScale, DayStripIsTheWidestThatFitsADay) {
     const std::vector<int> widths = {40, 120, 360, 1440};
-    EXPECT_EQ(ChooseDayStrip(720, 86400, widths), 2);   // a day is 720 px: 1440 is wider, 360 fits
-    EXPECT_EQ(ChooseDayStrip(720, 3600, widths), 3);    // a day is 17280 px
-    EXPECT_EQ(ChooseDayStrip(360, 86400, widths), 2);   // exactly 360
-    EXPECT_EQ(ChooseDayStrip(10, 86400, widths), 0);    // nothing fits: strip 0
+    EXPECT_EQ(ChooseDayStrip(720, 86400, widths), 2);  // a day is 720 px: 1440 is wider, 360 fits
+    EXPECT_EQ(ChooseDayStrip(720, 3600, widths), 3);   // a day is 17280 px
+    EXPECT_EQ(ChooseDayStrip(360, 86400, widths), 2);  // exactly 360
+    EXPECT_EQ(ChooseDayStrip(10, 86400, widths), 0);   // nothing fits: strip 0
     EXPECT_EQ(ChooseDayStrip(720, 0, widths), 0);
 }
 
