@@ -92,7 +92,8 @@ int32_t ClampRegionCoordinate(int64_t v) {
 
 MotionRegionSet NewRegionSet() { return {}; }
 
-MotionRegion NewRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t sensitivity, int32_t size) {
+MotionRegion NewRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t sensitivity,
+                       int32_t size) {
     MotionRegion r;
     r.sensitivity = sensitivity;
     r.size = size;
@@ -191,8 +192,8 @@ void ComputeRegionOutline(MotionRegionSet &set, int index) {
             int64_t b;
         };
         const Side sides[4] = {
-            {false, R.y, R.x, Right(R)},   // top
-            {true, R.x, R.y, Bottom(R)},   // left
+            {false, R.y, R.x, Right(R)},        // top
+            {true, R.x, R.y, Bottom(R)},        // left
             {false, Bottom(R), R.x, Right(R)},  // bottom
             {true, Right(R), R.y, Bottom(R)},   // right
         };
@@ -244,7 +245,8 @@ int HitTestRegions(int32_t x, int32_t y, MotionRegionSet &set, CanvasPoint *poin
             if (Near(x, R.x) && Near(y, R.y)) {
                 kind = kHitCornerFalling, corner = {R.x, R.y};
             } else if (Near(x, right) && Near(y, bottom)) {
-                kind = kHitCornerFalling, corner = {static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+                kind = kHitCornerFalling,
+                corner = {static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
             } else if (Near(x, right) && Near(y, R.y)) {
                 kind = kHitCornerRising, corner = {static_cast<int32_t>(right), R.y};
             } else if (Near(x, R.x) && Near(y, bottom)) {

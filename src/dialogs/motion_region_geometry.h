@@ -38,7 +38,7 @@ struct MotionRect {
 // One visible stretch of a rectangle's side.
 struct OutlineEdge {
     bool vertical = false;
-    int32_t from = 0;      // range along the edge
+    int32_t from = 0;  // range along the edge
     int32_t to = 0;
     int32_t position = 0;  // x of a vertical edge, y of a horizontal one
     int32_t rect = 0;      // the region's rectangle whose side it is
@@ -91,7 +91,8 @@ enum HitKind : int {
 };
 
 MotionRegionSet NewRegionSet();
-MotionRegion NewRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t sensitivity, int32_t size);
+MotionRegion NewRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t sensitivity,
+                       int32_t size);
 void AddRect(MotionRegion &region, int32_t x, int32_t y, int32_t width, int32_t height);
 int RectCount(const MotionRegionSet &set);
 

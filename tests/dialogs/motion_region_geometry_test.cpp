@@ -28,10 +28,12 @@ int AddRect(MotionRegionSet &set, MotionRect r, uint8_t sensitivity = 128, int32
     return AddRegion(set, NewRegion(r.x, r.y, r.width, r.height, sensitivity, size));
 }
 
-OutlineEdge H(int32_t y, int32_t from, int32_t to, int32_t rect, bool startCorner = true, bool endCorner = true) {
+OutlineEdge H(int32_t y, int32_t from, int32_t to, int32_t rect, bool startCorner = true,
+              bool endCorner = true) {
     return {false, from, to, y, rect, startCorner, endCorner};
 }
-OutlineEdge V(int32_t x, int32_t from, int32_t to, int32_t rect, bool startCorner = true, bool endCorner = true) {
+OutlineEdge V(int32_t x, int32_t from, int32_t to, int32_t rect, bool startCorner = true,
+              bool endCorner = true) {
     return {true, from, to, x, rect, startCorner, endCorner};
 }
 
@@ -74,9 +76,9 @@ TEST(MotionRegionGeometry, SmallCases) {
         set.regions.push_back(Locked({0, 0, 10, 10}));
         EXPECT_EQ(AddRect(set, {5, 5, 10, 10}), 1);
         ASSERT_EQ(set.regions.size(), 2u);
-        EXPECT_EQ(set.regions[0].edges, (std::vector<OutlineEdge>{H(0, 0, 10, 0), V(0, 0, 10, 0),
-                                                                   H(10, 0, 5, 0, true, false),
-                                                                   V(10, 0, 5, 0, true, false)}));
+        EXPECT_EQ(set.regions[0].edges,
+                  (std::vector<OutlineEdge>{H(0, 0, 10, 0), V(0, 0, 10, 0), H(10, 0, 5, 0, true, false),
+                                            V(10, 0, 5, 0, true, false)}));
         EXPECT_EQ(set.regions[1].edges, SquareEdges({5, 5, 10, 10}, 0));
     }
     {  // Two overlapping rectangles of one region: one outline, cut points are no corners.
@@ -126,7 +128,7 @@ TEST(MotionRegionGeometry, HitTestTolerancesAndResults) {
         int region;
     };
     const Case cases[] = {
-        {13, 10, kHitCornerFalling, {10, 10}, 0},  // 3 pixels from the top-left corner
+        {13, 10, kHitCornerFalling, {10, 10}, 0},   // 3 pixels from the top-left corner
         {14, 10, kHitHorizontalEdge, {14, 10}, 0},  // 4 pixels: the top edge, not the corner
         {7, 7, kHitCornerFalling, {10, 10}, 0},
         {6, 10, kHitNothing, {6, 10}, -1},
@@ -229,7 +231,8 @@ TEST(MotionRegionGeometry, EmptyRegionsFullSetsAndRemovals) {
     EXPECT_EQ(set.regions.size(), 100u);
     // Coordinates are held within bounds, so the sums never overflow.
     MotionRegion huge = NewRegion(INT32_MAX, INT32_MIN, INT32_MAX, -7, 0, 0);
-    EXPECT_EQ(huge.rects[0], (MotionRect{kMaxRegionCoordinate, -kMaxRegionCoordinate, kMaxRegionCoordinate, -7}));
+    EXPECT_EQ(huge.rects[0],
+              (MotionRect{kMaxRegionCoordinate, -kMaxRegionCoordinate, kMaxRegionCoordinate, -7}));
 }
 
 // ---------------------------------------------------------------------------
@@ -289,7 +292,8 @@ TEST(MotionRegionGeometryProperties, MergingDoesNotDependOnTheOrderAndSkipsLocke
             EXPECT_EQ(Partition(set, false), expected) << round;
             Rects stillLocked;
             for (const MotionRegion &region : set.regions)
-                if (region.locked) stillLocked.insert(stillLocked.end(), region.rects.begin(), region.rects.end());
+                if (region.locked)
+                    stillLocked.insert(stillLocked.end(), region.rects.begin(), region.rects.end());
             EXPECT_EQ(stillLocked, locked);
         }
     }
@@ -400,7 +404,9 @@ TEST(MotionRegionGeometryProperties, RandomEditsKeepTheInvariants) {
                 if (RectRef r = anyRect()) MoveRect(set, r, delta(rng), delta(rng));
                 break;
             case 3:
-                if (n > 0) MoveRegion(set, std::uniform_int_distribution<int>(0, n - 1)(rng), delta(rng), delta(rng));
+                if (n > 0)
+                    MoveRegion(set, std::uniform_int_distribution<int>(0, n - 1)(rng), delta(rng),
+                               delta(rng));
                 break;
             case 4: {
                 CanvasPoint anchor;
@@ -409,7 +415,8 @@ TEST(MotionRegionGeometryProperties, RandomEditsKeepTheInvariants) {
                 if (HitTestRegions(target.x, target.y, set, &anchor, &ref) != kHitNothing && ref) {
                     MotionRect start = set.regions[ref.region].rects[ref.rect];
                     for (int k = 0; k < 4 && ref; ++k)
-                        ref = ResizeRect(set, ref, start, anchor, anchor.x + delta(rng), anchor.y + delta(rng));
+                        ref =
+                            ResizeRect(set, ref, start, anchor, anchor.x + delta(rng), anchor.y + delta(rng));
                 }
                 break;
             }
