@@ -21,6 +21,7 @@
 #include "connection/version_number.h"
 #include "display/rtjpeg_context.h"
 #include "live_probe.h"
+#include "lookup_probe.h"
 #include "play_probe.h"
 #include "pos_probe.h"
 #include "record_probe.h"
@@ -105,7 +106,8 @@ int Usage() {
         "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
         "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n"
         "       dvr-probe --pos --host H --port P --user U --password W --search TEXT [--from TIME --to TIME] "
-        "[--price-min X --price-max Y]\n%s",
+        "[--price-min X --price-max Y]\n"
+        "       dvr-probe --lookup NAME [--lookup-port P]\n%s",
         nwprobe::LiveOptionsUsage().c_str());
     return 2;
 }
@@ -116,6 +118,7 @@ int main(int argc, char **argv) {
     if (nwprobe::WantsAudio(argc, argv)) return nwprobe::RunAudioProbe(argc, argv);
     if (nwprobe::WantsPlay(argc, argv)) return nwprobe::RunPlayProbe(argc, argv);
     if (nwprobe::WantsPos(argc, argv)) return nwprobe::RunPosProbe(argc, argv);
+    if (nwprobe::WantsLookup(argc, argv)) return nwprobe::RunLookupProbe(argc, argv);
     bool record = false;
     std::string host, user, password;
     int port = -1, camera = -1, frames = 10;
