@@ -1,8 +1,8 @@
 #include "pos/pos_exception_rules.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdio>
-#include <strings.h>
 
 namespace nw {
 
@@ -40,8 +40,10 @@ std::optional<float> ParsePriceText(const std::string &text) {
 
 PosExceptionRules RulesFromSpec(const PosExceptionSpec &spec) {
     PosExceptionRules rules;
-    for (int k = 0; k < kPosRuleToggles; ++k) rules.toggles[static_cast<size_t>(k)] = (spec.flags & PosRuleToggleBit(k)) != 0;
-    for (const PosPriceRange &r : spec.ranges) rules.priceLines.push_back(FormatPriceRangeLine(r.low, r.high));
+    for (int k = 0; k < kPosRuleToggles; ++k)
+        rules.toggles[static_cast<size_t>(k)] = (spec.flags & PosRuleToggleBit(k)) != 0;
+    for (const PosPriceRange &r : spec.ranges)
+        rules.priceLines.push_back(FormatPriceRangeLine(r.low, r.high));
     rules.stringLines = spec.strings;
     return rules;
 }

@@ -36,7 +36,8 @@ PosRulesAnswer ReadPosRulesAnswer(PosByteSource &in, PosExceptionSpec &spec, con
     if (!in.i32(present)) return PosRulesAnswer::Failed;
     if (present == 0) return PosRulesAnswer::NoRules;
     int32_t flags = 0, ranges = 0, strings = 0;
-    if (!in.i32(flags) || !in.i32(ranges) || ranges < 0 || ranges > limits.maxRanges) return PosRulesAnswer::Failed;
+    if (!in.i32(flags) || !in.i32(ranges) || ranges < 0 || ranges > limits.maxRanges)
+        return PosRulesAnswer::Failed;
     PosExceptionSpec read;
     read.flags = flags;
     for (int32_t i = 0; i < ranges; ++i) {

@@ -45,6 +45,7 @@ enum class PosRulesAnswer { Rules, NoRules, Failed };
 // Only the first ten ranges and strings are kept; the rest are read and
 // dropped so the stream stays in step. Negative counts or lengths, or ones
 // past the limits, fail the answer.
-PosRulesAnswer ReadPosRulesAnswer(PosByteSource &in, PosExceptionSpec &spec, const PosRulesLimits &limits = {});
+PosRulesAnswer ReadPosRulesAnswer(PosByteSource &in, PosExceptionSpec &spec,
+                                  const PosRulesLimits &limits = {});
 
 }  // namespace nw

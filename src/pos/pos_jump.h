@@ -14,7 +14,7 @@ namespace nw {
 
 struct PosJumpInput {
     PosResult node;
-    int device = 0;  // the searched device line (search) or the node's device (report)
+    int device = 0;                        // the searched device line (search) or the node's device (report)
     std::array<uint8_t, 64> posCameras{};  // 16 int32: the camera of each POS device
     int numPos = 0;
     // The recordings of the camera the device maps to (copied by the caller).
@@ -24,7 +24,7 @@ struct PosJumpInput {
 
 struct PosJump {
     int camera = 0;
-    int posSource = 0;  // device + 1 when the device is one of the server's, else 0 (unchanged)
+    int posSource = 0;    // device + 1 when the device is one of the server's, else 0 (unchanged)
     int32_t seconds = 0;  // where playback starts: 5 s before the transaction
     int32_t microseconds = 0;
 };

@@ -28,11 +28,11 @@ std::string FormatPosResultLine(const PosResult &r) {
     const std::string time = Printed("%.2d:%.2d:%.2d", t.hour, t.minute, t.second);
     static const char *const kKinds[] = {"Void",   "Cancel", "Change",   "Total", "Refund",
                                          "Credit", "Cash",   "Negative", "Zero"};
-    if (r.kind == kPosKindPrice) return Printed("%s   Price $%.2f", time.c_str(), static_cast<double>(r.price));
+    if (r.kind == kPosKindPrice)
+        return Printed("%s   Price $%.2f", time.c_str(), static_cast<double>(r.price));
     if (r.kind >= kPosKindVoid && r.kind <= kPosKindZeroSale)
         return Printed("%s %s", time.c_str(), kKinds[r.kind - kPosKindVoid]);
-    if (r.kind >= kPosKindString)
-        return time + " " + compactPosLine(r.text.data(), kPosTextSize);
+    if (r.kind >= kPosKindString) return time + " " + compactPosLine(r.text.data(), kPosTextSize);
     return {};
 }
 

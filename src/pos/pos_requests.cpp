@@ -25,7 +25,8 @@ std::vector<uint8_t> EncodePosSearchTail(const PosSearchCriteria &criteria) {
     return w.take();
 }
 
-std::vector<uint8_t> EncodePosSearch(int32_t dayStart, int32_t monthMarkRequest, const PosSearchCriteria &criteria) {
+std::vector<uint8_t> EncodePosSearch(int32_t dayStart, int32_t monthMarkRequest,
+                                     const PosSearchCriteria &criteria) {
     ByteWriter w;
     w.i32(dayStart);
     w.i32(monthMarkRequest);

@@ -40,7 +40,8 @@ int32_t PosKindMask(int kindLine);
 // the criteria text (128 bytes), the price threshold, the device and the kind mask.
 std::vector<uint8_t> EncodePosSearchTail(const PosSearchCriteria &criteria);
 // A whole search request (148 bytes).
-std::vector<uint8_t> EncodePosSearch(int32_t dayStart, int32_t monthMarkRequest, const PosSearchCriteria &criteria);
+std::vector<uint8_t> EncodePosSearch(int32_t dayStart, int32_t monthMarkRequest,
+                                     const PosSearchCriteria &criteria);
 // A report request: the day start and 5.
 std::vector<uint8_t> EncodePosReport(int32_t dayStart);
 std::vector<uint8_t> EncodePosInt(int32_t value);

@@ -25,12 +25,13 @@ void PosResultLists::Relist() {
     briefLines_.clear();
     detailsLines_.clear();
     for (size_t i = 0; i < brief_.size(); ++i) briefLines_.push_back({brief_[i].text, static_cast<int>(i)});
-    for (size_t i = 0; i < details_.size(); ++i) detailsLines_.push_back({details_[i].text, static_cast<int>(i)});
+    for (size_t i = 0; i < details_.size(); ++i)
+        detailsLines_.push_back({details_[i].text, static_cast<int>(i)});
     showing_ = true;
 }
 
-const PosNode *PosResultLists::NodeAt(const std::vector<PosNode> &nodes, const std::vector<PosListLine> &lines,
-                                      int line) {
+const PosNode *PosResultLists::NodeAt(const std::vector<PosNode> &nodes,
+                                      const std::vector<PosListLine> &lines, int line) {
     if (line < 0 || line >= static_cast<int>(lines.size())) return nullptr;
     const int node = lines[static_cast<size_t>(line)].node;
     return node >= 0 && node < static_cast<int>(nodes.size()) ? &nodes[static_cast<size_t>(node)] : nullptr;
@@ -65,7 +66,8 @@ void PosResultLists::ShowSearchResults(std::span<const PosResult> batch) {
         return;
     }
     const PosResult &first = batch.front();
-    if (first.isMatch() && (brief_.empty() || PosDayOfMonth(first.seconds) != PosDayOfMonth(brief_.back().record.seconds)))
+    if (first.isMatch() &&
+        (brief_.empty() || PosDayOfMonth(first.seconds) != PosDayOfMonth(brief_.back().record.seconds)))
         AddDateNode(first);
     for (size_t i = 0; i < batch.size(); ++i) {
         const PosResult &r = batch[i];
@@ -77,7 +79,8 @@ void PosResultLists::ShowSearchResults(std::span<const PosResult> batch) {
             PosNode node{r, compactPosLine(r.text.data(), kPosTextSize)};
             SetPosText(node.record, node.text);
             details_.push_back(std::move(node));
-            if (showing_) detailsLines_.push_back({details_.back().text, static_cast<int>(details_.size() - 1)});
+            if (showing_)
+                detailsLines_.push_back({details_.back().text, static_cast<int>(details_.size() - 1)});
             continue;
         }
         AddBrief(r, FormatPosResultLine(r));

@@ -20,7 +20,8 @@ bool CriteriaChanged(const std::optional<PosSearchCriteria> &previous, const Pos
     return false;
 }
 
-int32_t BeginPosSearch(PosSearchState &state, const PosSearchCriteria &criteria, int year, int month, int day) {
+int32_t BeginPosSearch(PosSearchState &state, const PosSearchCriteria &criteria, int year, int month,
+                       int day) {
     const bool changed = CriteriaChanged(state.previous, criteria);
     state.previous = criteria;
     state.monthMarkRequest = changed || month != state.searched.month || year != state.searched.year ? 1 : 0;

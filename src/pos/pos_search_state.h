@@ -34,7 +34,8 @@ bool CriteriaChanged(const std::optional<PosSearchCriteria> &previous, const Pos
 // Takes the criteria and date of a new search into the state: the month-mark
 // request becomes 1 when the criteria changed or the month differs from the
 // searched one, and the date becomes the searched date. Returns the request.
-int32_t BeginPosSearch(PosSearchState &state, const PosSearchCriteria &criteria, int year, int month, int day);
+int32_t BeginPosSearch(PosSearchState &state, const PosSearchCriteria &criteria, int year, int month,
+                       int day);
 
 // 00:00:00 local time of the day, as seconds since 1970.
 int32_t PosDayStart(int year, int month, int day);

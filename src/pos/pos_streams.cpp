@@ -13,7 +13,8 @@ constexpr char kStringMarker[] = "0303030303030303";
 
 }  // namespace
 
-bool ReadSearchAnswer(PosByteSource &in, bool applyMonthMarks, PosAnswerSink &sink, const PosStreamLimits &limits) {
+bool ReadSearchAnswer(PosByteSource &in, bool applyMonthMarks, PosAnswerSink &sink,
+                      const PosStreamLimits &limits) {
     int64_t records = 0;
     std::vector<uint8_t> bytes;
     for (int batch = 0; batch < limits.maxBatches; ++batch) {

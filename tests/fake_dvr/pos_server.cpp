@@ -52,7 +52,8 @@ Script PosHandshakeScript(const PosServerLogin &login) {
 
 Bytes LEF32(float v) { return LE32(std::bit_cast<int32_t>(v)); }
 
-Bytes PosRecord(int32_t kind, int32_t seconds, int32_t micros, int32_t device, float price, const std::string &text) {
+Bytes PosRecord(int32_t kind, int32_t seconds, int32_t micros, int32_t device, float price,
+                const std::string &text) {
     Bytes b = Cat({LE32(kind), LE32(seconds), LE32(micros), LE32(device), LEF32(price)});
     Bytes t(512, 0);
     std::memcpy(t.data(), text.data(), text.size() < 512 ? text.size() : 512);
@@ -94,8 +95,8 @@ Bytes PosReportPrice(int32_t seconds, int32_t micros, int32_t device, float pric
 }
 
 Bytes PosReportString(int32_t seconds, int32_t micros, int32_t device, const std::string &text) {
-    return Cat({Marker('3'), LE32(seconds), LE32(micros), LE32(device), LE32(static_cast<int32_t>(text.size())),
-                Bytes(text.begin(), text.end())});
+    return Cat({Marker('3'), LE32(seconds), LE32(micros), LE32(device),
+                LE32(static_cast<int32_t>(text.size())), Bytes(text.begin(), text.end())});
 }
 
 Bytes PosReportEnd() {

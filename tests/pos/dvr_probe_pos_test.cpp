@@ -25,7 +25,9 @@ ProbeRun RunProbe(const std::string &arguments) {
     return r;
 }
 
-bool Has(const ProbeRun &r, const std::string &line) { return r.output.find(line + "\n") != std::string::npos; }
+bool Has(const ProbeRun &r, const std::string &line) {
+    return r.output.find(line + "\n") != std::string::npos;
+}
 
 nwtest::Script Logged() {
     nwtest::PosServerLogin login;
@@ -37,13 +39,15 @@ nwtest::Script Logged() {
 TEST(DvrProbePos, SearchesTheDayAndPrintsTheLinesAndTotals) {
     nwtest::Script s = Logged();
     s.expect("search", 148)
-        .send(nwtest::PosBatch(0x2000, {nwtest::PosRecord(0x8000, 1700000000, 0, 0, 0.0f, "VOID ITEM")}, false))
-        .send(nwtest::PosBatch(0x2000, {nwtest::PosRecord(0x2000000, 1700000000, 0, 0, 0.0f, "VOID  ITEM   2.00")},
-                               true))
+        .send(
+            nwtest::PosBatch(0x2000, {nwtest::PosRecord(0x8000, 1700000000, 0, 0, 0.0f, "VOID ITEM")}, false))
+        .send(nwtest::PosBatch(
+            0x2000, {nwtest::PosRecord(0x2000000, 1700000000, 0, 0, 0.0f, "VOID  ITEM   2.00")}, true))
         .expect("close", 4);
     nwtest::FakeDvr dvr(s);
-    const ProbeRun r = RunProbe("--pos --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
-                                " --user clerk --password pw --search VOID --from 2023-11-14 --to 2023-11-14");
+    const ProbeRun r =
+        RunProbe("--pos --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+                 " --user clerk --password pw --search VOID --from 2023-11-14 --to 2023-11-14");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r, "pos server version 4.6.5 (4006005)")) << r.output;

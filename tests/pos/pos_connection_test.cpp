@@ -24,7 +24,8 @@ using nwtest::PosServerLogin;
 using nwtest::Script;
 using test::RecordingObserver;
 
-PosConnectParams Params(const FakeDvr &dvr, const std::string &user = "admin", const std::string &password = "pw") {
+PosConnectParams Params(const FakeDvr &dvr, const std::string &user = "admin",
+                        const std::string &password = "pw") {
     PosConnectParams p;
     p.host = FakeDvr::host();
     p.port = dvr.port();
@@ -204,7 +205,8 @@ TEST(PosSearch, SendsTheRequestAndHandsOverEveryBatchUntilTheLastFlag) {
 
     Bytes text(128, 0);
     text[0] = 'V', text[1] = 'O', text[2] = 'I', text[3] = 'D';
-    const Bytes expected = Cat({LE32(1700000000), LE32(1), text, {0x00, 0x00, 0x20, 0x41}, LE32(3), {0, 0, 0, 2}});
+    const Bytes expected =
+        Cat({LE32(1700000000), LE32(1), text, {0x00, 0x00, 0x20, 0x41}, LE32(3), {0, 0, 0, 2}});
     EXPECT_EQ(dvr.log(0).segment("search"), expected);
 }
 
@@ -229,7 +231,9 @@ TEST(PosSearch, AnAnswerCutShortOrSilentFailsAndClosesTheConnection) {
         size_t batches;
     };
     Script cut;
-    cut.expect("search", 148).send(Cat({LE32(0), LE32(3), nwtest::PosRecord(1, 5, 0, 0, 1.0f)})).closeConnection();
+    cut.expect("search", 148)
+        .send(Cat({LE32(0), LE32(3), nwtest::PosRecord(1, 5, 0, 0, 1.0f)}))
+        .closeConnection();
     // A server that ends the stream between batches used to leave the last
     // counts in place and the loop running for ever.
     Script runaway;
@@ -242,9 +246,9 @@ TEST(PosSearch, AnAnswerCutShortOrSilentFailsAndClosesTheConnection) {
     negative.expect("search", 148).send(Cat({LE32(0), LE32(-1)}));
     Script huge;
     huge.expect("search", 148).send(Cat({LE32(0), LE32(0x7FFFFFFF)}));
-    for (const Case &c : {Case{"cut inside a batch", cut, 0}, Case{"closed between empty batches", runaway, 5},
-                    Case{"silent", silent, 0}, Case{"negative count", negative, 0},
-                    Case{"huge count", huge, 0}}) {
+    for (const Case &c :
+         {Case{"cut inside a batch", cut, 0}, Case{"closed between empty batches", runaway, 5},
+          Case{"silent", silent, 0}, Case{"negative count", negative, 0}, Case{"huge count", huge, 0}}) {
         SCOPED_TRACE(c.name);
         FakeDvr dvr(Logged(c.answer));
         RecordingObserver observer;
@@ -283,8 +287,8 @@ TEST(PosReport, HandsOverEveryFiveHundredRecordsAndTheRestAtTheEnd) {
         int records;
         std::vector<size_t> batches;
     };
-    for (const Case &c : {Case{"none", 0, {0}}, Case{"500", 500, {500}}, Case{"501", 501, {500, 1}},
-                          Case{"3", 3, {3}}}) {
+    for (const Case &c :
+         {Case{"none", 0, {0}}, Case{"500", 500, {500}}, Case{"501", 501, {500, 1}}, Case{"3", 3, {3}}}) {
         SCOPED_TRACE(c.name);
         Bytes stream;
         for (int i = 0; i < c.records; ++i) {
@@ -313,8 +317,8 @@ TEST(PosReport, HandsOverEveryFiveHundredRecordsAndTheRestAtTheEnd) {
 
 TEST(PosReport, ReadsEachMarkerAndTakesAnUnknownOneAsAnEmptyRecord) {
     Bytes stream = Cat({nwtest::PosReportPrice(100, 1, 2, 20.0f), Letters("ABCDEFGHIJKLMNOP"),
-                        nwtest::PosReportString(300, 3, 4, "VOID SALE"), nwtest::PosReportPredefined(400, 4, 5, 7),
-                        nwtest::PosReportEnd()});
+                        nwtest::PosReportString(300, 3, 4, "VOID SALE"),
+                        nwtest::PosReportPredefined(400, 4, 5, 7), nwtest::PosReportEnd()});
     Script answer;
     answer.expect("report", 8).send(stream);
     FakeDvr dvr(Logged(answer));
@@ -380,8 +384,14 @@ TEST(PosRules, LoadsTheRulesOrNoneAndSendsASaveAsBytes) {
     const auto saves = log.segmentsNamed("save");
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[0], Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0}, Bytes(12, 0)}));
-    EXPECT_EQ(saves[1], Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0}, LE32(0x404), LE32(1), {0, 0, 0xa0, 0x40},
-                             {0, 0, 0xf0, 0x40}, LE32(1), LE32(3), Letters("abc")}));
+    EXPECT_EQ(saves[1], Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0},
+                             LE32(0x404),
+                             LE32(1),
+                             {0, 0, 0xa0, 0x40},
+                             {0, 0, 0xf0, 0x40},
+                             LE32(1),
+                             LE32(3),
+                             Letters("abc")}));
 }
 
 TEST(PosClose, SendsMinusOneAndClosesAndASendToAGonePeerRaisesNoSignal) {

@@ -18,9 +18,9 @@ TEST(PosPriceText, BeginsWithANumberOrIsRefused) {
         const char *text;
         std::optional<float> value;
     };
-    const Case cases[] = {{"5", 5.0f},      {"7.5", 7.5f},         {"  12abc", 12.0f}, {"-3.25", -3.25f},
-                          {"abc", {}},      {"", {}},              {"$5", {}},         {"nan", {}},
-                          {"inf", {}},      {"1e39", {}},          {".5x", 0.5f}};
+    const Case cases[] = {{"5", 5.0f}, {"7.5", 7.5f}, {"  12abc", 12.0f}, {"-3.25", -3.25f},
+                          {"abc", {}}, {"", {}},      {"$5", {}},         {"nan", {}},
+                          {"inf", {}}, {"1e39", {}},  {".5x", 0.5f}};
     for (const Case &c : cases) EXPECT_EQ(ParsePriceText(c.text), c.value) << c.text;
 }
 
@@ -73,9 +73,14 @@ TEST(PosExceptionRulesSave, SendsTheTogglesRangesAndStrings) {
     rules.toggles[8] = true;  // Zero Sale
     rules.priceLines = {"5.00   <<   7.50"};
     rules.stringLines = {"ab"};
-    EXPECT_EQ(EncodePosRulesSave(SpecFromRules(rules)),
-              Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0}, LE32(0x404), LE32(1), {0, 0, 0xa0, 0x40},
-                   {0, 0, 0xf0, 0x40}, LE32(1), LE32(2), {'a', 'b'}}));
+    EXPECT_EQ(EncodePosRulesSave(SpecFromRules(rules)), Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0},
+                                                             LE32(0x404),
+                                                             LE32(1),
+                                                             {0, 0, 0xa0, 0x40},
+                                                             {0, 0, 0xf0, 0x40},
+                                                             LE32(1),
+                                                             LE32(2),
+                                                             {'a', 'b'}}));
 }
 
 TEST(PosExceptionRulesLoad, TheLoadedRulesBecomeTogglesAndLines) {
@@ -84,7 +89,8 @@ TEST(PosExceptionRulesLoad, TheLoadedRulesBecomeTogglesAndLines) {
     spec.ranges = {{1.5f, 2.25f}};
     spec.strings = {"NO SALE"};
     const PosExceptionRules rules = RulesFromSpec(spec);
-    EXPECT_EQ(rules.toggles, (std::array<bool, 9>{true, false, false, true, false, false, false, false, true}));
+    EXPECT_EQ(rules.toggles,
+              (std::array<bool, 9>{true, false, false, true, false, false, false, false, true}));
     EXPECT_EQ(rules.priceLines, std::vector<std::string>{"1.50   <<   2.25"});
     EXPECT_EQ(rules.stringLines, std::vector<std::string>{"NO SALE"});
     const PosExceptionRules none = RulesFromSpec({});

@@ -16,8 +16,8 @@ constexpr int32_t kB = kA + 86400;  // the next day
 const std::string kDateA = "                - 11/14/2023 -";
 const std::string kDateB = "                - 11/15/2023 -";
 
-PosResult Rec(int32_t kind, int32_t seconds, float price = 0.0f, int32_t device = 0, const std::string &text = "",
-              int32_t micros = 0) {
+PosResult Rec(int32_t kind, int32_t seconds, float price = 0.0f, int32_t device = 0,
+              const std::string &text = "", int32_t micros = 0) {
     PosResult r;
     r.kind = kind;
     r.seconds = seconds;
@@ -59,7 +59,8 @@ TEST_F(PosListsTest, ResultLinesByKind) {
 }
 
 TEST_F(PosListsTest, ATextLineBeforeAnyMatchShowsFoundZeroWithAZeroNode) {
-    lists_.ShowSearchResults(std::vector<PosResult>{Rec(0x2000000, kA, 0, 0, "ITEM  1   2.00"), Rec(1, kA + 1, 2.0f)});
+    lists_.ShowSearchResults(
+        std::vector<PosResult>{Rec(0x2000000, kA, 0, 0, "ITEM  1   2.00"), Rec(1, kA + 1, 2.0f)});
     EXPECT_EQ(lists_.briefTexts(), (Lines{"Found 0 results...", "22:13:21   Price $2.00"}));
     EXPECT_EQ(lists_.detailsTexts(), (Lines{"ITEM 1 2.00"}));
     ASSERT_NE(lists_.briefNodeAt(0), nullptr);
@@ -104,13 +105,14 @@ TEST_F(PosListsTest, AMessageLineDoesNotShiftTheNodesOfLaterLines) {
 TEST_F(PosListsTest, AReportOfTwoDevicesRepeatsTheKindHeadingForEach) {
     lists_.ShowReportResults(std::vector<PosResult>{Rec(1, kA, 20.0f, 0), Rec(1, kA + 1, 30.0f, 0)});
     lists_.ShowReportResults(std::vector<PosResult>{Rec(1, kA + 2, 40.0f, 0), Rec(1, kA + 3, 5.0f, 1),
-                                                    Rec(2, kA + 4, 0, 1), Rec(0x8000, kA + 5, 0, 1, "NO SALE")});
-    EXPECT_EQ(lists_.briefTexts(), (Lines{"       -- Report For Device 0 -- ", "       -- Price Matches -- ",
-                                          "22:13:20   Price $20.00", "22:13:21   Price $30.00",
-                                          "22:13:22   Price $40.00", "       -- Report For Device 1 -- ",
-                                          "       -- Price Matches -- ", "22:13:23   Price $5.00",
-                                          "         -- Predefined Matches -- ", "22:13:24 Void",
-                                          "         -- String Matches -- ", "22:13:25 NO SALE"}));
+                                                    Rec(2, kA + 4, 0, 1),
+                                                    Rec(0x8000, kA + 5, 0, 1, "NO SALE")});
+    EXPECT_EQ(
+        lists_.briefTexts(),
+        (Lines{"       -- Report For Device 0 -- ", "       -- Price Matches -- ", "22:13:20   Price $20.00",
+               "22:13:21   Price $30.00", "22:13:22   Price $40.00", "       -- Report For Device 1 -- ",
+               "       -- Price Matches -- ", "22:13:23   Price $5.00", "         -- Predefined Matches -- ",
+               "22:13:24 Void", "         -- String Matches -- ", "22:13:25 NO SALE"}));
 
     PosResultLists empty;
     empty.ShowReportResults({});
@@ -118,8 +120,8 @@ TEST_F(PosListsTest, AReportOfTwoDevicesRepeatsTheKindHeadingForEach) {
 }
 
 TEST_F(PosListsTest, SelectingInAReportDescribesTheMatchAndAHeadingNothing) {
-    lists_.ShowReportResults(std::vector<PosResult>{Rec(1, kA, 20.0f, 3), Rec(0x8000, kA + 1, 0, 3, "X"),
-                                                    Rec(4, kA + 2, 0, 3)});
+    lists_.ShowReportResults(
+        std::vector<PosResult>{Rec(1, kA, 20.0f, 3), Rec(0x8000, kA + 1, 0, 3, "X"), Rec(4, kA + 2, 0, 3)});
     struct Case {
         int line;
         Lines details;
@@ -132,9 +134,9 @@ TEST_F(PosListsTest, SelectingInAReportDescribesTheMatchAndAHeadingNothing) {
 }
 
 TEST_F(PosListsTest, SelectingASearchResultFindsItsFirstTextLine) {
-    lists_.ShowSearchResults(std::vector<PosResult>{
-        Rec(0x2000000, kA, 0, 0, "A", 1), Rec(0x2000000, kA + 1, 0, 0, "B", 2), Rec(0x2000000, kA + 1, 0, 0, "C", 2),
-        Rec(2, kA + 1, 0, 0, "", 2)});
+    lists_.ShowSearchResults(
+        std::vector<PosResult>{Rec(0x2000000, kA, 0, 0, "A", 1), Rec(0x2000000, kA + 1, 0, 0, "B", 2),
+                               Rec(0x2000000, kA + 1, 0, 0, "C", 2), Rec(2, kA + 1, 0, 0, "", 2)});
     // "Found 0 results...", then the match (no date line: the batch began with a text line).
     ASSERT_EQ(lists_.briefTexts().size(), 2u);
     EXPECT_EQ(lists_.SelectBrief(1, false), 1);

@@ -26,8 +26,8 @@ TEST(PosCriteria, ChangeByKindDeviceAndTheFieldTheKindUses) {
         {C(0, 0, 0), C(0, 0, 0), false},
         {C(0, 0, 0), C(1, 0, 0), true},
         {C(0, 0, 0), C(0, 1, 0), true},
-        {C(0, 0, 0), C(0, 0, 2), true},          // price matters for "Price"
-        {C(3, 0, 0), C(3, 0, 2), false},         // not for "Change"
+        {C(0, 0, 0), C(0, 0, 2), true},   // price matters for "Price"
+        {C(3, 0, 0), C(3, 0, 2), false},  // not for "Change"
         {C(3, 0, 0, "a"), C(3, 0, 0, "b"), false},
         {C(10, 0, 0, "a"), C(10, 0, 0, "b"), true},  // text matters for "Text"
         {C(10, 0, 1, "a"), C(10, 0, 2, "a"), false},

@@ -105,7 +105,8 @@ int Usage() {
         "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n"
         "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
         "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n"
-        "       dvr-probe --pos --host H --port P --user U --password W --search TEXT [--from TIME --to TIME] "
+        "       dvr-probe --pos --host H --port P --user U --password W --search TEXT [--from TIME --to "
+        "TIME] "
         "[--price-min X --price-max Y]\n"
         "       dvr-probe --lookup NAME [--lookup-port P]\n%s",
         nwprobe::LiveOptionsUsage().c_str());

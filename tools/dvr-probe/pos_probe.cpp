@@ -57,8 +57,8 @@ std::optional<int64_t> ParseTime(const std::string &text, bool endOfDay) {
     CalendarTime ct;
     char sep = 0;
     int n = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d%n", &ct.year, &ct.month, &ct.day, &sep, &ct.hour, &ct.minute,
-                    &ct.second, &n) == 7 &&
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d%n", &ct.year, &ct.month, &ct.day, &sep, &ct.hour,
+                    &ct.minute, &ct.second, &n) == 7 &&
         static_cast<size_t>(n) == text.size() && (sep == 'T' || sep == ' ')) {
     } else if (std::sscanf(text.c_str(), "%d-%d-%d%n", &ct.year, &ct.month, &ct.day, &n) == 3 &&
                static_cast<size_t>(n) == text.size()) {
@@ -70,8 +70,8 @@ std::optional<int64_t> ParseTime(const std::string &text, bool endOfDay) {
         if (text.empty() || *end != 0 || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
         return v;
     }
-    if (ct.month < 1 || ct.month > 12 || ct.day < 1 || ct.day > DaysInMonth(ct.year, ct.month) || ct.hour > 23 ||
-        ct.minute > 59 || ct.second > 59 || ct.hour < 0 || ct.minute < 0 || ct.second < 0)
+    if (ct.month < 1 || ct.month > 12 || ct.day < 1 || ct.day > DaysInMonth(ct.year, ct.month) ||
+        ct.hour > 23 || ct.minute > 59 || ct.second > 59 || ct.hour < 0 || ct.minute < 0 || ct.second < 0)
         return std::nullopt;
     if (CalendarToFileTime(ct) == 0) return std::nullopt;
     return SystemTimeToTimeval(ct).seconds;
@@ -118,8 +118,8 @@ bool Parse(int argc, char **argv, Options &o) {
             return false;
         }
     }
-    return !o.host.empty() && o.port > 0 && o.port <= 65535 && o.camera >= 0 && o.camera <= 255 && o.device >= 0 &&
-           o.device < kPosDeviceLines;
+    return !o.host.empty() && o.port > 0 && o.port <= 65535 && o.camera >= 0 && o.camera <= 255 &&
+           o.device >= 0 && o.device < kPosDeviceLines;
 }
 
 // Collects what the worker hands over until the request ends.
@@ -178,8 +178,8 @@ int RunPosProbe(int argc, char **argv) {
     if (!Parse(argc, argv, o)) return Usage();
     Timeval now;
     getTimeOfDay(now);
-    const int64_t from = o.from.value_or(PosDayStart(DayOf(now.seconds).year, DayOf(now.seconds).month,
-                                                     DayOf(now.seconds).day));
+    const int64_t from = o.from.value_or(
+        PosDayStart(DayOf(now.seconds).year, DayOf(now.seconds).month, DayOf(now.seconds).day));
     const int64_t to = o.to.value_or(from + 86399);
     if (to < from) return Usage();
 
@@ -209,8 +209,8 @@ int RunPosProbe(int argc, char **argv) {
         std::printf("pos connection failed %d\n", opened);
         return 3;
     }
-    std::printf("pos server version %s (%d)\n", VersionText(static_cast<uint32_t>(info.serverVersion)).c_str(),
-                info.serverVersion);
+    std::printf("pos server version %s (%d)\n",
+                VersionText(static_cast<uint32_t>(info.serverVersion)).c_str(), info.serverVersion);
     std::printf("pos login '%c'\n", info.letter);
 
     int results = 0, textLines = 0, days = 0, failed = 0;
@@ -235,8 +235,8 @@ int RunPosProbe(int argc, char **argv) {
             std::vector<PosResult> kept;
             for (const PosResult &r : batch) {
                 const bool inTime = r.seconds >= from && r.seconds <= to;
-                const bool inPrice = r.kind != kPosKindPrice ||
-                                     ((!o.priceMin || r.price >= *o.priceMin) && (!o.priceMax || r.price <= *o.priceMax));
+                const bool inPrice = r.kind != kPosKindPrice || ((!o.priceMin || r.price >= *o.priceMin) &&
+                                                                 (!o.priceMax || r.price <= *o.priceMax));
                 if (inTime && inPrice) kept.push_back(r);
             }
             if (!batch.empty() && kept.empty()) continue;
