@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/main_window_dialogs.h"
 #include "app/main_window_sound.h"
 #include "app/main_window_status_line.h"
 #include "app/pane_sessions.h"
@@ -22,7 +23,6 @@
 #include "recordings/channel_recorder.h"
 #include "skinning/gui_thread.h"
 #include "skinning/message_boxes.h"
-#include "app/main_window_dialogs.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_combo.h"
 #include "skinning/skin_progress.h"

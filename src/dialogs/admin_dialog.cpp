@@ -43,8 +43,8 @@ bool CAdminDlg::OnInitDialog() {
 }
 
 void CAdminDlg::OnSkinLoaded() {
-    for (const char *name : {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_ADMIN", "BUTTON_ADD", "BUTTON_DELETE",
-                             "BUTTON_UPGRADE"})
+    for (const char *name :
+         {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_ADMIN", "BUTTON_ADD", "BUTTON_DELETE", "BUTTON_UPGRADE"})
         FindButton(name, true);
     FindListBox("LIST_USER", true);
     // The passwords are never shown.
@@ -215,9 +215,8 @@ void CAdminDlg::SystemCommand(const char *question, const char *caption, const c
 
 void CAdminDlg::Upgrade() {
     const std::string initial = "upgrade=" + settings_.upgradeSource + ";";
-    const auto text =
-        PromptsOr(prompts_).AskText(this, "Upgrade", "Enter Upgrade Command", initial, false,
-                                    kMaxSystemCommandLength);
+    const auto text = PromptsOr(prompts_).AskText(this, "Upgrade", "Enter Upgrade Command", initial, false,
+                                                  kMaxSystemCommandLength);
     if (!text) return;
     if (text->size() > static_cast<size_t>(kMaxSystemCommandLength)) {
         PromptsOr(prompts_).Message(this, {"The command can be at most 199 characters long.", "Upgrade"});

@@ -142,7 +142,8 @@ void CUserEditDlg::ShowUser(const UserEditorFields &f, int cameraCount, int audi
         cameras_[i]->setChecked(f.boxes.cameras[i]);
         audio_[i]->setChecked(f.boxes.audio[i]);
     }
-    for (int i = 0; i < kPrivilegeCount; ++i) privileges_[i]->setChecked((f.boxes.privileges & kPrivileges[i].bit) != 0);
+    for (int i = 0; i < kPrivilegeCount; ++i)
+        privileges_[i]->setChecked((f.boxes.privileges & kPrivileges[i].bit) != 0);
     UpdateLevelControls();
     show();
     raise();

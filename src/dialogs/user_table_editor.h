@@ -30,7 +30,7 @@ struct AdminFields {
     std::string password;
     std::string verify;
     std::string email;
-    bool admin = false;  // BUTTON_ADMIN
+    bool admin = false;             // BUTTON_ADMIN
     bool emailOnNetChange = false;  // BUTTON_EMAIL_IP
     bool emailOnMotion = false;     // BUTTON_EMAIL_MOTION
 };

@@ -1,10 +1,10 @@
 // The about box and the text prompt.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "dialog_fixtures.h"
 #include "dialogs/about_box.h"

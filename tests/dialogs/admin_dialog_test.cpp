@@ -1,6 +1,6 @@
 // The administration window opened from the default skin against the fake DVR.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include "connection/password_scrambler.h"
 #include "connection/user_records.h"

@@ -4,10 +4,10 @@
 // holding the build's default skin.
 #pragma once
 
+#include <arpa/inet.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <deque>

@@ -186,8 +186,8 @@ TEST(UserTable, NewUsersHaveNoBuiltInPassword) {
     EXPECT_EQ(e.AcceptEditor(f), (DialogMessage{"Empty passwords are not allowed", "Password Error"}));
     f.password = "a";
     f.verify = "b";
-    EXPECT_EQ(e.AcceptEditor(f),
-              (DialogMessage{"The password you entered does not match the verify password", "Password Error"}));
+    EXPECT_EQ(e.AcceptEditor(f), (DialogMessage{"The password you entered does not match the verify password",
+                                                "Password Error"}));
     EXPECT_EQ(e.count(), 3);
     // A proposed password from the settings fills both fields.
     const UserEditorFields proposed = e.BeginAdd("from-settings");
@@ -212,8 +212,9 @@ TEST(UserTable, DuplicateNamesAreRefusedForNewAndRenamedUsers) {
     std::optional<UserEditorFields> clerk = e.BeginEdit();
     ASSERT_TRUE(clerk);
     clerk->name = "guest";
-    EXPECT_EQ(e.AcceptEditor(*clerk),
-              (DialogMessage{"A user named guest already exists. Please try a different name.", "Duplicate User"}));
+    EXPECT_EQ(
+        e.AcceptEditor(*clerk),
+        (DialogMessage{"A user named guest already exists. Please try a different name.", "Duplicate User"}));
     clerk->name = "clerk";
     clerk->email = "desk@example.com";
     EXPECT_FALSE(e.AcceptEditor(*clerk));

@@ -66,7 +66,8 @@ bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
     const QString source = QString::fromStdString(sourceRoot);
     const QString run = QString::fromStdString(runRoot);
     bool ok = true;
-    const QStringList folders = QDir(source + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList folders =
+        QDir(source + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : folders) {
         const QString folder = "skin/" + name;
         if (mainFolders.count(folder.toStdString()) != 0) continue;

@@ -660,7 +660,8 @@ bool DrawDialogSkinPictures(const std::string &skinIniPath) {
     int width = 0, height = 0;
     if (std::sscanf(ini.ReadString("Screen", "Size", "").c_str(), "%d,%d", &width, &height) != 2 ||
         width <= 0 || height <= 0 || width > 4000 || height > 4000) {
-        std::fprintf(stderr, "skin generator: %s has no Size=width,height in [Screen]\n", skinIniPath.c_str());
+        std::fprintf(stderr, "skin generator: %s has no Size=width,height in [Screen]\n",
+                     skinIniPath.c_str());
         return false;
     }
     const QString title = QString::fromStdString(ini.ReadString("Screen", "Title", ""));
