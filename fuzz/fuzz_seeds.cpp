@@ -336,6 +336,12 @@ void TextSeeds(const fs::path &source) {
     const std::string settings =
         "captureDevice=hw:1,0\nplaybackDevice=default\nwatermarkKey=00112233445566778899aabbccddeeff\n";
     Seed("fuzz_settings", "settings", Bytes(settings.begin(), settings.end()));
+    i = 0;
+    for (const char *reply : {"HTTP/1.0 200 OK\r\n\r\n10.20.30.40 5005 5006\r\n",
+                              "HTTP/1.0 200 OK\nError: no such name\n", "10.0.0.1\n10.0.0.2\n"}) {
+        const std::string t = reply;
+        Seed("fuzz_lookup_reply", "reply" + std::to_string(i++), Bytes(t.begin(), t.end()));
+    }
 }
 
 }  // namespace

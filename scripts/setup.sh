@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libturbojpeg0-dev libgsm1-dev libasound2-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   libxrandr-dev libxss-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev libssl-dev
   fonts-liberation fonts-dejavu-core xvfb xauth

@@ -355,6 +355,7 @@ void CViewerDlg::CreateRecorders() {
         recorders_[ch] = std::make_unique<ChannelRecorder>(ch, static_cast<int32_t>(version_), this,
                                                            calendar_, [] { return Now(); });
         recorders_[ch]->LoadSchedule(now);
+        recorders_[ch]->CheckKeyEvents(now);
     }
     currentRecorder_ = recorders_[0].get();
 }

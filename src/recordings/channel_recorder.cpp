@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "recordings/frame_record.h"
+#include "recordings/key_event_check.h"
+#include "recordings/movie_listing.h"
 #include "recordings/movie_trailer.h"
 #include "recordings/seek_index.h"
 #include "recordings/time_arith.h"
@@ -31,20 +33,6 @@ Timeval SameDayAt(const std::tm &day, std::tm atFields, const Timeval &at, const
     atFields.tm_mday = day.tm_mday;
     atFields.tm_isdst = -1;
     return FromMicroseconds(calendar.Make(atFields) * kMicrosPerSecond + at.microseconds);
-}
-
-// The number of a movie file name "<digits>.jmv" or "<digits>.seek", or -1.
-int64_t MovieFileNumber(const std::string &name) {
-    const size_t dot = name.find('.');
-    if (dot == 0 || dot == std::string::npos || dot > 10) return -1;
-    const std::string ext = name.substr(dot);
-    if (ext != ".jmv" && ext != ".seek") return -1;
-    int64_t n = 0;
-    for (size_t i = 0; i < dot; ++i) {
-        if (name[i] < '0' || name[i] > '9') return -1;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n <= std::numeric_limits<int32_t>::max() ? n : -1;
 }
 
 // How many taken numbers a start passes over before it gives up.
@@ -114,6 +102,25 @@ bool ChannelRecorder::LoadSchedule(const Timeval &now) {
     }
     keys_.trailer = MovieTrailer{};
     return ok;
+}
+
+bool ChannelRecorder::CheckKeyEvents(const Timeval &now) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const KeyEventCheckResult result = nw::CheckKeyEvents(keys_, now);
+    keys_.nextRecordingNumber = std::max(result.nextRecordingNumber, NextFreeMovieNumber(schedule_.channel));
+    for (size_t i = 0; i < schedule_.entries.size();) {
+        const RecordScheduleEntry &e = schedule_.entries[i];
+        if (IsValidScheduleEntry(e)) {
+            ++i;
+            continue;
+        }
+        std::fprintf(stderr, "ERROR: invalid record event: (%d to %d), rate %f, action %d\n", e.start.seconds,
+                     e.end.seconds, static_cast<double>(e.fps), e.flags);
+        schedule_.entries.erase(schedule_.entries.begin() + static_cast<ptrdiff_t>(i));
+    }
+    keys_.trailer = MovieTrailer{};
+    NotifyRecordingsChanged(observer_);
+    return result.rebuilt;
 }
 
 void ChannelRecorder::SetFrameCodec(FrameCodec codec) {

@@ -71,6 +71,13 @@ public:
     // (the schedule is then empty).
     bool LoadSchedule(const Timeval &now);
 
+    // The start-up check of the channel's key-event index against its movies
+    // (key_event_check.h), then of the schedule in memory: an entry with a
+    // negative rate, an end before its start or unknown flags is dropped.
+    // Afterwards the next movie number is past every number of the index and
+    // of the folder, so a new start never reuses one.
+    bool CheckKeyEvents(const Timeval &now);
+
     // Opens a new movie; false (and no key event) when its files cannot be
     // created, else the result of appending the start key event.
     bool StartRecording(const Timeval &time);

@@ -21,6 +21,7 @@
 #include "connection/version_number.h"
 #include "display/rtjpeg_context.h"
 #include "live_probe.h"
+#include "lookup_probe.h"
 #include "play_probe.h"
 #include "record_probe.h"
 
@@ -102,7 +103,8 @@ int Usage() {
         "[--client-version X.Y.Z] [--record] [live options]\n"
         "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n"
         "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
-        "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n%s",
+        "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n"
+        "       dvr-probe --lookup NAME [--lookup-port P]\n%s",
         nwprobe::LiveOptionsUsage().c_str());
     return 2;
 }
@@ -112,6 +114,7 @@ int Usage() {
 int main(int argc, char **argv) {
     if (nwprobe::WantsAudio(argc, argv)) return nwprobe::RunAudioProbe(argc, argv);
     if (nwprobe::WantsPlay(argc, argv)) return nwprobe::RunPlayProbe(argc, argv);
+    if (nwprobe::WantsLookup(argc, argv)) return nwprobe::RunLookupProbe(argc, argv);
     bool record = false;
     std::string host, user, password;
     int port = -1, camera = -1, frames = 10;
