@@ -281,7 +281,8 @@ private:
                 break;
             }
             done_.store(++n, std::memory_order_release);
-            for (int64_t l = limit_.load(); l >= 0 && n >= l && !stop_.load(); l = limit_.load()) limit_.wait(l);
+            for (int64_t l = limit_.load(); l >= 0 && n >= l && !stop_.load(); l = limit_.load())
+                limit_.wait(l);
             if (stop_.load()) break;
             if (nw::SendAll(s_, &ack, 1) != 1) {
                 failed_.store(true);

@@ -391,7 +391,8 @@ int SessionRunner::receivePosBlock(BlockFieldReader &header, int32_t count, uint
     std::memset(tail, 0, 8);
     const int got = ReceiveExactlyInto(s, block + 8, kPosBlockSize - 8, tail, 8, &failed);
     if (got < kPosBlockSize - 8) return -2;
-    tailStatus_ = got == kPosBlockSize ? FieldStatus::Ok : (failed ? FieldStatus::Error : FieldStatus::Closed);
+    tailStatus_ =
+        got == kPosBlockSize ? FieldStatus::Ok : (failed ? FieldStatus::Error : FieldStatus::Closed);
     TimedLock lock(d_.posMutex.get());
     if (d_.posSource == 0) {
         FreePosList(d_.posLines);

@@ -77,8 +77,8 @@ private:
     int32_t announcedCams_ = 1;  // camera count as the server gave it
     int failResult_ = 0;         // set by receive() on an error
     int64_t startMicros_ = 0;
-    Timeval lastServerTime_;   // server time of the last frame, before the zone shift
-    bool emptyFrame_ = false;  // the last frame message was whole and had no picture
+    Timeval lastServerTime_;                    // server time of the last frame, before the zone shift
+    bool emptyFrame_ = false;                   // the last frame message was whole and had no picture
     FieldStatus tailStatus_ = FieldStatus::Ok;  // the change bits after a POS block
 };
 

@@ -191,12 +191,12 @@ TEST(SessionFrames, AMessageCutShortEndsAsTheFieldItWasCutInSays) {
     const size_t posAt = timesAt - 8 - 1024;
     struct Case {
         size_t cut;
-        const char *note;  // how the frame loop ended
+        const char *note;     // how the frame loop ended
         size_t pictureBytes;  // of the one frame shown, 0 for none
         const char *box;
     };
     const Case cases[] = {
-        {1, "Receive Frame error", 0, nullptr},  // inside the position numbers
+        {1, "Receive Frame error", 0, nullptr},                          // inside the position numbers
         {8, "Remote peer closed connection unexpectedly.", 0, nullptr},  // inside the picture size
         {posAt - 2, "Remote peer closed connection unexpectedly.", 0, nullptr},  // inside the POS count
         {posAt + 4, "Receive Frame error", 0, nullptr},    // inside the first eight bytes of the POS block
