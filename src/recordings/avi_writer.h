@@ -110,3 +110,21 @@ public:
 };
 
 }  // namespace nw
+
+namespace nw {
+
+struct CameraDisplay;
+
+// Hands a writer to a display for its export (a writer the display still
+// had is finished first); with captions its frames carry their times.
+void AttachAviWriter(CameraDisplay &d, std::unique_ptr<AviWriter> writer, bool captions);
+
+// Milliseconds per frame of an export: the frames' time span in milliseconds
+// over their count, or 200 (5 frames a second) when no frame was counted;
+// within 1..60000.
+int ExportMsPerFrame(int64_t spanMilliseconds, int64_t frames);
+// The output height for a picture: doubled when half the width is not
+// below the height and the caption band together (half-height pictures).
+int ExportOutputHeight(int width, int height, int captionHeight);
+
+}  // namespace nw
