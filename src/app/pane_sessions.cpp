@@ -272,6 +272,8 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     config.localPlayback = player_.get();
     config.playbackSource = setup_.playbackSource;
     config.stopWaitMs = setup_.stopWaitMs;
+    lookup_ = std::make_unique<NameLookup>();
+    config.lookup = lookup_.get();
     lifecycle_ = std::make_unique<DisplayLifecycle>(config);
 }
 

@@ -15,6 +15,7 @@
 #include "app/gui_session_window.h"
 #include "app/main_window_services.h"
 #include "connection/display_lifecycle.h"
+#include "connection/name_lookup.h"
 #include "connection/server_list.h"
 #include "connection/timed_mutex.h"
 #include "display/display_overlays.h"
@@ -71,6 +72,9 @@ public:
     CTimedMutex &imageMutex() { return imageMutex_; }
     DisplayServices &services() { return services_; }
     const PlaybackSource &source() const { return setup_.source; }
+    // The lookup servers of NameServer.dat and the lookups of panes whose
+    // server is given by name.
+    NameLookup &nameLookup() { return *lookup_; }
 
 private:
     class Link;
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<OverlayShared> overlayShared_;
     std::unique_ptr<OverlayLink> overlayHost_;
     std::array<std::unique_ptr<DisplayOverlays>, kMaxPanes> overlays_;
+    std::unique_ptr<NameLookup> lookup_;
     std::unique_ptr<DisplayLifecycle> lifecycle_;
 };
 

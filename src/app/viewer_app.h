@@ -10,7 +10,7 @@
 
 #include "app/app_folders.h"
 #include "app/main_window_services.h"
-#include "app/name_server_file.h"
+#include "connection/name_server_file.h"
 
 namespace nw {
 

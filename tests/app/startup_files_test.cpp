@@ -4,7 +4,7 @@
 
 #include "app/app_folders.h"
 #include "app/main_window_logic.h"
-#include "app/name_server_file.h"
+#include "connection/name_server_file.h"
 #include "connection/version_number.h"
 #include "support/scratch_dir.h"
 

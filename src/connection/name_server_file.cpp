@@ -1,7 +1,11 @@
-#include "app/name_server_file.h"
+#include "connection/name_server_file.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
+
+#include "platform/replace_file.h"
 
 namespace nw {
 namespace {
@@ -39,6 +43,22 @@ void ReadNameServerFile(NameServers &servers, const std::string &defaultSecond, 
     } else {
         servers.second = defaultSecond;
     }
+}
+
+bool WriteNameServerFile(NameServers &servers, const std::string &first, const std::string &second,
+                         const std::string &defaultSecond, const std::string &path) {
+    // A line break inside an address would shift the lines of the file.
+    auto line = [](const std::string &text) {
+        std::string out;
+        for (char c : text)
+            if (c != '\n' && c != '\r') out += c;
+        return out + "\n";
+    };
+    std::string text = line(first);
+    if (!second.empty()) text += line(second);
+    if (!ReplaceFileWithMode(path, std::vector<uint8_t>(text.begin(), text.end()), 0644)) return false;
+    ReadNameServerFile(servers, defaultSecond, path);
+    return true;
 }
 
 }  // namespace nw
