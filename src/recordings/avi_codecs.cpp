@@ -53,9 +53,9 @@ constexpr CodecName kCodecNames[] = {
 
 const std::vector<AviCodec> &AviCodecCandidates() {
     static const std::vector<AviCodec> codecs = {
-        {"MJPG", "Motion JPEG", "mjpeg"},         {"CVID", "Cinepak", "cinepak"},
+        {"MJPG", "Motion JPEG", "mjpeg"},          {"CVID", "Cinepak", "cinepak"},
         {"MSVC", "Microsoft Video 1", "msvideo1"}, {"MP42", "MPEG-4 v2", "msmpeg4v2"},
-        {"DIVX", "MPEG-4 Part 2", "mpeg4"},       {"H264", "H.264", "libx264"},
+        {"DIVX", "MPEG-4 Part 2", "mpeg4"},        {"H264", "H.264", "libx264"},
         {"DIB ", "Uncompressed", "rawvideo"},
     };
     return codecs;

@@ -47,7 +47,8 @@ AVPixelFormat PixelFormatFor(const AVCodec *codec) {
 }  // namespace
 
 void ResampleImage(uint8_t *dst, const uint8_t *src, int dstWidth, int dstHeight, int srcWidth, int srcHeight,
-                   bool swapRedBlue, bool flip, int dstStep, int srcBytesPerPixel, int dstPitch, int srcPitch) {
+                   bool swapRedBlue, bool flip, int dstStep, int srcBytesPerPixel, int dstPitch,
+                   int srcPitch) {
     if (!dst || !src || dstWidth <= 0 || dstHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return;
     if (dstPitch == 0) dstPitch = dstWidth * dstStep;
     if (srcPitch == 0) srcPitch = srcWidth * srcBytesPerPixel;
@@ -207,13 +208,14 @@ bool AviWriter::AddFrame(const uint8_t *image, int width, int height, int bytesP
     ResampleImage(picture_.data(), image, width_, pictureRows, width, height, rgbOrder, false, 3,
                   bytesPerPixel);
     if (caption) {
-        uint8_t *bandStart = picture_.data() + static_cast<size_t>(pictureRows) * static_cast<size_t>(width_) * 3;
+        uint8_t *bandStart =
+            picture_.data() + static_cast<size_t>(pictureRows) * static_cast<size_t>(width_) * 3;
         std::memset(bandStart, 0, static_cast<size_t>(band) * static_cast<size_t>(width_) * 3);
         const std::string text = CalendarText(captionTime.seconds, false);
         if (captionTextWidth_ < 0) captionTextWidth_ = textWidth(*font_, text);
         const int x = width_ / 2 - captionTextWidth_ / 2;
-        drawFontText(*font_, picture_.data(), text, x, pictureRows, width_, height_, 3, kProportionalWidth, 255,
-                     255, 255, false, width_ * 3);
+        drawFontText(*font_, picture_.data(), text, x, pictureRows, width_, height_, 3, kProportionalWidth,
+                     255, 255, 255, false, width_ * 3);
     }
     if (!WritePictureLocked()) {
         failed_ = true;

@@ -103,7 +103,8 @@ bool LocalPlayer::ExportTurn(CameraDisplay &d, ExportRun &run, ReaderPtr &playRe
         return true;
     }
     if (state > 0 && !run.readEnded) {
-        run.reader = SaveIntervalStep(std::move(run.reader), source_, run.from, run.to, channelOf(d), frame, true, now);
+        run.reader = SaveIntervalStep(std::move(run.reader), source_, run.from, run.to, channelOf(d), frame,
+                                      true, now);
         if (run.reader) {
             ShowFrame(d, *run.reader, frame);
             d.aviFramesDone.fetch_add(1);

@@ -68,13 +68,14 @@ int SaveInterval(const std::string &name, const Timeval &from, const Timeval &to
         if (!reader) break;
         if (CodecOf(reader->version) != codec) break;
         if (!frame.image.empty()) {
-            const int a = WriteFrameRecord(jmv.get(), frame.image.data(), static_cast<int32_t>(frame.image.size()),
-                                           reader->info.vQual, reader->info.flags, reader->info.channel,
-                                           reader->info.rate);
+            const int a = WriteFrameRecord(jmv.get(), frame.image.data(),
+                                           static_cast<int32_t>(frame.image.size()), reader->info.vQual,
+                                           reader->info.flags, reader->info.channel, reader->info.rate);
             const int b = a ? WriteBlobRecord(jmv.get(), frame.blobs.blobs.data(), frame.blobs.count) : 0;
             if (!a || !b || std::fflush(jmv.get()) != 0) {
                 std::fflush(jmv.get());
-                if (::ftruncate(fileno(jmv.get()), static_cast<off_t>(written)) == 0) SeekTo(jmv.get(), written);
+                if (::ftruncate(fileno(jmv.get()), static_cast<off_t>(written)) == 0)
+                    SeekTo(jmv.get(), written);
                 break;
             }
             ByteWriter w;

@@ -79,10 +79,11 @@ ReadBack ReadWithDemuxer(const std::string &path, int64_t seekTo = -1) {
 // ffprobe's key=value lines for the video stream.
 std::map<std::string, std::string> Probe(const std::string &path) {
     std::map<std::string, std::string> out;
-    const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,width,height,r_frame_rate,nb_read_frames -show_entries "
-                            "format=format_name,duration -of default=noprint_wrappers=1 '" +
-                            path + "' 2>&1";
+    const std::string cmd =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,r_frame_rate,nb_read_frames -show_entries "
+        "format=format_name,duration -of default=noprint_wrappers=1 '" +
+        path + "' 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return out;
     char line[256];
@@ -159,8 +160,8 @@ TEST(AviWriter, MjpegExportReadsBackWithFfmpegAndFfprobeAndSeeks) {
 TEST(AviWriter, EveryOfferedCodecWritesAFileItsDecoderReads) {
     nwtest::ScratchDir dir;
     const std::map<std::string, AVCodecID> ids = {
-        {"MJPG", AV_CODEC_ID_MJPEG},   {"CVID", AV_CODEC_ID_CINEPAK}, {"MSVC", AV_CODEC_ID_MSVIDEO1},
-        {"MP42", AV_CODEC_ID_MSMPEG4V2}, {"DIVX", AV_CODEC_ID_MPEG4},  {"H264", AV_CODEC_ID_H264},
+        {"MJPG", AV_CODEC_ID_MJPEG},     {"CVID", AV_CODEC_ID_CINEPAK}, {"MSVC", AV_CODEC_ID_MSVIDEO1},
+        {"MP42", AV_CODEC_ID_MSMPEG4V2}, {"DIVX", AV_CODEC_ID_MPEG4},   {"H264", AV_CODEC_ID_H264},
         {"DIB ", AV_CODEC_ID_RAWVIDEO}};
     const auto codecs = AvailableAviCodecs();
     ASSERT_FALSE(codecs.empty());

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <random>
 
+#include "connection/time_values.h"
 #include "hand_bytes.h"
 #include "recordings/md5.h"
 #include "recordings/watermark_check.h"
 #include "recordings/watermark_messages.h"
-#include "connection/time_values.h"
 #include "support/scratch_dir.h"
 
 namespace nw {
@@ -182,12 +182,17 @@ TEST(WatermarkMessages, EachOutcomeHasItsText) {
     auto text = [&](WatermarkOutcome o, int bits) { return WatermarkMessageText({o, bits}, none, start); };
     EXPECT_EQ(text(WatermarkOutcome::CannotOpen, 0), "Could not open file for verification\n");
     EXPECT_EQ(text(WatermarkOutcome::NoKey, 0), kWatermarkNoKeyText);
-    EXPECT_EQ(text(WatermarkOutcome::NoSignature, 1).rfind("Could not find watermark signature.  This could", 0), 0u);
+    EXPECT_EQ(
+        text(WatermarkOutcome::NoSignature, 1).rfind("Could not find watermark signature.  This could", 0),
+        0u);
     for (int bits : {2, 4, 6})
-        EXPECT_EQ(text(WatermarkOutcome::Failed, bits).rfind("Watermark signature test failed.  This could", 0), 0u);
-    EXPECT_EQ(text(WatermarkOutcome::Passed, 0),
-              "Watermark signature passed!  The contents of this video file have been verified using a 128-bit "
-              "MD5 hash, encrypted using a secret key.");
+        EXPECT_EQ(
+            text(WatermarkOutcome::Failed, bits).rfind("Watermark signature test failed.  This could", 0),
+            0u);
+    EXPECT_EQ(
+        text(WatermarkOutcome::Passed, 0),
+        "Watermark signature passed!  The contents of this video file have been verified using a 128-bit "
+        "MD5 hash, encrypted using a secret key.");
 }
 
 TEST(WatermarkMessages, APassedMovieWhoseTimeWasCorrectedNamesBothTimes) {
@@ -200,7 +205,8 @@ TEST(WatermarkMessages, APassedMovieWhoseTimeWasCorrectedNamesBothTimes) {
         "Watermark signature passed!  The contents of this video file have been verified using a 128-bit MD5 "
         "hash, encrypted using a secret key.  Note that the start time of this recording was " +
         CalendarText(1700000000, false) +
-        " when the file was originally recorded.  Since then, the time on the DVR was changed by 3600 seconds, "
+        " when the file was originally recorded.  Since then, the time on the DVR was changed by 3600 "
+        "seconds, "
         "and the time of this recorded file was corrected to " +
         CalendarText(1700003600, false) + ".";
     EXPECT_EQ(text, expected);

@@ -103,7 +103,8 @@ TEST_F(SavedClips, StartInAGapBadNamesAndExistingClipsCreateNothing) {
 
 TEST_F(SavedClips, ListingAndDeletion) {
     std::filesystem::create_directories("saved0");
-    for (const char *n : {"b.jmv", "a.seek", "a.jmv", "x_y.jmv", "x_y.seek", ".jmv"}) WriteFileBytes(std::string("saved0/") + n, "");
+    for (const char *n : {"b.jmv", "a.seek", "a.jmv", "x_y.jmv", "x_y.seek", ".jmv"})
+        WriteFileBytes(std::string("saved0/") + n, "");
     EXPECT_EQ(ListSavedClips(0), (std::vector<std::string>{"a", "b", "x_y"}));
     EXPECT_TRUE(DeleteSavedClip("a", 0));
     EXPECT_FALSE(std::filesystem::exists("saved0/a.jmv"));

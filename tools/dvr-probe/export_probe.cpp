@@ -55,8 +55,13 @@ class ExportHost : public nw::LocalPlaybackHost {
 public:
     ExportHost(nw::PlaybackSource source, int camera, nw::Timeval from, nw::Timeval to, std::string file,
                std::string codec, const nw::BitmapFont *font)
-        : source_(std::move(source)), camera_(camera), from_(from), to_(to), file_(std::move(file)),
-          codec_(std::move(codec)), font_(font) {}
+        : source_(std::move(source)),
+          camera_(camera),
+          from_(from),
+          to_(to),
+          file_(std::move(file)),
+          codec_(std::move(codec)),
+          font_(font) {}
 
     bool exportInterval(nw::CameraDisplay &, nw::Timeval &from, nw::Timeval &to) override {
         from = from_;
@@ -121,7 +126,8 @@ private:
             return w > 0 && h > 0;
         }
         int channels = 0;
-        return nw::decodeJpegImage(frame.image.data(), frame.image.size(), &w, &h, &channels, false) != nullptr;
+        return nw::decodeJpegImage(frame.image.data(), frame.image.size(), &w, &h, &channels, false) !=
+               nullptr;
     }
 
     nw::PlaybackSource source_;
@@ -246,7 +252,8 @@ int RunWatermarkCheck(int argc, char **argv) {
         offset = nw::PlaybackSource::Local().TimeOffsetFor(index->entries[0].time, 0);
         nw::ApplyTimeOffset(start, index->entries[0].time, offset.offset, offset.subtract());
     }
-    std::printf("watermark bits %d\n%s\n", result.bits, nw::WatermarkMessageText(result, offset, start).c_str());
+    std::printf("watermark bits %d\n%s\n", result.bits,
+                nw::WatermarkMessageText(result, offset, start).c_str());
     return result.outcome == nw::WatermarkOutcome::Passed ? 0 : 1;
 }
 

@@ -17,7 +17,8 @@ using nwtest::Bytes;
 struct Out {
     std::string s;
     void i32(int64_t v) {
-        for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
     }
 };
 
@@ -29,7 +30,8 @@ void WriteRecordingSet(int frames) {
     Out jmv, seek, labels;
     seek.i32(4002004);
     for (int i = 0; i < frames; ++i) {
-        const Bytes jpeg = nwtest::JpegOfRgb(nwtest::SolidRgb(64, 48, static_cast<uint8_t>(20 * i), 120, 60), 64, 48, 90);
+        const Bytes jpeg =
+            nwtest::JpegOfRgb(nwtest::SolidRgb(64, 48, static_cast<uint8_t>(20 * i), 120, 60), 64, 48, 90);
         seek.i32(kT0 + i / 5);
         seek.i32((i % 5) * 200000);
         seek.i32(static_cast<int64_t>(jmv.s.size()));
@@ -56,9 +58,11 @@ void WriteRecordingSet(int frames) {
 
 std::map<std::string, std::string> Probe(const std::string &file) {
     std::string out;
-    nwtest::RunCommand("ffprobe -v error -count_frames -show_entries "
-                       "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 " + file,
-                       out);
+    nwtest::RunCommand(
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 " +
+            file,
+        out);
     std::map<std::string, std::string> m;
     size_t at = 0;
     while (at < out.size()) {
@@ -82,7 +86,8 @@ TEST(DvrProbeExport, ExportsARecordingSetToAnAviThatFfprobeReads) {
     EXPECT_EQ(code, 0) << output;
     // The first index entry is the movie's start, never shown: frames 1 to 10.
     EXPECT_NE(output.find("exported 10 frames to out.avi"), std::string::npos) << output;
-    EXPECT_NE(output.find("message \"Save Complete!\" \"Finished saving out.avi\""), std::string::npos) << output;
+    EXPECT_NE(output.find("message \"Save Complete!\" \"Finished saving out.avi\""), std::string::npos)
+        << output;
     auto p = Probe("out.avi");
     EXPECT_EQ(p["codec_name"], "mjpeg");
     EXPECT_EQ(p["width"], "64");
@@ -107,8 +112,9 @@ TEST(DvrProbeExport, WatermarkCheckReportsOnARecordedFile) {
     nwtest::WriteFileBytes("settings.txt", "watermarkKey=00112233445566778899aabbccddeeff\n");
     int code = nwtest::RunCommand(probe + " --check-watermark set/video0/00000000.jmv", output);
     EXPECT_EQ(code, 1);
-    EXPECT_NE(output.find("watermark bits 1\nCould not find watermark signature.  This could be because either:"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("watermark bits 1\nCould not find watermark signature.  This could be because either:"),
+        std::string::npos)
         << output;
     nwtest::RunCommand(probe + " --check-watermark set/video0/00000009", output);
     EXPECT_NE(output.find("Could not open file for verification"), std::string::npos) << output;
