@@ -141,7 +141,8 @@ int HttpGet(const std::string &server, uint16_t port, const std::string &request
     reply.clear();
     in_addr parsed{};
     if (::inet_pton(AF_INET, server.c_str(), &parsed) != 1) {
-        std::fprintf(stderr, "connect: lookup server address \"%s\" is not an IPv4 address\n", server.c_str());
+        std::fprintf(stderr, "connect: lookup server address \"%s\" is not an IPv4 address\n",
+                     server.c_str());
         return -1;
     }
     const SocketHandle s = ConnectWithTimeout(parsed.s_addr, htons(port), timeouts.connectMs);
@@ -170,7 +171,8 @@ int HttpGet(const std::string &server, uint16_t port, const std::string &request
     ::close(s);
     if (reply.size() >= kLookupReplyLimit) complete = true;
     if (!complete) {
-        std::fprintf(stderr, "HTTP GET: no whole reply from %s within %d ms\n", server.c_str(), timeouts.replyMs);
+        std::fprintf(stderr, "HTTP GET: no whole reply from %s within %d ms\n", server.c_str(),
+                     timeouts.replyMs);
         reply.clear();
         return -1;
     }

@@ -187,7 +187,8 @@ TEST(NameLookup, WorkersFillTheirSlotsAndTheRingCountsEveryLookup) {
     std::vector<std::thread> starters;
     for (int t = 0; t < kThreads; ++t)
         starters.emplace_back([&, t] {
-            for (int i = 0; i < kEach; ++i) lookup.StartLookupThread(slots[t * kEach + i], "127.0.0.1", "shop");
+            for (int i = 0; i < kEach; ++i)
+                lookup.StartLookupThread(slots[t * kEach + i], "127.0.0.1", "shop");
         });
     for (auto &t : starters) t.join();
     EXPECT_EQ(lookup.lookupsStarted(), static_cast<unsigned>(kThreads * kEach));
@@ -228,9 +229,8 @@ TEST(NameLookup, TheProbeResolvesANameThroughTheLookupServers) {
     {
         FakeLookupServer server("HTTP/1.0 200 OK\n10.1.2.3 5005 5006\n");
         std::string out;
-        EXPECT_EQ(nwtest::RunCommand(probe + " --lookup 'front door' --lookup-port " +
-                                         std::to_string(server.port()),
-                                     out),
+        EXPECT_EQ(nwtest::RunCommand(
+                      probe + " --lookup 'front door' --lookup-port " + std::to_string(server.port()), out),
                   0);
         EXPECT_EQ(out, "address 10.1.2.3\nports 5005 5006\n");
         EXPECT_EQ(server.request(), "GET /lookup.php?dnsName=frontdoor HTTP/1.0\n\n");
@@ -238,8 +238,9 @@ TEST(NameLookup, TheProbeResolvesANameThroughTheLookupServers) {
     {
         FakeLookupServer server("HTTP/1.0 200 OK\nError: unknown name\n");
         std::string out;
-        EXPECT_EQ(nwtest::RunCommand(probe + " --lookup shop --lookup-port " + std::to_string(server.port()), out),
-                  1);
+        EXPECT_EQ(
+            nwtest::RunCommand(probe + " --lookup shop --lookup-port " + std::to_string(server.port()), out),
+            1);
         EXPECT_EQ(out, "error Remote Access Server \"shop\" lookup failed <unknown name>\n");
     }
 }

@@ -56,7 +56,8 @@ int RunLookupProbe(int argc, char **argv) {
         return 0;
     }
     if (best.result == 0) {
-        std::printf("error Remote Access Server \"%s\" lookup failed <%s>\n", name.c_str(), best.errorText.c_str());
+        std::printf("error Remote Access Server \"%s\" lookup failed <%s>\n", name.c_str(),
+                    best.errorText.c_str());
         return 1;
     }
     std::printf("error Failed to connect to Remote Access Server <%s>\n", bestServer.c_str());
