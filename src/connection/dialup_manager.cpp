@@ -16,7 +16,8 @@ bool SameWord(const std::string &a, const char *b) {
     const std::string other(b);
     if (a.size() != other.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(other[i])))
             return false;
     return true;
 }
@@ -239,7 +240,8 @@ int CDialupManager::DialAndWait() {
             return 0;
         }
         if (!final && elapsed > timing_.dialLimitMs) {
-            SetStatus("The dial did not end within " + std::to_string(timing_.dialLimitMs / 1000) + " seconds");
+            SetStatus("The dial did not end within " + std::to_string(timing_.dialLimitMs / 1000) +
+                      " seconds");
             dialer_.HangUp(kDialEntryName);
             return 0;
         }

@@ -24,7 +24,8 @@ constexpr char kEntryFailedText[] = "Fail to Set My Network Entry!";
 constexpr char kNoModemMessage[] = "Cannot dialup server. No modem detected.";
 constexpr char kOtherDialMessage[] = "A dialup into a different phone number is already in progress.";
 constexpr char kOtherLineMessage[] =
-    "You are already dialed into a different phone number.\nYou must disconnect from that phone line in order to "
+    "You are already dialed into a different phone number.\nYou must disconnect from that phone line in "
+    "order to "
     "connect to this server";
 constexpr char kDialFailedMessage[] = "Failed to dialup server\n";
 constexpr char kUnknownDialError[] = "Unknown Dialup Error";

@@ -77,7 +77,8 @@ bool IsDialableNumber(const std::string &phone) {
 }
 
 std::string PppOptionsText(const DialEntry &entry, const std::string &chatScriptPath, const PppPaths &paths) {
-    std::string t = "# The dial-up entry \"" + WithoutBlanks(entry.name) + "\" of Nightwarden: the line to a DVR.\n";
+    std::string t =
+        "# The dial-up entry \"" + WithoutBlanks(entry.name) + "\" of Nightwarden: the line to a DVR.\n";
     t += PppQuote(entry.deviceName) + "\n";
     t += std::to_string(paths.baud) + "\n";
     t += "modem\ncrtscts\nlock\n";
@@ -110,35 +111,36 @@ std::string PppAccountText(const std::string &user, const std::string &password)
 
 std::string PppErrorText(int code) {
     switch (code) {
-        case 1: return "An immediately fatal error of some kind occurred.";
-        case 2: return "An error was detected in processing the options given.";
-        case 3: return "The PPP daemon is not setuid-root and the invoking user is not root.";
-        case 4: return "The kernel does not support PPP.";
-        case 5: return "The PPP daemon was told to end.";
-        case 6: return "The serial port could not be locked.";
-        case 7: return "The serial port could not be opened.";
-        case 8: return "The connect script failed.";
-        case 9: return "The pty command could not be run.";
-        case 10: return "The PPP negotiation failed.";
-        case 11: return "The peer system failed or refused to authenticate itself.";
-        case 12: return "The link was terminated because it was idle.";
-        case 13: return "The link was terminated because the connect time limit was reached.";
-        case 14: return "Callback was negotiated and an incoming call should arrive shortly.";
-        case 15: return "The link was terminated because the peer is not responding to echo requests.";
-        case 16: return "The link was terminated by the modem hanging up.";
-        case 17: return "The PPP negotiation failed because serial loopback was detected.";
-        case 18: return "The init script failed.";
-        case 19: return "We failed to authenticate ourselves to the peer.";
-        case kPppErrorBadNumber: return "The phone number holds characters a modem cannot dial.";
-        case kPppErrorNotStarted: return "The PPP daemon could not be started.";
-        default: return "PPP error " + std::to_string(code);
+    case 1: return "An immediately fatal error of some kind occurred.";
+    case 2: return "An error was detected in processing the options given.";
+    case 3: return "The PPP daemon is not setuid-root and the invoking user is not root.";
+    case 4: return "The kernel does not support PPP.";
+    case 5: return "The PPP daemon was told to end.";
+    case 6: return "The serial port could not be locked.";
+    case 7: return "The serial port could not be opened.";
+    case 8: return "The connect script failed.";
+    case 9: return "The pty command could not be run.";
+    case 10: return "The PPP negotiation failed.";
+    case 11: return "The peer system failed or refused to authenticate itself.";
+    case 12: return "The link was terminated because it was idle.";
+    case 13: return "The link was terminated because the connect time limit was reached.";
+    case 14: return "Callback was negotiated and an incoming call should arrive shortly.";
+    case 15: return "The link was terminated because the peer is not responding to echo requests.";
+    case 16: return "The link was terminated by the modem hanging up.";
+    case 17: return "The PPP negotiation failed because serial loopback was detected.";
+    case 18: return "The init script failed.";
+    case 19: return "We failed to authenticate ourselves to the peer.";
+    case kPppErrorBadNumber: return "The phone number holds characters a modem cannot dial.";
+    case kPppErrorNotStarted: return "The PPP daemon could not be started.";
+    default: return "PPP error " + std::to_string(code);
     }
 }
 
 int PppStateOfLogLine(const std::string &line) {
     if (line.find("local  IP address") != std::string::npos) return kDialStateConnected;
     if (line.find("authentication succeeded") != std::string::npos) return 14;
-    if (line.find("Connect: ppp") != std::string::npos || line.find("Using interface ppp") != std::string::npos)
+    if (line.find("Connect: ppp") != std::string::npos ||
+        line.find("Using interface ppp") != std::string::npos)
         return 4;
     if (line.find("Serial connection established") != std::string::npos) return 3;
     return -1;
@@ -154,7 +156,9 @@ std::string PppDialer::optionsPath() const {
     return Absolute(paths_.folder + "/" + kPppLinkName + ".options");
 }
 std::string PppDialer::chatPath() const { return Absolute(paths_.folder + "/" + kPppLinkName + ".chat"); }
-std::string PppDialer::accountPath() const { return Absolute(paths_.folder + "/" + kPppLinkName + ".account"); }
+std::string PppDialer::accountPath() const {
+    return Absolute(paths_.folder + "/" + kPppLinkName + ".account");
+}
 
 std::optional<std::vector<DialDevice>> PppDialer::Devices() {
     if (!paths_.modem.empty()) return std::vector<DialDevice>{{"modem", paths_.modem}};

@@ -289,7 +289,8 @@ TEST(DialStates, TextsAndUnknownStates) {
     EXPECT_STREQ(DialStateText(23), "Subentry has been disconnected");
     EXPECT_STREQ(DialStateText(4099), "Change password state supported by RASPHONE.EXE.");
     EXPECT_STREQ(DialStateText(8193), "Disconnected");
-    for (int unknown : {-1, 24, 4095, 4100, 8191, 8194}) EXPECT_EQ(DialStateText(unknown), nullptr) << unknown;
+    for (int unknown : {-1, 24, 4095, 4100, 8191, 8194})
+        EXPECT_EQ(DialStateText(unknown), nullptr) << unknown;
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ public:
     bool Dial(const nw::DialParams &params) override {
         std::lock_guard<std::mutex> g(lock);
         dialled.push_back(params);
-        current = scripts.empty() ? Script({nw::kDialStateDisconnected}) : scripts[std::min(dials, scripts.size() - 1)];
+        current = scripts.empty() ? Script({nw::kDialStateDisconnected})
+                                  : scripts[std::min(dials, scripts.size() - 1)];
         ++dials;
         poll = 0;
         hungUp = false;
@@ -50,7 +51,8 @@ public:
     int PollStatus() override {
         std::lock_guard<std::mutex> g(lock);
         if (hungUp || current.states.empty()) return nw::kDialStateDisconnected;
-        if (current.errorAtPoll >= 0 && poll >= static_cast<size_t>(current.errorAtPoll)) error = current.error;
+        if (current.errorAtPoll >= 0 && poll >= static_cast<size_t>(current.errorAtPoll))
+            error = current.error;
         const int state = current.states[std::min(poll, current.states.size() - 1)];
         ++poll;
         if (state == nw::kDialStateConnected) open.store(true);

@@ -56,9 +56,17 @@ TEST(PppDialer, OnlyDialableNumbersAreDialled) {
         std::string phone;
         bool ok;
     } cases[] = {
-        {"1-800-555-5555", true}, {"+44 (20) 7946 0000", true}, {"9,,555*12#", true}, {"T555W123", true},
-        {"", false},  {"   ", false},  {"555\nATH", false},  {"555\"x", false},
-        {"555;rm", false},  {"$(id)", false},  {std::string(65, '5'), false},
+        {"1-800-555-5555", true},
+        {"+44 (20) 7946 0000", true},
+        {"9,,555*12#", true},
+        {"T555W123", true},
+        {"", false},
+        {"   ", false},
+        {"555\nATH", false},
+        {"555\"x", false},
+        {"555;rm", false},
+        {"$(id)", false},
+        {std::string(65, '5'), false},
     };
     for (const auto &c : cases) EXPECT_EQ(IsDialableNumber(c.phone), c.ok) << c.phone;
 }
