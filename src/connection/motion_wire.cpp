@@ -31,6 +31,7 @@ bool ReadRegionSet(SocketHandle s, WireMotionRegionSet &out) {
     int32_t n = r.i32();
     set.selected = r.i32();
     if (!r.ok() || n < 0) return false;
+    int kept = 0;
     for (int32_t i = 0; i < n; ++i) {
         WireMotionRegion region;
         int32_t m = r.i32();
@@ -45,7 +46,10 @@ bool ReadRegionSet(SocketHandle s, WireMotionRegionSet &out) {
             rect.width = r.i32();
             rect.height = r.i32();
             if (!r.ok()) return false;
-            if (i < kMaxMotionRegions) region.rects.push_back(rect);
+            if (i < kMaxMotionRegions && kept < kMaxMotionRectsRead) {
+                region.rects.push_back(rect);
+                ++kept;
+            }
         }
         if (i < kMaxMotionRegions) set.regions.push_back(std::move(region));
     }

@@ -44,9 +44,12 @@ struct WireMotionRegionSet {
 };
 
 constexpr int kMaxMotionRegions = 100;
+// The rectangles a read set keeps in all; further ones are read and dropped.
+constexpr int kMaxMotionRectsRead = 1000;
 
-// Reads a set. Regions beyond the 100 a set holds are read and dropped (a
-// selected index that named one becomes -1). A negative count or a field
+// Reads a set. Regions beyond the 100 a set holds, and rectangles beyond the
+// 1000 it keeps, are read and dropped (a selected index that named a dropped
+// region becomes -1). A negative count or a field
 // that does not arrive whole fails the read and leaves out untouched.
 bool ReadRegionSet(SocketHandle s, WireMotionRegionSet &out);
 std::vector<uint8_t> EncodeRegionSet(const WireMotionRegionSet &set);

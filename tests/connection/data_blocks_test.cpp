@@ -297,5 +297,31 @@ TEST(MotionWire, RegionSetRoundTripAndSurplusRegions) {
     EXPECT_EQ(back.regions.size(), 100u);
 }
 
+TEST(MotionWire, RectanglesBeyondTheCapAreReadAndDroppedAndNegativeCountsFail) {
+    WireMotionRegionSet many;
+    many.selected = 1;
+    many.regions.push_back({3, 0, 9, {}});
+    many.regions.push_back({4, 0, 9, {}});
+    for (int i = 0; i < 700; ++i) many.regions[0].rects.push_back({i, 0, 1, 1});
+    for (int i = 0; i < 500; ++i) many.regions[1].rects.push_back({0, i, 1, 1});
+    SocketPair p;
+    p.write(EncodeRegionSet(many));
+    p.write({0x22});
+    WireMotionRegionSet back;
+    ASSERT_TRUE(ReadRegionSet(p.reader(), back));
+    ASSERT_EQ(back.regions.size(), 2u);
+    EXPECT_EQ(back.regions[0].rects.size(), 700u);
+    EXPECT_EQ(back.regions[1].rects.size(), 300u);
+    EXPECT_EQ(back.regions[1].rects.back(), (WireMotionRect{0, 299, 1, 1}));
+    EXPECT_EQ(back.selected, 1);
+    EXPECT_EQ(p.rest(), Bytes{0x22});
+
+    // One region announcing -5 rectangles: the read fails and keeps the old set.
+    SocketPair q;
+    q.write(Cat({LE32(1), LE32(0), LE32(-5), LE32(8), Bytes{0, 128}}));
+    EXPECT_FALSE(ReadRegionSet(q.reader(), back));
+    EXPECT_EQ(back.regions.size(), 2u);
+}
+
 }  // namespace
 }  // namespace nw
