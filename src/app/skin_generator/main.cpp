@@ -11,6 +11,7 @@
 
 #include "alarm_sounds.h"
 #include "app/skin_options.h"
+#include "dialog_skins.h"
 #include "shared_pictures.h"
 #include "skin_pictures.h"
 
@@ -51,6 +52,11 @@ int main(int argc, char **argv) {
         ok &= CopyFile(source + "/" + ini, run + "/" + ini);
         ok &= CopyFile(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
         ok &= nwskin::DrawSkinPictures((run + "/" + ini).toStdString(), entry.width, entry.height);
+    }
+    for (const nwskin::DialogSkin &dialog : nwskin::DialogSkins()) {
+        const QString ini = QString::fromStdString(dialog.ini);
+        ok &= CopyFile(source + "/" + ini, run + "/" + ini);
+        ok &= nwskin::DrawDialogSkin(run.toStdString(), dialog);
     }
     ok &= nwskin::DrawSharedPictures((run + "/skin").toStdString(), run.toStdString());
     ok &= nwskin::WriteAlarmSounds((run + "/skin").toStdString());

@@ -617,4 +617,35 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
     return ok;
 }
 
+bool DrawDialogSkinPictures(const std::string &skinIniPath, int width, int height, const std::string &title) {
+    IniReader ini(skinIniPath);
+    if (!ini.opened()) {
+        std::fprintf(stderr, "skin generator: cannot read %s\n", skinIniPath.c_str());
+        return false;
+    }
+    const QString folder = QFileInfo(QString::fromStdString(skinIniPath)).path() + "/";
+    const std::vector<ControlLine> controls = ReadControls(ini);
+    std::vector<nw::ListBoxLine> listBoxes;
+    for (const std::string &line : ReadSectionLines(ini, "LISTBOXINFO")) listBoxes.push_back(nw::ReadListBoxLine(line));
+    std::array<QImage, kLookCount> looks;
+    bool ok = true;
+    for (int look = 0; look < kLookCount; ++look) {
+        looks[look] = MakeImage(width, height, Qt::black);
+        QPainter p(&looks[look]);
+        DrawPanelBackground(p, looks[look].rect(), QString::fromStdString(title));
+        for (const ControlLine &c : controls)
+            if (c.panel == "MAIN") DrawLook(p, c.section, c.line, c.rect, static_cast<Look>(look), false);
+        for (const nw::ListBoxLine &l : listBoxes) DrawField(p, l.rect, Look::Normal);
+    }
+    for (const ControlLine &c : controls)
+        if (c.panel == "MAIN" && c.section == "LISTINFO")
+            ok &= DrawListOverlay(folder + QString::fromStdString(nw::ReadListLine(c.line).overlay), c.rect);
+    const nw::SkinScreen screen = nw::ReadScreenSection(ini);
+    const std::string files[kLookCount] = {screen.main, screen.over, screen.down, screen.disabled,
+                                           screen.secondState};
+    for (int look = 0; look < kLookCount; ++look)
+        if (!nw::IsNoPicture(files[look])) ok &= Save(looks[look], folder + QString::fromStdString(files[look]));
+    return ok;
+}
+
 }  // namespace nwskin
