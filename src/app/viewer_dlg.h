@@ -55,6 +55,7 @@ class CLogonDlg;
 class CSkinDialogCombo;
 class PaneSessions;
 class CPosSearchDlg;
+class MainWindowDialogs;
 
 constexpr int kEnableFlagCount = kControlFlagCount;
 constexpr int kTimeOffsetTableEntries = 10000;
@@ -129,6 +130,9 @@ public:
 
     // The commands' sends (the wire unless a test gives its own).
     void SetCommandSender(CommandSender *sender) { sender_ = sender; }
+    CommandSender *commandSender() const { return sender_; }
+    // The settings and administration windows.
+    MainWindowDialogs &dialogs() const { return *dialogs_; }
     // The lines and selections of the lists the window fills.
     struct ListLines {
         std::vector<std::string> lines;
@@ -246,7 +250,7 @@ private:
     void setMaximizeChecked(bool checked) override;
     // ShutdownTarget
     void setProgramClosing() override;
-    void hangUpDialUp() override {}
+    void hangUpDialUp() override;
     bool inFullScreen() override { return fullScreen_.active(); }
     void leaveFullScreen() override { ToggleFullScreen(false); }
     bool stopRecorders() override;
@@ -350,6 +354,7 @@ private:
     std::unique_ptr<PaneSessions> sessions_;
     CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
     CPosSearchDlg *posSearch_ = nullptr;  // likewise
+    std::unique_ptr<MainWindowDialogs> dialogs_;
     KeyEventList localRecordings_;
     std::mutex localRecordingsLock_;
 

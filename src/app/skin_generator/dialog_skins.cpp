@@ -1,10 +1,12 @@
 #include "dialog_skins.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <cmath>
+#include <cstdio>
 
 #include "gif_writer.h"
 #include "skin_pictures.h"
@@ -14,7 +16,19 @@ namespace nwskin {
 
 namespace {
 
-// The POS window's "searching" bar: a light band running along a dark field.
+bool Copy(const QString &from, const QString &to) {
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "skin generator: cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        return false;
+    }
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    return true;
+}
+
+}  // namespace
+
 bool DrawSearchBar(const std::string &path) {
     const Theme &t = DefaultTheme();
     std::vector<QImage> frames;
@@ -35,19 +49,60 @@ bool DrawSearchBar(const std::string &path) {
     return WriteAnimatedGif(path, frames, 60);
 }
 
-}  // namespace
-
-const std::vector<DialogSkin> &DialogSkins() {
-    static const std::vector<DialogSkin> skins = {
-        {"skin/pos/skin.ini", 640, 500, "POS MANAGER"},
-        {"skin/exception/skin.ini", 484, 398, "POS EXCEPTION RULES"},
-    };
-    return skins;
+bool DrawQualitySample(const std::string &path) {
+    QImage card(640, 480, QImage::Format_RGB888);
+    QPainter p(&card);
+    QLinearGradient sky(0, 0, 0, 300);
+    sky.setColorAt(0, QColor(70, 120, 190));
+    sky.setColorAt(1, QColor(190, 210, 230));
+    p.fillRect(QRect(0, 0, 640, 300), sky);
+    p.fillRect(QRect(0, 300, 640, 180), QColor(70, 110, 60));
+    // A building with windows, a road and fine stripes show what coarser
+    // pictures and lower qualities lose.
+    p.fillRect(QRect(80, 140, 220, 200), QColor(150, 140, 130));
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col)
+            p.fillRect(QRect(95 + col * 42, 155 + row * 36, 26, 20), QColor(40, 50, 70));
+    p.fillRect(QRect(0, 380, 640, 50), QColor(60, 60, 64));
+    for (int x = 0; x < 640; x += 60) p.fillRect(QRect(x, 402, 30, 6), QColor(230, 230, 230));
+    for (int x = 360; x < 600; x += 4) p.fillRect(QRect(x, 160, 2, 120), QColor(20, 20, 20));
+    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    for (int i = 0; i < 7; ++i) p.fillRect(QRect(360 + i * 34, 290, 34, 60), bars[i]);
+    p.setPen(Qt::white);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(28);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(0, 20, 640, 50), Qt::AlignCenter, "NIGHTWARDEN");
+    p.end();
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    if (!card.save(QString::fromStdString(path), "BMP")) {
+        std::fprintf(stderr, "skin generator: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
-bool DrawDialogSkin(const std::string &runFolder, const DialogSkin &skin) {
-    bool ok = DrawDialogSkinPictures(runFolder + "/" + skin.ini, skin.width, skin.height, skin.title);
-    if (skin.ini == "skin/pos/skin.ini") ok &= DrawSearchBar(runFolder + "/skin/pos/searchBar.gif");
+bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
+                     const std::set<std::string> &mainFolders) {
+    const QString source = QString::fromStdString(sourceRoot);
+    const QString run = QString::fromStdString(runRoot);
+    bool ok = true;
+    const QStringList folders =
+        QDir(source + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : folders) {
+        const QString folder = "skin/" + name;
+        if (mainFolders.count(folder.toStdString()) != 0) continue;
+        if (!QFileInfo::exists(source + "/" + folder + "/skin.ini")) continue;
+        ok &= Copy(source + "/" + folder + "/skin.ini", run + "/" + folder + "/skin.ini");
+        if (QFileInfo::exists(source + "/" + folder + "/skin.ena"))
+            ok &= Copy(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
+        ok &= DrawDialogSkinPictures((run + "/" + folder + "/skin.ini").toStdString());
+    }
+    if (QFileInfo::exists(source + "/skin/resolution/skin.ini"))
+        ok &= DrawQualitySample((run + "/skin/resolution/sample.bmp").toStdString());
+    if (QFileInfo::exists(source + "/skin/pos/skin.ini"))
+        ok &= DrawSearchBar((run + "/skin/pos/searchBar.gif").toStdString());
     return ok;
 }
 

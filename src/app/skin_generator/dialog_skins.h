@@ -1,22 +1,23 @@
-// The skins of the program's dialogs: which skin.ini files of the default
-// skin belong to dialogs, and the drawing of their pictures.
+// The settings windows' skins: every folder skin/<name>/ of the source that
+// no main-window skin uses holds a dialog's skin.ini (and skin.ena when it
+// has one); they are copied into the run folder and their pictures drawn,
+// with the picture-format window's sample picture and the POS window's
+// search animation.
 #pragma once
 
+#include <set>
 #include <string>
-#include <vector>
 
 namespace nwskin {
 
-struct DialogSkin {
-    std::string ini;  // relative to the skin's root, e.g. "skin/pos/skin.ini"
-    int width = 0, height = 0;
-    std::string title;
-};
+// mainFolders: the folders (as "skin/main1024") the main-window skins use.
+bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
+                     const std::set<std::string> &mainFolders);
 
-const std::vector<DialogSkin> &DialogSkins();
+// The POS window's "searching" animation: a light band running along a dark field.
+bool DrawSearchBar(const std::string &path);
 
-// Draws the pictures one dialog skin names, and any picture of its own the
-// dialog loads (the POS window's search animation). False on a write error.
-bool DrawDialogSkin(const std::string &runFolder, const DialogSkin &skin);
+// The picture-format window's sample: a 640 x 480 24-bit test card.
+bool DrawQualitySample(const std::string &path);
 
 }  // namespace nwskin

@@ -9,9 +9,8 @@ namespace nwskin {
 // False (with a line on the error stream) when a picture cannot be written.
 bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight);
 
-// The pictures of a dialog's skin.ini: a titled background of the given size
-// with the faces of its controls (list boxes included), every state picture
-// of [Screen] and the drop-down overlays.
-bool DrawDialogSkinPictures(const std::string &skinIniPath, int width, int height, const std::string &title);
+// The same for a settings window's skin.ini, whose [Screen] section also
+// gives the window's Size=width,height and its Title.
+bool DrawDialogSkinPictures(const std::string &skinIniPath);
 
 }  // namespace nwskin
