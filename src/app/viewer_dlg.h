@@ -352,7 +352,7 @@ private:
     ChannelRecorder *currentRecorder_ = nullptr;
     // After the recorders: the sessions hand frames to the local recorder.
     std::unique_ptr<PaneSessions> sessions_;
-    CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
+    CLogonDlg *logonDlg_ = nullptr;       // a child window, made on first use
     CPosSearchDlg *posSearch_ = nullptr;  // likewise
     std::unique_ptr<MainWindowDialogs> dialogs_;
     KeyEventList localRecordings_;

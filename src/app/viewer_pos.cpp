@@ -46,9 +46,11 @@ std::vector<RecordedFileEntry> CViewerDlg::CurrentRecordings(int camera) {
     if (d == nullptr) return {};
     // The session replaces the lists under the command lock.
     TimedLock command(d->commandMutex.get());
-    const std::shared_ptr<std::vector<RecordedFileEntry>> &list = d->keyEventLists[static_cast<size_t>(camera)];
+    const std::shared_ptr<std::vector<RecordedFileEntry>> &list =
+        d->keyEventLists[static_cast<size_t>(camera)];
     if (list == nullptr) return {};
-    const size_t n = std::min(list->size(), static_cast<size_t>(std::max(0, d->keyEventCounts[static_cast<size_t>(camera)])));
+    const size_t n = std::min(
+        list->size(), static_cast<size_t>(std::max(0, d->keyEventCounts[static_cast<size_t>(camera)])));
     return std::vector<RecordedFileEntry>(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(n));
 }
 

@@ -12,8 +12,9 @@ namespace nw {
 namespace {
 
 constexpr const char *kToggleNames[kPosRuleToggles] = {
-    "BUTTON_POS_VOID",   "BUTTON_POS_EXCANCEL", "BUTTON_POS_CHANGE",   "BUTTON_POS_TOTAL",   "BUTTON_POS_REFUND",
-    "BUTTON_POS_CREDIT", "BUTTON_POS_CASH",     "BUTTON_POS_NEGATIVE", "BUTTON_POS_ZEROSALE"};
+    "BUTTON_POS_VOID",  "BUTTON_POS_EXCANCEL", "BUTTON_POS_CHANGE",
+    "BUTTON_POS_TOTAL", "BUTTON_POS_REFUND",   "BUTTON_POS_CREDIT",
+    "BUTTON_POS_CASH",  "BUTTON_POS_NEGATIVE", "BUTTON_POS_ZEROSALE"};
 
 void Fill(CSkinDialogListBox *list, const std::vector<std::string> &lines) {
     if (list == nullptr) return;
@@ -23,7 +24,8 @@ void Fill(CSkinDialogListBox *list, const std::vector<std::string> &lines) {
 
 }  // namespace
 
-CPosExceptionDlg::CPosExceptionDlg(QWidget *parent, Saver saver) : CSkinDialog(parent), saver_(std::move(saver)) {
+CPosExceptionDlg::CPosExceptionDlg(QWidget *parent, Saver saver)
+    : CSkinDialog(parent), saver_(std::move(saver)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
 
@@ -43,7 +45,8 @@ void CPosExceptionDlg::OnSkinLoaded() {
     FindButton("BUTTON_POS_EXCEPTION_SAVE", true);
     FindButton("BUTTON_POS_RM1", true);
     FindButton("BUTTON_POS_RM2", true);
-    for (int k = 0; k < kPosRuleToggles; ++k) toggles_[static_cast<size_t>(k)] = FindButton(kToggleNames[k], true);
+    for (int k = 0; k < kPosRuleToggles; ++k)
+        toggles_[static_cast<size_t>(k)] = FindButton(kToggleNames[k], true);
     strings_ = FindListBox("LIST_BOX_STRINGS", true);
     prices_ = FindListBox("LIST_BOX_PRICES", true);
     stringEdit_ = FindEdit("EDIT_POS_EXCEPTION_STRINGS", true);
@@ -101,7 +104,8 @@ void CPosExceptionDlg::OnButtonClicked(const std::string &name) {
         RemoveLine(rules_.priceLines, prices_ ? prices_->GetCurSel() : -1);
         Fill(prices_, rules_.priceLines);
     } else if (name == "BUTTON_POS_EXCEPTION_SAVE") {
-        if (!saver_ || !saver_(SpecFromRules(rules_))) Messages().ShowMessage("Could not send exception request", "Failed");
+        if (!saver_ || !saver_(SpecFromRules(rules_)))
+            Messages().ShowMessage("Could not send exception request", "Failed");
     }
 }
 

@@ -17,8 +17,9 @@ namespace nw {
 
 namespace {
 
-constexpr const char *kKindLines[kPosKindLines] = {"Price",  "Void", "Cancel",   "Change",    "Total", "Refund",
-                                                   "Credit", "Cash", "Negative", "Zero Sale", "Text"};
+constexpr const char *kKindLines[kPosKindLines] = {"Price",    "Void",      "Cancel", "Change",
+                                                   "Total",    "Refund",    "Credit", "Cash",
+                                                   "Negative", "Zero Sale", "Text"};
 constexpr const char *kPriceLines[kPosPriceLines] = {"> $0.00",  "> $5.00",   "> $10.00",
                                                      "> $20.00", "> $100.00", "> $1000.00"};
 constexpr const char *kNotFound = "There is no video recording for the selected transaction";
@@ -38,7 +39,8 @@ CPosSearchDlg::CPosSearchDlg(QWidget *parent, PosSearchHost &host, PosConnection
     : CSkinDialog(parent), host_(host), connection_(*this, timings) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // A window of its own, deleted with this one.
-    exceptions_ = new CPosExceptionDlg(this, [this](const PosExceptionSpec &spec) { return connection_.SaveRules(spec); });
+    exceptions_ = new CPosExceptionDlg(
+        this, [this](const PosExceptionSpec &spec) { return connection_.SaveRules(spec); });
 }
 
 CPosSearchDlg::~CPosSearchDlg() {
@@ -186,7 +188,9 @@ void CPosSearchDlg::SendSearch() {
         Messages().ShowMessage("Could not send month matrix request", "Failed");
         break;
     case PosConnection::Send::NotConnected:
-    case PosConnection::Send::Failed: Messages().ShowMessage("Could not send search request", "Failed"); break;
+    case PosConnection::Send::Failed:
+        Messages().ShowMessage("Could not send search request", "Failed");
+        break;
     case PosConnection::Send::Busy: break;
     }
 }
@@ -333,7 +337,8 @@ void CPosSearchDlg::RefreshDay() {
     lists_.EmptyLines();
     if (calendar_ != nullptr) {
         const CalendarTime d = calendar_->GetDate();
-        if (d.year == state_.searched.year && d.month == state_.searched.month && d.day == state_.searched.day)
+        if (d.year == state_.searched.year && d.month == state_.searched.month &&
+            d.day == state_.searched.day)
             lists_.Relist();
     }
     SyncLists(true, true);

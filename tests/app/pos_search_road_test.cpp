@@ -129,7 +129,8 @@ protected:
         servers->setFocus();
         QTest::keyClick(servers, Qt::Key_Down);
         Click(window.boundButton("BUTTON_CONNECT"));
-        ASSERT_TRUE(WaitFor([&] { return window.logonDialog() != nullptr && window.logonDialog()->isVisible(); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return window.logonDialog() != nullptr && window.logonDialog()->isVisible(); }));
         CLogonDlg *logon = window.logonDialog();
         QTest::keyClicks(logon->pinField(), "secret");
         Click(logon->findChild<QPushButton *>("1014"));

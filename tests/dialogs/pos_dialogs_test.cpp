@@ -123,7 +123,8 @@ TEST_F(PosDialogsTest, ASearchShowsItsResultsAndAResultJumpsThePane) {
     nwtest::Script s = Logged();
     s.expect("search", 148)
         .send(nwtest::PosBatch(0x2000, {nwtest::PosRecord(0x8000, kT, 7, 0, 0.0f, "VOID ITEM")}, false))
-        .send(nwtest::PosBatch(0x2000, {nwtest::PosRecord(0x2000000, kT, 7, 0, 0.0f, "VOID   ITEM 2.00")}, true))
+        .send(nwtest::PosBatch(0x2000, {nwtest::PosRecord(0x2000000, kT, 7, 0, 0.0f, "VOID   ITEM 2.00")},
+                               true))
         .expect("close", 4);
     nwtest::FakeDvr dvr(s);
     CPosSearchDlg dlg(nullptr, host_, Fast());
@@ -163,8 +164,9 @@ TEST_F(PosDialogsTest, ASearchShowsItsResultsAndAResultJumpsThePane) {
     // The date line has no recording at its time 0.
     dlg.FindListBox("LIST_POS_BRIEF")->SetCurSel(0);
     dlg.OnListBoxDoubleClicked("LIST_POS_BRIEF");
-    EXPECT_EQ(boxes_.boxes(),
-              (std::vector<Box>{Box{"There is no video recording for the selected transaction", "Not Found"}}));
+    EXPECT_EQ(
+        boxes_.boxes(),
+        (std::vector<Box>{Box{"There is no video recording for the selected transaction", "Not Found"}}));
 
     // Another day empties the lists; the searched day brings them back.
     dlg.calendar()->SetTimeval(kT + 86400, 0);
@@ -206,7 +208,8 @@ TEST_F(PosDialogsTest, AReportListsItsHeadingsAndTheRulesRoundTrip) {
                                         "         -- Predefined Matches -- ", "22:13:21 Void"}));
     dlg.FindListBox("LIST_POS_BRIEF")->SetCurSel(5);
     dlg.OnListBoxSelChange("LIST_POS_BRIEF");
-    EXPECT_EQ(Lines(dlg.FindListBox("LIST_POS_DETAILS")), (std::vector<std::string>{"  Flag Match on Device 1"}));
+    EXPECT_EQ(Lines(dlg.FindListBox("LIST_POS_DETAILS")),
+              (std::vector<std::string>{"  Flag Match on Device 1"}));
     // In a report the device is the record's own: device 1 is camera 3.
     dlg.OnListBoxDoubleClicked("LIST_POS_BRIEF");
     ASSERT_EQ(host_.jumps.size(), 1u);
@@ -236,10 +239,18 @@ TEST_F(PosDialogsTest, AReportListsItsHeadingsAndTheRulesRoundTrip) {
     dlg.OnButtonClicked("BUTTON_POS_CANCEL");
     EXPECT_FALSE(rules.isVisible());
     ASSERT_TRUE(dvr.waitFinished(0));
-    EXPECT_EQ(dvr.log(0).segment("save"),
-              Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0}, LE32(0x408), LE32(2), nwtest::LEF32(1.0f),
-                   nwtest::LEF32(2.5f), nwtest::LEF32(5.0f), nwtest::LEF32(7.5f), LE32(2), LE32(7),
-                   {'N', 'O', ' ', 'S', 'A', 'L', 'E'}, LE32(2), {'V', 'D'}}));
+    EXPECT_EQ(dvr.log(0).segment("save"), Cat({{0xff, 0xff, 0xff, 0x7f, 0x0f, 0, 0, 0},
+                                               LE32(0x408),
+                                               LE32(2),
+                                               nwtest::LEF32(1.0f),
+                                               nwtest::LEF32(2.5f),
+                                               nwtest::LEF32(5.0f),
+                                               nwtest::LEF32(7.5f),
+                                               LE32(2),
+                                               LE32(7),
+                                               {'N', 'O', ' ', 'S', 'A', 'L', 'E'},
+                                               LE32(2),
+                                               {'V', 'D'}}));
     EXPECT_EQ(dvr.log(0).segment("report"), Cat({LE32(1699920000), LE32(5)}));
 }
 
@@ -251,9 +262,10 @@ TEST_F(PosDialogsTest, FailuresAreToldAndLeaveTheWindowAlive) {
         dlg.ShowPosSearch(Display(dvr, 4005005), true);
         EXPECT_TRUE(dlg.isVisible());
         dlg.OnButtonClicked("BUTTON_POS_SEARCH");
-        EXPECT_EQ(boxes_.boxes(),
-                  (std::vector<Box>{{"Pos search not supported on server versions below 4.5.6", "Unsupported"},
-                                    {"Could not send search request", "Failed"}}));
+        EXPECT_EQ(
+            boxes_.boxes(),
+            (std::vector<Box>{{"Pos search not supported on server versions below 4.5.6", "Unsupported"},
+                              {"Could not send search request", "Failed"}}));
         EXPECT_EQ(dvr.connectionCount(), 0);
     }
     boxes_.clear();

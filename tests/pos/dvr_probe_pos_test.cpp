@@ -84,8 +84,8 @@ TEST(DvrProbePos, ASearchCutShortFailsWithItsMessage) {
 TEST(DvrProbePos, PrintsADaysReportAndItsRecordCount) {
     nwtest::Script s = Logged();
     s.expect("report", 8)
-        .send(Cat({nwtest::PosReportPrice(1700000000, 0, 0, 25.0f), nwtest::PosReportPredefined(1700000001, 0, 0, 8),
-                   nwtest::PosReportEnd()}))
+        .send(Cat({nwtest::PosReportPrice(1700000000, 0, 0, 25.0f),
+                   nwtest::PosReportPredefined(1700000001, 0, 0, 8), nwtest::PosReportEnd()}))
         .expect("close", 4);
     nwtest::FakeDvr dvr(s);
     const ProbeRun r = RunProbe("--pos --report --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
