@@ -29,8 +29,8 @@ const std::string &frame(int w) {
 void bareDecode(tjhandle t, const std::string &jpeg, std::vector<uint8_t> &out, int w, int h) {
     int rw = 0, rh = 0, ss = 0, cs = 0;
     tjDecompressHeader3(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), &rw, &rh, &ss, &cs);
-    tjDecompress2(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), out.data(), w, 0, h, TJPF_BGRX,
-                  0);
+    tjDecompress2(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), out.data(), w, 0, h,
+                  TJPF_BGRX, 0);
     benchmark::DoNotOptimize(out.data());
 }
 

@@ -67,7 +67,8 @@ bool showsWholePicture(const CameraDisplay &d, int width, int height) {
 
 // Where the one tile of a picture of width x height lands in the back
 // surface, clipped to it; empty when the render would not simply draw it.
-Rect singleTileTarget(const CameraDisplay &d, const VideoOutput &vo, const Tile &tile, int width, int height) {
+Rect singleTileTarget(const CameraDisplay &d, const VideoOutput &vo, const Tile &tile, int width,
+                      int height) {
     if (vo.tiles.size() != 1 || !vo.back || vo.reinitRequested.load() || width <= 0 || height <= 0) return {};
     // The render re-creates a back surface of another size first.
     if (vo.back->width() != d.pictureWidth || vo.back->height() != d.pictureHeight) return {};

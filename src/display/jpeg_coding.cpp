@@ -65,8 +65,8 @@ bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader 
     std::fprintf(stderr, "decoding jpeg of size %dX%d\n", hdr.width, hdr.height);
     // A warning (a truncated or damaged picture) counts as no picture. The
     // reduced size asked for selects the codec's scaling factor of 1/divisor.
-    if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, ReducedJpegSide(hdr.width, divisor), pitch,
-                      ReducedJpegSide(hdr.height, divisor), pixelFormat, TJFLAG_STOPONWARNING) != 0) {
+    if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, ReducedJpegSide(hdr.width, divisor),
+                      pitch, ReducedJpegSide(hdr.height, divisor), pixelFormat, TJFLAG_STOPONWARNING) != 0) {
         std::fputs("ijlRead (whole image) error\n", stderr);
         t_decoder.discard();
         return false;

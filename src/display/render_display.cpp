@@ -36,8 +36,8 @@ void renderDisplay(CameraDisplay &d) {
             if (!t.surface) continue;
             if (!lockImages(&d, kTagTileBlit)) continue;
             if (current && ps.tileDivisor > 1)
-                blitToBack(d, t.surface.get(), t.surface->width(), t.surface->height(), r.left, r.top, r.right,
-                           r.bottom, false, false);  // reduced only while the whole picture shows
+                blitToBack(d, t.surface.get(), t.surface->width(), t.surface->height(), r.left, r.top,
+                           r.right, r.bottom, false, false);  // reduced only while the whole picture shows
             else
                 blitToBack(d, t.surface.get(), t.surfaceWidth, t.surfaceHeight, r.left, r.top, r.right,
                            r.bottom, false, true);

@@ -107,7 +107,8 @@ void blitRows32(Surface &dst, const Rect &d, int dx0, int dx1, int dy0, int dy1,
             const int *map = xmap.data();
             int i = 0;
             for (; i + 4 <= count; i += 4) {
-                const Pixel32 p0 = srow[map[i]], p1 = srow[map[i + 1]], p2 = srow[map[i + 2]], p3 = srow[map[i + 3]];
+                const Pixel32 p0 = srow[map[i]], p1 = srow[map[i + 1]], p2 = srow[map[i + 2]],
+                              p3 = srow[map[i + 3]];
                 out[i] = p0;
                 out[i + 1] = p1;
                 out[i + 2] = p2;

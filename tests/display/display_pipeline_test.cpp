@@ -394,8 +394,8 @@ std::vector<uint8_t> gradient(int w, int h) {
 std::vector<uint8_t> wholeDecode(const std::string &jpeg, int w, int h) {
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
     tjhandle t = tjInitDecompress();
-    EXPECT_EQ(tjDecompress2(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), rgb.data(), w, 0, h,
-                            TJPF_RGB, 0),
+    EXPECT_EQ(tjDecompress2(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), rgb.data(), w, 0,
+                            h, TJPF_RGB, 0),
               0);
     tjDestroy(t);
     return rgb;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/thread_priority.h"
@@ -205,7 +205,8 @@ std::vector<uint8_t> boxReduced(const std::vector<uint8_t> &bgrx, int w, int h, 
 // to 13 in the last, partial blocks of an odd size, which the codec pads by
 // repeating the edge where the box average has fewer pixels; means near 0.5).
 TEST(JpegCoding, ReducedDecodeMatchesTheWholeDecodeScaledDown) {
-    for (auto [w, h, subsamp] : {std::tuple{176, 120, TJSAMP_420}, {101, 75, TJSAMP_420}, {96, 64, TJSAMP_444}}) {
+    for (auto [w, h, subsamp] :
+         {std::tuple{176, 120, TJSAMP_420}, {101, 75, TJSAMP_420}, {96, 64, TJSAMP_444}}) {
         const std::vector<uint8_t> rgb = scene(w, h);
         const std::string jpeg = compress(rgb.data(), w, h, TJPF_RGB, subsamp);
         std::vector<uint8_t> whole(static_cast<size_t>(w) * h * 4);
@@ -223,8 +224,9 @@ TEST(JpegCoding, ReducedDecodeMatchesTheWholeDecodeScaledDown) {
                 return reduced.data();
             };
             int rw = 0, rh = 0, fw = 0, fh = 0;
-            ASSERT_TRUE(decodeJpegReducedToRows(bytes(jpeg), jpeg.size(), 4, true, [&](int, int) { return divisor; },
-                                                target, &rw, &rh, &fw, &fh));
+            ASSERT_TRUE(decodeJpegReducedToRows(
+                bytes(jpeg), jpeg.size(), 4, true, [&](int, int) { return divisor; }, target, &rw, &rh, &fw,
+                &fh));
             EXPECT_EQ(fw, w);
             EXPECT_EQ(fh, h);
             ASSERT_EQ(rw, (w + divisor - 1) / divisor);
