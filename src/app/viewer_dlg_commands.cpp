@@ -600,7 +600,8 @@ void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
     menu.SetTitleColours(MakeColourRef(255, 0, 0), MakeColourRef(187, 0, 0));
     for (const ServerMenuItem &item : connected ? menus_.optionsItems() : menus_.serverItems()) {
         // The POS source shown on the pane (chosen here or by a POS jump) is checked.
-        const OptionsCommand command = connected ? menus_.DecodeOptionsCommand(item.id, numPos) : OptionsCommand{};
+        const OptionsCommand command =
+            connected ? menus_.DecodeOptionsCommand(item.id, numPos) : OptionsCommand{};
         menu.AppendItem(item.id, item.text,
                         command.kind == OptionsCommand::Kind::ShowPos && command.posSource == posSource);
     }

@@ -7,9 +7,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
