@@ -10,6 +10,7 @@
 #include <string>
 
 #include "alarm_sounds.h"
+#include "dialog_skins.h"
 #include "app/skin_options.h"
 #include "shared_pictures.h"
 #include "skin_pictures.h"
@@ -54,5 +55,6 @@ int main(int argc, char **argv) {
     }
     ok &= nwskin::DrawSharedPictures((run + "/skin").toStdString(), run.toStdString());
     ok &= nwskin::WriteAlarmSounds((run + "/skin").toStdString());
+    ok &= nwskin::DrawDialogSkins(source.toStdString(), run.toStdString());
     return ok ? 0 : 1;
 }

@@ -526,7 +526,7 @@ bool IsLabelField(const std::string &name) {
 
 }  // namespace
 
-bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight) {
+bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight, bool paneBackdrops) {
     IniReader ini(skinIniPath);
     if (!ini.opened()) {
         std::fprintf(stderr, "skin generator: cannot read %s\n", skinIniPath.c_str());
@@ -613,7 +613,7 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
             if (!nw::IsNoPicture(names[look]))
                 ok &= Save(canvas.looks[look], folder + QString::fromStdString(names[look]));
     }
-    ok &= DrawPaneBackdrops(folder, video.rect);
+    if (paneBackdrops) ok &= DrawPaneBackdrops(folder, video.rect);
     return ok;
 }
 

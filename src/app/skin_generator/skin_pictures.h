@@ -7,6 +7,7 @@
 namespace nwskin {
 
 // False (with a line on the error stream) when a picture cannot be written.
-bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight);
+// A dialog's skin has no panes, so no pane backdrops.
+bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight, bool paneBackdrops = true);
 
 }  // namespace nwskin
