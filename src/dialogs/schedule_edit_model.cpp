@@ -26,10 +26,12 @@ int ScheduleFpsItemFor(float fps) {
 }
 
 std::vector<ScheduleSendStep> PlanScheduleSend(uint32_t serverVersion, uint32_t clientVersion, int camera,
-                                               int cameraCount, const std::array<bool, kMaxCameras> &touched) {
+                                               int cameraCount,
+                                               const std::array<bool, kMaxCameras> &touched) {
     const int count = std::clamp(cameraCount, 1, kMaxCameras);
     const int c = std::clamp(camera, 0, count - 1);
-    const bool both = serverVersion > kScheduleCameraNumberVersion && clientVersion > kScheduleCameraNumberVersion;
+    const bool both =
+        serverVersion > kScheduleCameraNumberVersion && clientVersion > kScheduleCameraNumberVersion;
     std::vector<ScheduleSendStep> plan;
     for (int j = 0; j < count; ++j) {
         if (j == c)
@@ -49,7 +51,8 @@ ScheduleEditModel::ScheduleEditModel(ScheduleZone zone, std::function<Timeval()>
     slots_.resize(kMaxCameras);
 }
 
-void ScheduleEditModel::Open(const std::vector<ScheduleTable> &tables, int cameraCount, int camera, int entry) {
+void ScheduleEditModel::Open(const std::vector<ScheduleTable> &tables, int cameraCount, int camera,
+                             int entry) {
     edited_ = changed_ = false;
     touched_.fill(false);
     cameraCount_ = std::clamp(cameraCount, 1, kMaxCameras);
@@ -91,7 +94,9 @@ std::vector<std::string> ScheduleEditModel::scheduleLines() const {
     return lines;
 }
 
-bool ScheduleEditModel::addEnabled() const { return static_cast<int>(current().size()) < kMaxScheduleEntries; }
+bool ScheduleEditModel::addEnabled() const {
+    return static_cast<int>(current().size()) < kMaxScheduleEntries;
+}
 
 std::string ScheduleEditModel::dateLabel() const { return FormatShortDate(zone_.Local(openedAt_)); }
 std::string ScheduleEditModel::timeLabel() const { return FormatTimeOfDay(zone_.Local(openedAt_)); }
@@ -111,7 +116,8 @@ bool ScheduleEditModel::IsWeekly(int index) const { return (EntryAt(index).flags
 bool ScheduleEditModel::SameTimeOfDay(const RecordScheduleEntry &a, const RecordScheduleEntry &b) const {
     const CalendarTime x = zone_.Local(a.start);
     const CalendarTime y = zone_.Local(b.start);
-    return x.hour == y.hour && x.minute == y.minute && x.second == y.second && x.milliseconds == y.milliseconds;
+    return x.hour == y.hour && x.minute == y.minute && x.second == y.second &&
+           x.milliseconds == y.milliseconds;
 }
 
 // The weekly group around index: neighbours in the list (the slot counts as
@@ -224,7 +230,8 @@ bool Replace(const ScheduleZone &zone, Timeval &t, const CalendarTime &with, boo
     if (date) {
         ct.year = with.year, ct.month = with.month, ct.day = with.day;
     } else {
-        ct.hour = with.hour, ct.minute = with.minute, ct.second = with.second, ct.milliseconds = with.milliseconds;
+        ct.hour = with.hour, ct.minute = with.minute, ct.second = with.second,
+        ct.milliseconds = with.milliseconds;
     }
     const Timeval back = zone.FromLocal(ct);
     if (back == Timeval{}) return false;
@@ -366,7 +373,8 @@ void ScheduleEditModel::RestoreCopies() {
     ClampSelection();
 }
 
-std::vector<ScheduleSendStep> ScheduleEditModel::SendPlan(uint32_t serverVersion, uint32_t clientVersion) const {
+std::vector<ScheduleSendStep> ScheduleEditModel::SendPlan(uint32_t serverVersion,
+                                                          uint32_t clientVersion) const {
     return PlanScheduleSend(serverVersion, clientVersion, camera_, cameraCount_, touched_);
 }
 

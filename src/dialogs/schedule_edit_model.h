@@ -71,7 +71,7 @@ public:
     void Open(const std::vector<ScheduleTable> &tables, int cameraCount, int camera, int entry);
 
     // The state the widgets show.
-    int camera() const { return camera_; }        // -1 "All"
+    int camera() const { return camera_; }  // -1 "All"
     int tableCamera() const { return camera_ < 0 ? 0 : camera_; }
     int cameraCount() const { return cameraCount_; }
     const std::vector<ScheduleTable> &tables() const { return tables_; }

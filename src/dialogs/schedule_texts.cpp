@@ -8,7 +8,7 @@ namespace nw {
 namespace {
 
 const char *const kShortWeekdays[7] = {"Sun.", "Mon.", "Tue.", "Wed.", "Thu.", "Fri.", "Sat."};
-const char *const kShortMonths[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.",
+const char *const kShortMonths[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May",  "Jun.",
                                       "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
 
 constexpr int64_t kSeconds1601To1970 = 11644473600LL;
@@ -19,7 +19,8 @@ const char *Pick(const char *const *table, int count, int index) {
 
 }  // namespace
 
-const char *const kFullWeekdays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char *const kFullWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
 
 CalendarTime ScheduleZone::Local(const Timeval &t) const {
     int64_t local = int64_t{t.seconds} - int64_t{minutesWest} * 60;
@@ -67,12 +68,13 @@ std::string FormatScheduleEntry(const RecordScheduleEntry &e, const ScheduleZone
         std::snprintf(text, sizeof text, "Every Day %s - %s at %.1f fps%s", FormatTimeOfDay(start).c_str(),
                       FormatTimeOfDay(end).c_str(), fps, suffix);
     } else if (e.flags & kScheduleWeekly) {
-        std::snprintf(text, sizeof text, "Every %s %s - %s at %.1f fps%s", Pick(kFullWeekdays, 7, start.dayOfWeek),
-                      FormatTimeOfDay(start).c_str(), FormatTimeOfDay(end).c_str(), fps, suffix);
+        std::snprintf(text, sizeof text, "Every %s %s - %s at %.1f fps%s",
+                      Pick(kFullWeekdays, 7, start.dayOfWeek), FormatTimeOfDay(start).c_str(),
+                      FormatTimeOfDay(end).c_str(), fps, suffix);
     } else {
         std::snprintf(text, sizeof text, "%s @ %s -- %s @ %s at %.1f fps%s", FormatShortDate(start).c_str(),
-                      FormatTimeOfDay(start).c_str(), FormatShortDate(end).c_str(), FormatTimeOfDay(end).c_str(),
-                      fps, suffix);
+                      FormatTimeOfDay(start).c_str(), FormatShortDate(end).c_str(),
+                      FormatTimeOfDay(end).c_str(), fps, suffix);
     }
     return text;
 }

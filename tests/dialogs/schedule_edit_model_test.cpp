@@ -48,10 +48,11 @@ TEST(ScheduleTexts, TimesDatesAndLines) {
 
 TEST(ScheduleFps, TheListShowsTheFirstRateNotBelowTheEntrysRate) {
     const std::pair<float, const char *> cases[] = {
-        {12.5f, "15"}, {5.0f, "5"}, {0.05f, ".1"}, {0.3f, ".5"}, {-2.0f, ".1"}, {30.0f, "30"}, {35.0f, "30"},
-        {1e30f, "30"},
+        {12.5f, "15"}, {5.0f, "5"},   {0.05f, ".1"}, {0.3f, ".5"},
+        {-2.0f, ".1"}, {30.0f, "30"}, {35.0f, "30"}, {1e30f, "30"},
     };
-    for (const auto &[fps, item] : cases) EXPECT_STREQ(kScheduleFpsItems[ScheduleFpsItemFor(fps)], item) << fps;
+    for (const auto &[fps, item] : cases)
+        EXPECT_STREQ(kScheduleFpsItems[ScheduleFpsItemFor(fps)], item) << fps;
 }
 
 TEST_F(ScheduleModel, OpeningPreparesTheNewEntrySlot) {
@@ -105,8 +106,9 @@ TEST_F(ScheduleModel, WeeklyDaysAddAndRemoveEntriesOfTheGroup) {
     EXPECT_EQ(model.controls().days, (std::array<bool, 7>{false, true, false, false, false, false, false}));
     model.Add();
     EXPECT_TRUE(model.ToggleDay(3, true));  // Wednesday
-    EXPECT_EQ(model.scheduleLines(), (std::vector<std::string>{"Every Monday 10:00 AM - 11:00 AM at 5.0 fps",
-                                                               "Every Wednesday 10:00 AM - 11:00 AM at 5.0 fps"}));
+    EXPECT_EQ(model.scheduleLines(),
+              (std::vector<std::string>{"Every Monday 10:00 AM - 11:00 AM at 5.0 fps",
+                                        "Every Wednesday 10:00 AM - 11:00 AM at 5.0 fps"}));
     EXPECT_EQ(model.controls().days, (std::array<bool, 7>{false, true, false, true, false, false, false}));
     // Sunday goes before Monday in the group.
     EXPECT_TRUE(model.ToggleDay(0, true));
@@ -149,8 +151,9 @@ TEST_F(ScheduleModel, AddDeleteAndTheSelection) {
 }
 
 TEST_F(ScheduleModel, AStoredRateAboveTheListShowsThirtyAndAFullTableTakesNoMore) {
-    ScheduleTable full(kMaxScheduleEntries,
-                       RecordScheduleEntry{{kMonday10, 0}, {kMonday10 + 60, 0}, 45.0f, kScheduleRecord | kScheduleWeekly});
+    ScheduleTable full(
+        kMaxScheduleEntries,
+        RecordScheduleEntry{{kMonday10, 0}, {kMonday10 + 60, 0}, 45.0f, kScheduleRecord | kScheduleWeekly});
     model.Open({full}, 1, 0, 0);
     EXPECT_STREQ(kScheduleFpsItems[model.controls().fpsItem], "30");
     EXPECT_FALSE(model.addEnabled());
@@ -175,12 +178,11 @@ TEST_F(ScheduleModel, CancelPutsTheTablesBack) {
 
 TEST_F(ScheduleModel, EveryChangedCameraIsSentNotOnlyTheOneLastEdited) {
     OpenEmpty(3, 0);
-    model.Add();              // camera 1 gets an entry, then the user moves on
+    model.Add();  // camera 1 gets an entry, then the user moves on
     model.SelectChannelItem(2);
     model.SelectChannelItem(3);
-    model.SetFpsItem(3);      // an edit of the slot only
-    EXPECT_EQ(model.SendPlan(4005000, 4005000),
-              (std::vector<ScheduleSendStep>{{0, true, 0}, {2, true, 2}}));
+    model.SetFpsItem(3);  // an edit of the slot only
+    EXPECT_EQ(model.SendPlan(4005000, 4005000), (std::vector<ScheduleSendStep>{{0, true, 0}, {2, true, 2}}));
     EXPECT_EQ(model.SendPlan(4002005, 4005000), (std::vector<ScheduleSendStep>{{2, false, 2}}));
 }
 

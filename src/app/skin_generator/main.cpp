@@ -10,8 +10,8 @@
 #include <string>
 
 #include "alarm_sounds.h"
-#include "dialog_skins.h"
 #include "app/skin_options.h"
+#include "dialog_skins.h"
 #include "shared_pictures.h"
 #include "skin_pictures.h"
 

@@ -8,6 +8,7 @@ namespace nwskin {
 
 // False (with a line on the error stream) when a picture cannot be written.
 // A dialog's skin has no panes, so no pane backdrops.
-bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight, bool paneBackdrops = true);
+bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight,
+                      bool paneBackdrops = true);
 
 }  // namespace nwskin
