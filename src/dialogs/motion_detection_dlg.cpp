@@ -20,7 +20,8 @@ constexpr int kCloseCheckMs = 500;
 constexpr int kShowValuesMs = 5000;
 constexpr int kMaxBackgroundSide = 4000;
 constexpr ColourRef kSensitivityKey = 0x0000FF;  // pure red
-constexpr char kExitQuestion[] = "Update the server motion detection properties with the changes you've made?";
+constexpr char kExitQuestion[] =
+    "Update the server motion detection properties with the changes you've made?";
 constexpr char kExitCaption[] = "Save Changes?";
 
 }  // namespace
@@ -339,7 +340,7 @@ bool CMotionDetectionDlg::UploadMotionRegions(CameraDisplay &display) {
     std::lock_guard<std::mutex> regions(regionLock_);
     const std::vector<uint8_t> bytes = EncodeRegionSet(RegionSetToWire(model_.set()));
     const double argument = display.motionEditPending.load() == 2 ? subcommand::kPreviewMotionRegions
-                                                                    : subcommand::kApplyMotionRegions;
+                                                                  : subcommand::kApplyMotionRegions;
     TimedLock commands(display.commandMutex.get());
     if (!sendAction(display, 'C', argument)) return false;
     return sendPayload(display, bytes.data(), bytes.size());
@@ -417,7 +418,8 @@ void CMotionDetectionDlg::Paint(QPainter &p) {
     for (int i = 0; i < static_cast<int>(set.regions.size()); ++i) {
         const MotionRegion &region = set.regions[i];
         const bool selected = i == set.selected;
-        p.setPen(selected ? QPen(QColor(200, 0, 0), 1, Qt::SolidLine) : QPen(QColor(0, 200, 0), 1, Qt::DashLine));
+        p.setPen(selected ? QPen(QColor(200, 0, 0), 1, Qt::SolidLine)
+                          : QPen(QColor(0, 200, 0), 1, Qt::DashLine));
         for (const OutlineEdge &e : region.edges) {
             if (e.vertical)
                 p.drawLine(e.position, e.from, e.position, e.to);

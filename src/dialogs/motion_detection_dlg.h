@@ -153,7 +153,7 @@ private:
     CMaskedBitmap sensitivityOn_;
     CMaskedBitmap sensitivityOff_;
     std::function<int(const QPoint &)> menuRunner_;
-    QTimer closeCheck_;  // timer 1
+    QTimer closeCheck_;   // timer 1
     QTimer valuesTimer_;  // timer 2
 };
 

@@ -13,7 +13,8 @@ namespace nw {
 namespace {
 
 constexpr char kCloseQuestion[] =
-    "You have made changes to your record schedule settings.\n\nWould you like to save your changes before you "
+    "You have made changes to your record schedule settings.\n\nWould you like to save your changes before "
+    "you "
     "exit?";
 constexpr char kAddQuestion[] =
     "You have edited a new record entry, but never added it to the record schedule by pressing the 'Add' "

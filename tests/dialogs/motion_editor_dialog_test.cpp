@@ -26,7 +26,8 @@ struct Host : MotionEditorHost {
     int toggles = 0;
 };
 
-Bytes Region(int32_t size, uint8_t locked, uint8_t sensitivity, std::initializer_list<std::array<int32_t, 4>> rects) {
+Bytes Region(int32_t size, uint8_t locked, uint8_t sensitivity,
+             std::initializer_list<std::array<int32_t, 4>> rects) {
     Bytes b = Cat({LE32(static_cast<int32_t>(rects.size())), LE32(size), Bytes{locked, sensitivity}});
     for (const auto &r : rects) b = Cat({b, LE32(r[0]), LE32(r[1]), LE32(r[2]), LE32(r[3])});
     return b;
@@ -96,12 +97,12 @@ TEST_F(MotionEditorDialog, RegionsDrawnWithTheMouseReachTheDvrAsPreviewThenApply
     EXPECT_FALSE(dialog->isOpenFor(dvr.display));
     EXPECT_TRUE(dialog->UploadMotionRegions(dvr.display));
 
-    const Bytes set = Cat({LE32(2), LE32(1), Region(8, 0, 0x80, {{10, 20, 30, 40}}),
-                           Region(8, 0, 0x80, {{200, 150, 60, 40}})});
+    const Bytes set = Cat(
+        {LE32(2), LE32(1), Region(8, 0, 0x80, {{10, 20, 30, 40}}), Region(8, 0, 0x80, {{200, 150, 60, 40}})});
     EXPECT_EQ(dvr.Received(), Cat({Action('C', {0x2a, 0x40}), Action('C', {0x36, 0x40}),  // open
-                                   Action('C', {0x37, 0x40}), set,                         // preview
+                                   Action('C', {0x37, 0x40}), set,                        // preview
                                    Action('C', {0x36, 0x40}), Action('C', {0x38, 0x40}),  // close
-                                   Action('C', {0x28, 0x40}), set}));                      // apply
+                                   Action('C', {0x28, 0x40}), set}));                     // apply
 }
 
 TEST_F(MotionEditorDialog, TheContextMenuExitAndTheDisplayGoingAway) {
@@ -117,15 +118,19 @@ TEST_F(MotionEditorDialog, TheContextMenuExitAndTheDisplayGoingAway) {
         menus.push_back(1);
         return static_cast<int>(kMenuDeleteRegion);
     });
-    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonPress, QPoint(50, 40), Qt::RightButton, Qt::RightButton);
-    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonRelease, QPoint(50, 40), Qt::RightButton, Qt::NoButton);
+    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonPress, QPoint(50, 40), Qt::RightButton,
+                      Qt::RightButton);
+    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonRelease, QPoint(50, 40), Qt::RightButton,
+                      Qt::NoButton);
     EXPECT_EQ(menus.size(), 1u);
     ASSERT_EQ(dialog->model().set().regions.size(), 1u);
     EXPECT_EQ(dialog->model().set().regions[0].rects, (std::vector<MotionRect>{{200, 200, 40, 60}}));
     // A right drag moves the rectangle and opens no menu.
-    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonPress, QPoint(220, 230), Qt::RightButton, Qt::RightButton);
+    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonPress, QPoint(220, 230), Qt::RightButton,
+                      Qt::RightButton);
     nwtest::SendMouse(dialog->canvas(), QEvent::MouseMove, QPoint(230, 240), Qt::NoButton, Qt::RightButton);
-    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonRelease, QPoint(230, 240), Qt::RightButton, Qt::NoButton);
+    nwtest::SendMouse(dialog->canvas(), QEvent::MouseButtonRelease, QPoint(230, 240), Qt::RightButton,
+                      Qt::NoButton);
     EXPECT_EQ(menus.size(), 1u);
     EXPECT_EQ(dialog->model().set().regions[0].rects, (std::vector<MotionRect>{{210, 210, 40, 60}}));
     // The cursor over a side.
