@@ -16,6 +16,7 @@
 #include "display/rtjpeg_delta.h"
 #include "display/rtjpeg_test_pictures.h"
 #include "fake_dvr/audio_server.h"
+#include "fake_dvr/pos_server.h"
 #include "fuzz_support.h"
 #include "platform/byte_io.h"
 #include "recordings/frame_record.h"
@@ -342,6 +343,30 @@ void TextSeeds(const fs::path &source) {
         const std::string t = reply;
         Seed("fuzz_lookup_reply", "reply" + std::to_string(i++), Bytes(t.begin(), t.end()));
     }
+    const std::string presets =
+        "Front desk\r\nLobby and garage\r\n0*Lobby*2*0.500000*5*Garage*0*1.000000*\r\n"
+        "Empty\r\n\r\n\r\n";
+    Seed("fuzz_presets", "presets", Bytes(presets.begin(), presets.end()));
+}
+
+// The POS answers as the fake POS server sends them, behind the byte that
+// picks the reader.
+void PosSeeds() {
+    namespace t = nwtest;
+    const Bytes search = Cat({t::PosBatch(0x5,
+                                          {t::PosRecord(1, 1700000000, 0, 0, 12.5f),
+                                           t::PosRecord(0x2000000, 1700000001, 0, 0, 0.0f, "ITEM 2.00")},
+                                          false),
+                              t::PosBatch(0x8, {t::PosRecord(2, 1700086400, 0, 1, 0.0f)}, true)});
+    Seed("fuzz_pos_streams", "search", Cat({{0}, search}));
+    Seed("fuzz_pos_streams", "search-marks", Cat({{1}, search}));
+    Seed("fuzz_pos_streams", "report",
+         Cat({{2},
+              t::PosReportPredefined(1700000000, 0, 0, 3),
+              t::PosReportPrice(1700000001, 0, 0, 20.0f),
+              t::PosReportString(1700000002, 0, 1, "NO SALE"),
+              t::PosReportEnd()}));
+    Seed("fuzz_pos_streams", "rules", Cat({{3}, t::PosRulesAnswerBytes(0x24, {{5.0f, 7.5f}}, {"VOID"})}));
 }
 
 }  // namespace
@@ -358,5 +383,6 @@ int main(int argc, char **argv) {
     RecordingSeeds();
     SoundSeeds();
     TextSeeds(argv[2]);
+    PosSeeds();
     return 0;
 }

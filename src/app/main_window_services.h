@@ -34,6 +34,7 @@ public:
 };
 
 class SoundBackend;
+class DialogPrompts;
 
 struct MainWindowServices {
     SoundBackend *soundBackend = nullptr;       // none: ALSA (the "null" device without a card)
@@ -42,6 +43,7 @@ struct MainWindowServices {
     YesNoPrompt *prompt = nullptr;              // none: a message box
     ChannelAutoplay *playback = nullptr;        // none: the window plays the channel itself
     PaneSessionControl *sessions = nullptr;     // none: the window's own display engine
+    DialogPrompts *dialogPrompts = nullptr;     // none: the settings windows' message boxes
     bool suspendScreenSaver = true;
     int autoplaySpacingMs = 2000;
 };

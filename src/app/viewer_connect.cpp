@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/logon_dialog.h"
+#include "app/main_window_dialogs.h"
 #include "app/main_window_sound.h"
 #include "app/pane_sessions.h"
 #include "app/viewer_dlg.h"
@@ -169,6 +170,7 @@ void CViewerDlg::CloseDisplay(int index) {
 }
 
 void CViewerDlg::paneSessionEnded(int index) {
+    if (dialogs_) dialogs_->DisplayEnded(index);
     if (index == currentDisplay_.load()) UpdateControls(index);
 }
 

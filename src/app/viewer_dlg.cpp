@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/logon_dialog.h"
+#include "app/main_window_dialogs.h"
 #include "app/main_window_sound.h"
 #include "app/pane_sessions.h"
 #include "app/video_panels_file.h"
@@ -655,6 +656,10 @@ bool CViewerDlg::stopRecorders() {
         }
     }
     return stopped;
+}
+
+void CViewerDlg::hangUpDialUp() {
+    if (sessions_) sessions_->dialUp().HangUpAtClose();
 }
 
 bool CViewerDlg::paneSessionActive(int pane) { return paneFlags_.sessionActive[pane].load() != 0; }

@@ -54,6 +54,7 @@ class StatusLineSink;
 class CLogonDlg;
 class CSkinDialogCombo;
 class PaneSessions;
+class MainWindowDialogs;
 
 constexpr int kEnableFlagCount = kControlFlagCount;
 constexpr int kTimeOffsetTableEntries = 10000;
@@ -127,6 +128,9 @@ public:
 
     // The commands' sends (the wire unless a test gives its own).
     void SetCommandSender(CommandSender *sender) { sender_ = sender; }
+    CommandSender *commandSender() const { return sender_; }
+    // The settings and administration windows.
+    MainWindowDialogs &dialogs() const { return *dialogs_; }
     // The lines and selections of the lists the window fills.
     struct ListLines {
         std::vector<std::string> lines;
@@ -247,7 +251,7 @@ private:
     void setMaximizeChecked(bool checked) override;
     // ShutdownTarget
     void setProgramClosing() override;
-    void hangUpDialUp() override {}
+    void hangUpDialUp() override;
     bool inFullScreen() override { return fullScreen_.active(); }
     void leaveFullScreen() override { ToggleFullScreen(false); }
     bool stopRecorders() override;
@@ -352,6 +356,7 @@ private:
     // After the recorders: the sessions hand frames to the local recorder.
     std::unique_ptr<PaneSessions> sessions_;
     CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
+    std::unique_ptr<MainWindowDialogs> dialogs_;
     KeyEventList localRecordings_;
     std::mutex localRecordingsLock_;
 

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/main_window_dialogs.h"
 #include "app/main_window_sound.h"
 #include "app/main_window_status_line.h"
 #include "app/pane_sessions.h"
@@ -39,6 +40,7 @@ void CViewerDlg::SetUpCommands() {
         return none;
     });
     sender_ = wireSender_.get();
+    dialogs_ = std::make_unique<MainWindowDialogs>(*this, services_.dialogPrompts);
     statusLine_ = std::make_unique<MainWindowStatusLine>(*this);
     notices_ = std::make_unique<StatusNotices>(*statusLine_, programClosing_);
     timer1_.setSingleShot(true);
@@ -50,6 +52,7 @@ void CViewerDlg::SetUpCommands() {
 }
 
 void CViewerDlg::EndCommands() {
+    dialogs_.reset();
     if (qApp != nullptr) qApp->removeEventFilter(this);
     notices_.reset();
 }
@@ -422,6 +425,8 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         const CameraDisplay *shown = pane != nullptr ? pane->display() : nullptr;
         const int entry = name == "BUTTON_EDIT_RECORD" && pane != nullptr ? pane->selectedSchedule : -1;
         if (schedulerDlg_ != nullptr && shown != nullptr) schedulerDlg_->ShowSchedule(current, shown->channel, entry);
+    } else if (name == "BUTTON_EDIT_USERS") {
+        dialogs_->ShowUsers(currentDisplay_.load());
     }
     // The buttons of the settings windows (servers, motion, schedules, saved
     // clips, users, file manager, image quality, PTZ, presets, alarms) open
@@ -650,9 +655,7 @@ bool CViewerDlg::PreTranslateKey(int key) {
     }
 }
 
-void CViewerDlg::ShowAbout() {
-    // The About window opens here once it exists.
-}
+void CViewerDlg::ShowAbout() { dialogs_->ShowAbout(); }
 
 bool CViewerDlg::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

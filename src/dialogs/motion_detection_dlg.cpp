@@ -100,11 +100,11 @@ void CMotionCanvas::mouseReleaseEvent(QMouseEvent *event) {
 // The dialog.
 
 CMotionDetectionDlg::CMotionDetectionDlg(MotionEditorHost &host, std::string startFolder, QWidget *parent,
-                                         ChoicePrompt *prompt)
+                                         DialogPrompts *prompts)
     : CSkinDialog(parent),
       host_(host),
       startFolder_(std::move(startFolder)),
-      prompt_(prompt != nullptr ? prompt : &ownPrompt_),
+      prompts_(PromptsOr(prompts)),
       alive_(std::make_shared<std::atomic<bool>>(true)) {
     setWindowFlag(Qt::Window);
     setWindowTitle(kMotionEditorTitle);
@@ -295,10 +295,10 @@ void CMotionDetectionDlg::OnButtonClicked(const std::string &name) {
             CloseMotionEditor(true);
             return;
         }
-        switch (prompt_->Ask(kExitQuestion, kExitCaption)) {
-        case ChoiceAnswer::Yes: CloseMotionEditor(true); break;
-        case ChoiceAnswer::No: CloseMotionEditor(false); break;
-        case ChoiceAnswer::Cancel: break;
+        switch (prompts_.AskYesNoCancel(this, kExitQuestion, kExitCaption)) {
+        case DialogPrompts::Answer::Yes: CloseMotionEditor(true); break;
+        case DialogPrompts::Answer::No: CloseMotionEditor(false); break;
+        case DialogPrompts::Answer::Cancel: break;
         }
     }
 }

@@ -74,7 +74,7 @@ class CMotionDetectionDlg : public CSkinDialog, public MotionEditorSink {
 public:
     // startFolder: where the skin folder is ("" the working folder).
     CMotionDetectionDlg(MotionEditorHost &host, std::string startFolder, QWidget *parent = nullptr,
-                        ChoicePrompt *prompt = nullptr);
+                        DialogPrompts *prompts = nullptr);
     ~CMotionDetectionDlg() override;
 
     bool OnInitDialog() override;
@@ -127,8 +127,7 @@ private:
 
     MotionEditorHost &host_;
     std::string startFolder_;
-    MessageBoxChoicePrompt ownPrompt_;
-    ChoicePrompt *prompt_;
+    DialogPrompts &prompts_;
     CMotionCanvas *canvas_ = nullptr;
     QRect canvasRect_;
 

@@ -31,11 +31,11 @@ Timeval TimeOfDayNow() {
 }  // namespace
 
 CRecordSchedulerDlg::CRecordSchedulerDlg(RecordSchedulerHost &host, std::string startFolder, QWidget *parent,
-                                         ChoicePrompt *prompt, std::function<Timeval()> now)
+                                         DialogPrompts *prompts, std::function<Timeval()> now)
     : CSkinDialog(parent),
       host_(host),
       startFolder_(std::move(startFolder)),
-      prompt_(prompt != nullptr ? prompt : &ownPrompt_),
+      prompts_(PromptsOr(prompts)),
       now_(now ? std::move(now) : std::function<Timeval()>(TimeOfDayNow)),
       model_(std::make_unique<ScheduleEditModel>(ScheduleZone{0}, now_)) {
     setWindowFlag(Qt::Window);
@@ -153,10 +153,10 @@ void CRecordSchedulerDlg::OnButtonClicked(const std::string &name) {
             SaveSchedule(false);
             return;
         }
-        switch (prompt_->Ask(kCloseQuestion, kSaveCaption)) {
-        case ChoiceAnswer::Yes: SaveSchedule(true); return;
-        case ChoiceAnswer::No: SaveSchedule(false); return;
-        case ChoiceAnswer::Cancel: break;
+        switch (prompts_.AskYesNoCancel(this, kCloseQuestion, kSaveCaption)) {
+        case DialogPrompts::Answer::Yes: SaveSchedule(true); return;
+        case DialogPrompts::Answer::No: SaveSchedule(false); return;
+        case DialogPrompts::Answer::Cancel: break;
         }
     }
     Follow();
@@ -216,9 +216,9 @@ void CRecordSchedulerDlg::SaveSchedule(bool send) {
         return;
     }
     if (model_->NeedsAddQuestion()) {
-        const ChoiceAnswer answer = prompt_->Ask(kAddQuestion, kSaveCaption);
-        if (answer == ChoiceAnswer::Cancel) return;
-        if (answer == ChoiceAnswer::Yes) model_->Add();
+        const DialogPrompts::Answer answer = prompts_.AskYesNoCancel(this, kAddQuestion, kSaveCaption);
+        if (answer == DialogPrompts::Answer::Cancel) return;
+        if (answer == DialogPrompts::Answer::Yes) model_->Add();
     }
     model_->ClearEdited();
     Follow();

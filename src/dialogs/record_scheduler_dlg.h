@@ -38,7 +38,7 @@ class CRecordSchedulerDlg : public CSkinDialog {
 public:
     // now: the clock (the time of day by default).
     CRecordSchedulerDlg(RecordSchedulerHost &host, std::string startFolder, QWidget *parent = nullptr,
-                        ChoicePrompt *prompt = nullptr, std::function<Timeval()> now = {});
+                        DialogPrompts *prompts = nullptr, std::function<Timeval()> now = {});
 
     bool OnInitDialog() override;
     void OnButtonClicked(const std::string &name) override;
@@ -63,8 +63,7 @@ private:
 
     RecordSchedulerHost &host_;
     std::string startFolder_;
-    MessageBoxChoicePrompt ownPrompt_;
-    ChoicePrompt *prompt_;
+    DialogPrompts &prompts_;
     std::function<Timeval()> now_;
     std::unique_ptr<ScheduleEditModel> model_;
     int displayIndex_ = -1;

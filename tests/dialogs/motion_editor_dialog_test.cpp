@@ -2,7 +2,8 @@
 #include <QTest>
 #include <thread>
 
-#include "dialog_test_support.h"
+#include "dialog_fixtures.h"
+#include "pointer_input.h"
 #include "dialogs/motion_detection_dlg.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_progress.h"
@@ -15,7 +16,7 @@ using nwtest::Bytes;
 using nwtest::Cat;
 using nwtest::LE32;
 
-struct Host : MotionEditorHost {
+struct MotionHost : MotionEditorHost {
     CameraDisplay *connectedDisplay(int pane) override { return pane == 3 && connected ? display : nullptr; }
     bool showMotionChecked() override { return checked; }
     void setShowMotionChecked(bool on) override { checked = on; }
@@ -33,12 +34,14 @@ Bytes Region(int32_t size, uint8_t locked, uint8_t sensitivity,
     return b;
 }
 
-class MotionEditorDialog : public ::testing::Test {
+class MotionEditorDialog : public nwtest::DialogFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.ready) << "the default skin is not built";
-        host.display = &dvr.display;
-        dialog = std::make_unique<CMotionDetectionDlg>(host, folder.path(), nullptr, &prompt);
+        DialogFixture::SetUp();
+        ASSERT_TRUE(std::filesystem::exists(scratch.path() / "skin" / "motion" / "skin.ini"))
+            << "the default skin is not built";
+        motionHost.display = dvr.display.get();
+        dialog = std::make_unique<CMotionDetectionDlg>(motionHost, scratch.path().string(), nullptr, &prompts);
     }
     void Pump() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -46,13 +49,11 @@ protected:
     void ClickButton(const char *name) {
         CSkinDialogButton *b = dialog->FindButton(name);
         ASSERT_NE(b, nullptr) << name;
-        nwtest::Click(b);
+        nwtest::ClickControl(*b);
     }
 
-    nwtest::SkinnedFolder folder;
     nwtest::DvrDisplay dvr;
-    nwtest::ScriptedPrompt prompt;
-    Host host;
+    MotionHost motionHost;
     std::unique_ptr<CMotionDetectionDlg> dialog;
 };
 
@@ -61,54 +62,54 @@ TEST_F(MotionEditorDialog, RegionsDrawnWithTheMouseReachTheDvrAsPreviewThenApply
     ASSERT_TRUE(dialog->shown());
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Motion Detection Dialog");
     EXPECT_EQ(dialog->canvas()->geometry(), QRect(10, 36, 640, 480));
-    EXPECT_TRUE(host.checked);  // the editor switched the DVR's motion display on
-    EXPECT_EQ(host.toggles, 1);
-    EXPECT_TRUE(dialog->isOpenFor(dvr.display));
+    EXPECT_TRUE(motionHost.checked);  // the editor switched the DVR's motion display on
+    EXPECT_EQ(motionHost.toggles, 1);
+    EXPECT_TRUE(dialog->isOpenFor(*dvr.display));
 
     // The DVR answers with its set (on the session thread).
     WireMotionRegionSet sent;
     sent.selected = 0;
     sent.regions.push_back({8, 0, 128, {{10, 20, 30, 40}}});
-    std::thread session([&] { dialog->ReceiveMotionRegions(dvr.display, sent); });
+    std::thread session([&] { dialog->ReceiveMotionRegions(*dvr.display, sent); });
     session.join();
     Pump();
     EXPECT_EQ(dialog->model().set().regions.size(), 1u);
-    EXPECT_EQ(dvr.display.motionEditPending.load(), 0);  // what the DVR sent is not sent back
+    EXPECT_EQ(dvr.display->motionEditPending.load(), 0);  // what the DVR sent is not sent back
 
     // A click draws nothing; a drag draws a new region with the bars' values.
     nwtest::LeftDrag(dialog->canvas(), {QPoint(300, 300)});
     nwtest::LeftDrag(dialog->canvas(), {QPoint(200, 150), QPoint(230, 170), QPoint(260, 190)});
     ASSERT_EQ(dialog->model().set().regions.size(), 2u);
     EXPECT_EQ(dialog->model().set().regions[1].rects, (std::vector<MotionRect>{{200, 150, 60, 40}}));
-    EXPECT_EQ(dvr.display.motionEditPending.load(), 2);
+    EXPECT_EQ(dvr.display->motionEditPending.load(), 2);
     EXPECT_TRUE(dialog->FindButton("BUTTON_APPLY")->isEnabled());
     EXPECT_TRUE(dialog->FindButton("BUTTON_UNDO")->isEnabled());
     EXPECT_FALSE(dialog->FindButton("BUTTON_REDO")->isEnabled());
 
     // The session uploads after its next frame.
-    EXPECT_TRUE(dialog->UploadMotionRegions(dvr.display));
-    dvr.display.motionEditPending = 0;
+    EXPECT_TRUE(dialog->UploadMotionRegions(*dvr.display));
+    dvr.display->motionEditPending = 0;
 
     ClickButton("BUTTON_OK");
     EXPECT_FALSE(dialog->shown());
-    EXPECT_EQ(dvr.display.motionEditPending.load(), 1);
-    EXPECT_FALSE(host.checked);  // switched off again after a change
-    EXPECT_EQ(host.toggles, 2);
-    EXPECT_FALSE(dialog->isOpenFor(dvr.display));
-    EXPECT_TRUE(dialog->UploadMotionRegions(dvr.display));
+    EXPECT_EQ(dvr.display->motionEditPending.load(), 1);
+    EXPECT_FALSE(motionHost.checked);  // switched off again after a change
+    EXPECT_EQ(motionHost.toggles, 2);
+    EXPECT_FALSE(dialog->isOpenFor(*dvr.display));
+    EXPECT_TRUE(dialog->UploadMotionRegions(*dvr.display));
 
     const Bytes set = Cat(
         {LE32(2), LE32(1), Region(8, 0, 0x80, {{10, 20, 30, 40}}), Region(8, 0, 0x80, {{200, 150, 60, 40}})});
-    EXPECT_EQ(dvr.Received(), Cat({Action('C', {0x2a, 0x40}), Action('C', {0x36, 0x40}),  // open
+    EXPECT_EQ(dvr.Sent(), Cat({Action('C', {0x2a, 0x40}), Action('C', {0x36, 0x40}),  // open
                                    Action('C', {0x37, 0x40}), set,                        // preview
                                    Action('C', {0x36, 0x40}), Action('C', {0x38, 0x40}),  // close
                                    Action('C', {0x28, 0x40}), set}));                     // apply
 }
 
 TEST_F(MotionEditorDialog, TheContextMenuExitAndTheDisplayGoingAway) {
-    host.checked = true;  // the motion display was on already
+    motionHost.checked = true;  // the motion display was on already
     dialog->OpenMotionEditor(3);
-    EXPECT_EQ(host.toggles, 0);
+    EXPECT_EQ(motionHost.toggles, 0);
     nwtest::LeftDrag(dialog->canvas(), {QPoint(20, 20), QPoint(80, 60)});
     nwtest::LeftDrag(dialog->canvas(), {QPoint(200, 200), QPoint(240, 260)});
     ASSERT_EQ(dialog->model().set().regions.size(), 2u);
@@ -138,30 +139,31 @@ TEST_F(MotionEditorDialog, TheContextMenuExitAndTheDisplayGoingAway) {
     EXPECT_EQ(dialog->canvas()->cursor().shape(), Qt::SizeHorCursor);
 
     // Exit after changes asks; Cancel keeps the editor open.
-    prompt.answers = {ChoiceAnswer::Cancel};
+    prompts.answers = {DialogPrompts::Answer::Cancel};
     dialog->OnButtonClicked("BUTTON_EXIT");
-    ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0],
-              "Save Changes?: Update the server motion detection properties with the changes you've made?");
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0],
+              (DialogMessage{"Update the server motion detection properties with the changes you've made?",
+                             "Save Changes?"}));
     EXPECT_TRUE(dialog->shown());
     // Apply marks the set as sent: exit then closes at once and asks for the apply upload.
     ClickButton("BUTTON_APPLY");
-    EXPECT_EQ(dvr.display.motionEditPending.load(), 1);
+    EXPECT_EQ(dvr.display->motionEditPending.load(), 1);
     // An edit before the next frame keeps the apply that is waiting.
     nwtest::LeftDrag(dialog->canvas(), {QPoint(400, 400), QPoint(420, 420)});
-    EXPECT_EQ(dvr.display.motionEditPending.load(), 1);
+    EXPECT_EQ(dvr.display->motionEditPending.load(), 1);
     dialog->OnButtonClicked("BUTTON_APPLY");
-    dvr.display.motionEditPending = 0;
+    dvr.display->motionEditPending = 0;
     dialog->OnButtonClicked("BUTTON_EXIT");
-    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompts.questions.size(), 1u);
     EXPECT_FALSE(dialog->shown());
-    EXPECT_EQ(dvr.display.motionEditPending.load(), 1);
-    EXPECT_TRUE(host.checked);  // it was on before the editor opened
+    EXPECT_EQ(dvr.display->motionEditPending.load(), 1);
+    EXPECT_TRUE(motionHost.checked);  // it was on before the editor opened
 
     // Opened again, the editor closes by itself once the pane loses its display.
     dialog->OpenMotionEditor(3);
     ASSERT_TRUE(dialog->shown());
-    host.connected = false;
+    motionHost.connected = false;
     QTest::qWait(700);
     EXPECT_FALSE(dialog->shown());
 }

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 
-#include "dialog_test_support.h"
+#include "dialog_fixtures.h"
+#include "pointer_input.h"
 #include "dialogs/record_scheduler_dlg.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_combo.h"
@@ -17,7 +18,7 @@ using nwtest::Cat;
 
 constexpr int32_t kNow = 1700000000;  // Tue 2023-11-14 22:13:20 UTC
 
-struct Host : RecordSchedulerHost {
+struct SchedulerHost : RecordSchedulerHost {
     CameraDisplay *paneDisplay(int pane) override { return pane == 1 ? display : nullptr; }
     void reloadPlaybackSchedule(CameraDisplay &) override { ++reloads; }
     uint32_t clientVersion() override { return version; }
@@ -28,21 +29,23 @@ struct Host : RecordSchedulerHost {
     int reloads = 0;
 };
 
-class RecordSchedulerDialog : public ::testing::Test {
+class RecordSchedulerDialog : public nwtest::DialogFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.ready) << "the default skin is not built";
-        host.display = &dvr.display;
-        dvr.display.numCams = 4;
-        dvr.display.serverVersion = 4005000;
-        dvr.display.serverMinutesWest = 480;
-        dialog = std::make_unique<CRecordSchedulerDlg>(host, folder.path(), nullptr, &prompt,
+        DialogFixture::SetUp();
+        ASSERT_TRUE(std::filesystem::exists(scratch.path() / "skin" / "record" / "skin.ini"))
+            << "the default skin is not built";
+        schedulerHost.display = dvr.display.get();
+        dvr.display->numCams = 4;
+        dvr.display->serverVersion = 4005000;
+        dvr.display->serverMinutesWest = 480;
+        dialog = std::make_unique<CRecordSchedulerDlg>(schedulerHost, scratch.path().string(), nullptr, &prompts,
                                                        [] { return Timeval{kNow, 0}; });
     }
     void Click(const std::string &name) {
         CSkinDialogButton *b = dialog->FindButton(name);
         ASSERT_NE(b, nullptr) << name;
-        nwtest::Click(b);
+        nwtest::ClickControl(*b);
     }
     void Choose(const std::string &list, int item) {
         dialog->FindList(list)->SetCurSel(item);
@@ -55,10 +58,8 @@ protected:
         return lines;
     }
 
-    nwtest::SkinnedFolder folder;
     nwtest::DvrDisplay dvr;
-    nwtest::ScriptedPrompt prompt;
-    Host host;
+    SchedulerHost schedulerHost;
     std::unique_ptr<CRecordSchedulerDlg> dialog;
 };
 
@@ -83,25 +84,25 @@ TEST_F(RecordSchedulerDialog, ADailyEntryAddedForCameraThreeReachesTheDvr) {
     EXPECT_EQ(dialog->FindListBox("LIST_SCHEDULE")->GetCurSel(), 0);
     EXPECT_TRUE(dialog->FindButton("BUTTON_DELETE")->isEnabled());
     // The display holds the edit at once, and the navigator is told.
-    EXPECT_EQ(dvr.display.scheduleCounts[2], 1);
-    EXPECT_GE(host.reloads, 1);
+    EXPECT_EQ(dvr.display->scheduleCounts[2], 1);
+    EXPECT_GE(schedulerHost.reloads, 1);
 
     Click("BUTTON_OK");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(prompt.asked.empty());
-    EXPECT_EQ(dvr.Received(),
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_EQ(dvr.Sent(),
               Cat({Action('C', {0x3a, 0x40}), Bytes{0x02, 0, 0, 0}, Bytes{0x01, 0, 0, 0},
                    Bytes{0x00, 0xf1, 0x53, 0x65, 0, 0, 0, 0, 0x10, 0xff, 0x53, 0x65, 0, 0, 0, 0},
                    Bytes{0x00, 0x00, 0xa0, 0x40}, Bytes{0x11}}));
 }
 
 TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
-    dvr.display.serverVersion = 4002005;
-    dvr.display.serverMinutesWest = 300;  // three hours east of the client
-    dvr.display.schedules[0][0] = {{kNow, 0}, {kNow + 60, 0}, 12.5f, kScheduleRecord | kScheduleWeekly};
-    dvr.display.scheduleCounts[0] = 1;
-    dvr.display.schedules[1][0] = {{kNow, 0}, {kNow + 60, 0}, 2.0f, kScheduleMotionOnly};
-    dvr.display.scheduleCounts[1] = 1;
+    dvr.display->serverVersion = 4002005;
+    dvr.display->serverMinutesWest = 300;  // three hours east of the client
+    dvr.display->schedules[0][0] = {{kNow, 0}, {kNow + 60, 0}, 12.5f, kScheduleRecord | kScheduleWeekly};
+    dvr.display->scheduleCounts[0] = 1;
+    dvr.display->schedules[1][0] = {{kNow, 0}, {kNow + 60, 0}, 2.0f, kScheduleMotionOnly};
+    dvr.display->scheduleCounts[1] = 1;
     dialog->ShowSchedule(1, 0, 0);
     EXPECT_EQ(dialog->FindList("LIST_RECORD_FPS")->GetLBText(dialog->FindList("LIST_RECORD_FPS")->GetCurSel()),
               "15");
@@ -114,7 +115,7 @@ TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
     // Camera 2 is edited too, then the user goes back to camera 1.
     Choose("LIST_CHAN", 2);
     Click("BUTTON_DELETE");
-    EXPECT_EQ(dvr.display.scheduleCounts[1], 0);
+    EXPECT_EQ(dvr.display->scheduleCounts[1], 0);
     Choose("LIST_CHAN", 1);
     // A weekly entry shows no dates: an end time before the start runs into
     // the next day (1:14:20 AM), and the controls' rate is stored with it.
@@ -133,7 +134,7 @@ TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
         return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                      static_cast<uint8_t>(v >> 24)};
     };
-    EXPECT_EQ(dvr.Received(),
+    EXPECT_EQ(dvr.Sent(),
               Cat({Action('C', {0x3a, 0x40}), le(2),                                       //
                    le(start), le(0), le(start + 11 * 3600 + 60), le(0), Bytes{0, 0, 0x70, 0x41}, Bytes{0x21},  //
                    le(start + 86400), le(0), le(start + 86400 + 60), le(0), Bytes{0, 0, 0x70, 0x41},
@@ -141,30 +142,34 @@ TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
 }
 
 TEST_F(RecordSchedulerDialog, CancelPutsTheTablesBackAndAnUnaddedEntryIsAskedAbout) {
-    dvr.display.schedules[3][0] = {{kNow, 0}, {kNow + 60, 0}, 1.0f, kScheduleRecord};
-    dvr.display.scheduleCounts[3] = 1;
+    dvr.display->schedules[3][0] = {{kNow, 0}, {kNow + 60, 0}, 1.0f, kScheduleRecord};
+    dvr.display->scheduleCounts[3] = 1;
     dialog->ShowSchedule(1, 3, 0);
     Click("BUTTON_DELETE");
-    EXPECT_EQ(dvr.display.scheduleCounts[3], 0);
+    EXPECT_EQ(dvr.display->scheduleCounts[3], 0);
     Click("BUTTON_CANCEL");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dvr.display.scheduleCounts[3], 1);
+    EXPECT_EQ(dvr.display->scheduleCounts[3], 1);
 
     // A new entry edited but never added: OK asks, and Cancel keeps the window.
     dialog->ShowSchedule(1, 3, -1);
     Choose("LIST_RECORD_FPS", 15);
-    prompt.answers = {ChoiceAnswer::Cancel};
+    prompts.answers = {DialogPrompts::Answer::Cancel};
     Click("BUTTON_OK");
-    ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].rfind("Save Changes?: You have edited a new record entry, but never added it", 0), 0u);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].caption, "Save Changes?");
+    EXPECT_EQ(prompts.questions[0].text.rfind("You have edited a new record entry, but never added it", 0), 0u);
     EXPECT_TRUE(dialog->isVisible());
     // The close button asks too; No puts everything back and sends nothing.
-    prompt.answers = {ChoiceAnswer::No};
+    prompts.answers = {DialogPrompts::Answer::No};
     Click("BUTTON_CLOSE");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(prompt.asked.size(), 2u);
-    EXPECT_EQ(dvr.display.scheduleCounts[3], 1);
-    EXPECT_TRUE(dvr.Received().empty());
+    ASSERT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(prompts.questions[1].text,
+              "You have made changes to your record schedule settings.\n\nWould you like to save your changes "
+              "before you exit?");
+    EXPECT_EQ(dvr.display->scheduleCounts[3], 1);
+    EXPECT_TRUE(dvr.Sent().empty());
     // A pane without a display opens nothing.
     dialog->ShowSchedule(5, 0, -1);
     EXPECT_FALSE(dialog->isVisible());

@@ -1,12 +1,19 @@
-// The skins of the program's dialogs: each skin.ini is copied from the
-// source folder and its pictures drawn at the dialog's size, with the
-// pictures a dialog needs beyond its controls.
+// The settings windows' skins: every folder skin/<name>/ of the source that
+// no main-window skin uses holds a dialog's skin.ini (and skin.ena when it
+// has one); they are copied into the run folder and their pictures drawn,
+// with the picture-format window's sample picture.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace nwskin {
 
-bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot);
+// mainFolders: the folders (as "skin/main1024") the main-window skins use.
+bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
+                     const std::set<std::string> &mainFolders);
+
+// The picture-format window's sample: a 640 x 480 24-bit test card.
+bool DrawQualitySample(const std::string &path);
 
 }  // namespace nwskin

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "alarm_sounds.h"
@@ -46,15 +47,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "skin generator: %s\n", options.message.c_str());
         return 1;
     }
+    std::set<std::string> mainFolders;
     for (const nw::SkinOption &entry : options.options.entries) {
         const QString ini = QString::fromStdString(entry.skinPath);
         const QString folder = QFileInfo(ini).path();
+        mainFolders.insert(folder.toStdString());
         ok &= CopyFile(source + "/" + ini, run + "/" + ini);
         ok &= CopyFile(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
         ok &= nwskin::DrawSkinPictures((run + "/" + ini).toStdString(), entry.width, entry.height);
     }
+    ok &= nwskin::DrawDialogSkins(source.toStdString(), run.toStdString(), mainFolders);
     ok &= nwskin::DrawSharedPictures((run + "/skin").toStdString(), run.toStdString());
     ok &= nwskin::WriteAlarmSounds((run + "/skin").toStdString());
-    ok &= nwskin::DrawDialogSkins(source.toStdString(), run.toStdString());
     return ok ? 0 : 1;
 }

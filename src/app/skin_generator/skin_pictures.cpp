@@ -251,7 +251,7 @@ void DrawLook(QPainter &p, const std::string &section, const std::string &line, 
         p.setPen(QColor(40, 44, 52));
         for (int c = 0; c <= 7; ++c) p.drawLine(gx + c * cw, gy, gx + c * cw, gy + 6 * ch);
         for (int w = 0; w <= 6; ++w) p.drawLine(gx, gy + w * ch, gx + 7 * cw, gy + w * ch);
-    } else if (section == "EDITINFO") {
+    } else if (section == "EDITINFO" || section == "LISTBOXINFO") {
         DrawField(p, r, look == Look::Disabled ? Look::Disabled : Look::Normal);
     }
 }
@@ -266,7 +266,7 @@ std::vector<ControlLine> ReadControls(const IniReader &ini) {
     std::vector<ControlLine> controls;
     const char *sections[] = {"BUTTONINFO", "TEXTINFO",     "TRACKBARINFO", "PROGRESSINFO",
                               "LISTINFO",   "WHEELINFO",    "KNOBINFO",     "TIMEINFO",
-                              "RULERINFO",  "CALENDARINFO", "EDITINFO"};
+                              "RULERINFO",  "CALENDARINFO", "EDITINFO",     "LISTBOXINFO"};
     for (const char *section : sections) {
         for (const std::string &line : ReadSectionLines(ini, section)) {
             ControlLine c{section, line, "", "", {}};
@@ -323,6 +323,11 @@ std::vector<ControlLine> ReadControls(const IniReader &ini) {
                 c.rect = l.rect;
             } else if (s == "EDITINFO") {
                 auto l = nw::ReadEditLine(line);
+                c.name = l.name;
+                c.panel = l.panel;
+                c.rect = l.rect;
+            } else if (s == "LISTBOXINFO") {
+                auto l = nw::ReadListBoxLine(line);
                 c.name = l.name;
                 c.panel = l.panel;
                 c.rect = l.rect;
@@ -524,9 +529,30 @@ bool IsLabelField(const std::string &name) {
            name == "LABEL_DATE" || name == "LABEL_RECORD_TYPE";
 }
 
-}  // namespace
+// A settings window's background: a title strip with its caption.
+void DrawDialogBackground(QImage &image, const QString &title) {
+    const Theme &t = DefaultTheme();
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 0, image.height());
+    g.setColorAt(0, t.backgroundTop);
+    g.setColorAt(1, t.backgroundBottom);
+    p.fillRect(image.rect(), g);
+    QLinearGradient bar(0, 0, 0, 24);
+    bar.setColorAt(0, QColor(34, 38, 45));
+    bar.setColorAt(1, QColor(22, 24, 29));
+    p.fillRect(QRect(0, 0, image.width(), 24), bar);
+    p.setPen(QColor(60, 66, 76));
+    p.drawLine(0, 24, image.width(), 24);
+    p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(t.text);
+    p.drawText(QRect(10, 0, image.width() - 20, 24), Qt::AlignVCenter | Qt::AlignLeft, title);
+}
 
-bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight, bool paneBackdrops) {
+bool DrawPictures(const std::string &skinIniPath, int skinWidth, int skinHeight, const QString *dialogTitle) {
     IniReader ini(skinIniPath);
     if (!ini.opened()) {
         std::fprintf(stderr, "skin generator: cannot read %s\n", skinIniPath.c_str());
@@ -543,12 +569,18 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
     Canvas &main = canvases["MAIN"];
     for (QImage &look : main.looks) {
         look = MakeImage(skinWidth, skinHeight, Qt::black);
-        DrawWindowBackground(look, video.rect, skinWidth, skinHeight);
+        if (dialogTitle != nullptr) {
+            DrawDialogBackground(look, *dialogTitle);
+        } else {
+            DrawWindowBackground(look, video.rect, skinWidth, skinHeight);
+        }
     }
-    // The selected idle pane shows the Over picture: a lighter video area.
-    {
+    if (dialogTitle == nullptr) {
+        // The selected idle pane shows the Over picture: a lighter video area.
         QPainter p(&main.looks[static_cast<int>(Look::Over)]);
         p.fillRect(video.rect, QColor(22, 30, 42));
+    } else if (video.present) {
+        for (QImage &look : main.looks) QPainter(&look).fillRect(video.rect, Qt::black);
     }
     for (const auto &panel : panels) {
         Canvas &canvas = canvases[panel.name];
@@ -613,8 +645,27 @@ bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHei
             if (!nw::IsNoPicture(names[look]))
                 ok &= Save(canvas.looks[look], folder + QString::fromStdString(names[look]));
     }
-    if (paneBackdrops) ok &= DrawPaneBackdrops(folder, video.rect);
+    if (dialogTitle == nullptr) ok &= DrawPaneBackdrops(folder, video.rect);
     return ok;
+}
+
+}  // namespace
+
+bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight) {
+    return DrawPictures(skinIniPath, skinWidth, skinHeight, nullptr);
+}
+
+bool DrawDialogSkinPictures(const std::string &skinIniPath) {
+    const IniReader ini(skinIniPath);
+    int width = 0, height = 0;
+    if (std::sscanf(ini.ReadString("Screen", "Size", "").c_str(), "%d,%d", &width, &height) != 2 ||
+        width <= 0 || height <= 0 || width > 4000 || height > 4000) {
+        std::fprintf(stderr, "skin generator: %s has no Size=width,height in [Screen]\n",
+                     skinIniPath.c_str());
+        return false;
+    }
+    const QString title = QString::fromStdString(ini.ReadString("Screen", "Title", ""));
+    return DrawPictures(skinIniPath, width, height, &title);
 }
 
 }  // namespace nwskin

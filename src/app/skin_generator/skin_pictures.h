@@ -7,8 +7,10 @@
 namespace nwskin {
 
 // False (with a line on the error stream) when a picture cannot be written.
-// A dialog's skin has no panes, so no pane backdrops.
-bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight,
-                      bool paneBackdrops = true);
+bool DrawSkinPictures(const std::string &skinIniPath, int skinWidth, int skinHeight);
+
+// The same for a settings window's skin.ini, whose [Screen] section also
+// gives the window's Size=width,height and its Title.
+bool DrawDialogSkinPictures(const std::string &skinIniPath);
 
 }  // namespace nwskin

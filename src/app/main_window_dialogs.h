@@ -1,0 +1,49 @@
+// The settings and administration windows the main window owns, each made on
+// first use: the about box, the users and administration window, the PTZ
+// pad, the alarm outputs and the picture-format window. It is their host: it
+// hands them the panes' displays under the image lock, the client's version,
+// the window's close of a display and its quality command.
+#pragma once
+
+#include <memory>
+
+#include "dialogs/dialog_host.h"
+
+namespace nw {
+
+class CViewerDlg;
+class DialogPrompts;
+class CAboutDlg;
+class CAdminDlg;
+
+class MainWindowDialogs : public DialogHost {
+public:
+    // prompts: the dialogs' questions (null: message boxes).
+    MainWindowDialogs(CViewerDlg &window, DialogPrompts *prompts);
+    ~MainWindowDialogs() override;
+
+    // F1 and F2.
+    void ShowAbout();
+    // BUTTON_EDIT_USERS for the pane's display.
+    void ShowUsers(int pane);
+    // A pane's display has ended: windows editing it let go of it.
+    void DisplayEnded(int pane);
+
+    CAboutDlg *about() const { return about_.get(); }
+    CAdminDlg *admin() const { return admin_.get(); }
+
+    // DialogHost
+    bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
+    int CurrentPane() const override;
+    uint32_t ClientVersion() const override;
+    void CloseDisplay(int pane) override;
+    void SetQuality(CameraDisplay &display, int hDivisor, int vDivisor, int quality) override;
+
+private:
+    CViewerDlg &window_;
+    DialogPrompts *prompts_;
+    std::unique_ptr<CAboutDlg> about_;
+    std::unique_ptr<CAdminDlg> admin_;
+};
+
+}  // namespace nw

@@ -1,0 +1,77 @@
+// The settings and administration windows open from the main window's
+// buttons and keys for the current pane's display.
+#include <gtest/gtest.h>
+
+#include "app/main_window_dialogs.h"
+#include "app/main_window_fixture.h"
+#include "app/recording_sender.h"
+#include "connection/user_records.h"
+#include "dialogs/about_box.h"
+#include "dialogs/admin_dialog.h"
+#include "skinning/skin_list_box.h"
+
+namespace nw {
+namespace {
+
+class MainWindowDialogsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        window_ = Start({1024, 768, 24});
+        ASSERT_TRUE(window_->OnInitDialog());
+        window_->SetCommandSender(&send_);
+        display_.serverVersion = 4008000;
+        display_.numCams = 4;
+        window_->pane(0)->SetServer(window_->serverList().FindServer("gate"));
+    }
+    void TearDown() override {
+        if (window_ != nullptr) {
+            window_->pane(0)->attachDisplay(nullptr);
+            window_->close();
+        }
+    }
+    void Connect() {
+        window_->pane(0)->attachDisplay(&display_);
+        window_->pane(0)->ShowConnecting(false);
+        window_->UpdateControls(0);
+    }
+
+    std::unique_ptr<CViewerDlg> window_;
+    RecordingSender send_;
+    CameraDisplay display_;
+};
+
+TEST_F(MainWindowDialogsTest, F1ShowsTheAboutBoxMadeOnce) {
+    EXPECT_EQ(window_->dialogs().about(), nullptr);
+    EXPECT_TRUE(window_->PreTranslateKey(Qt::Key_F1));
+    CAboutDlg *about = window_->dialogs().about();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->versionShown(), AboutVersionText(window_->clientVersion()));
+    about->hide();
+    EXPECT_TRUE(window_->PreTranslateKey(Qt::Key_F2));
+    EXPECT_EQ(window_->dialogs().about(), about);
+    EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(MainWindowDialogsTest, EditUsersOpensTheAdministrationWindowForTheCurrentDisplay) {
+    window_->OnButtonClicked("BUTTON_EDIT_USERS");  // nothing connected: nothing opens
+    ASSERT_NE(window_->dialogs().admin(), nullptr);
+    EXPECT_FALSE(window_->dialogs().admin()->isVisible());
+    display_.users.resize(2);
+    FillUserRecord(display_.users[0], "admin", "a", 1, "", 0);
+    FillUserRecord(display_.users[1], "guest", "g", 0, "", 0);
+    display_.userCount = 2;
+    Connect();
+    window_->OnButtonClicked("BUTTON_EDIT_USERS");
+    CAdminDlg *admin = window_->dialogs().admin();
+    EXPECT_TRUE(admin->isVisible());
+    EXPECT_EQ(admin->model().displayId(), 0);
+    EXPECT_EQ(admin->FindListBox("LIST_USER")->GetCount(), 2);
+    // The pane's session ends: the window lets go of the display.
+    window_->paneSessionEnded(0);
+    EXPECT_FALSE(admin->isVisible());
+}
+
+}  // namespace
+}  // namespace nw
