@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "dialog_fixtures.h"
-#include "pointer_input.h"
 #include "dialogs/motion_detection_dlg.h"
+#include "pointer_input.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_progress.h"
 
@@ -41,7 +41,8 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(scratch.path() / "skin" / "motion" / "skin.ini"))
             << "the default skin is not built";
         motionHost.display = dvr.display.get();
-        dialog = std::make_unique<CMotionDetectionDlg>(motionHost, scratch.path().string(), nullptr, &prompts);
+        dialog =
+            std::make_unique<CMotionDetectionDlg>(motionHost, scratch.path().string(), nullptr, &prompts);
     }
     void Pump() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -101,9 +102,9 @@ TEST_F(MotionEditorDialog, RegionsDrawnWithTheMouseReachTheDvrAsPreviewThenApply
     const Bytes set = Cat(
         {LE32(2), LE32(1), Region(8, 0, 0x80, {{10, 20, 30, 40}}), Region(8, 0, 0x80, {{200, 150, 60, 40}})});
     EXPECT_EQ(dvr.Sent(), Cat({Action('C', {0x2a, 0x40}), Action('C', {0x36, 0x40}),  // open
-                                   Action('C', {0x37, 0x40}), set,                        // preview
-                                   Action('C', {0x36, 0x40}), Action('C', {0x38, 0x40}),  // close
-                                   Action('C', {0x28, 0x40}), set}));                     // apply
+                               Action('C', {0x37, 0x40}), set,                        // preview
+                               Action('C', {0x36, 0x40}), Action('C', {0x38, 0x40}),  // close
+                               Action('C', {0x28, 0x40}), set}));                     // apply
 }
 
 TEST_F(MotionEditorDialog, TheContextMenuExitAndTheDisplayGoingAway) {

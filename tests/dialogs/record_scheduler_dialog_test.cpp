@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 
 #include "dialog_fixtures.h"
-#include "pointer_input.h"
 #include "dialogs/record_scheduler_dlg.h"
+#include "pointer_input.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_combo.h"
 #include "skinning/skin_list_box.h"
@@ -39,8 +39,10 @@ protected:
         dvr.display->numCams = 4;
         dvr.display->serverVersion = 4005000;
         dvr.display->serverMinutesWest = 480;
-        dialog = std::make_unique<CRecordSchedulerDlg>(schedulerHost, scratch.path().string(), nullptr, &prompts,
-                                                       [] { return Timeval{kNow, 0}; });
+        dialog = std::make_unique<CRecordSchedulerDlg>(schedulerHost, scratch.path().string(), nullptr,
+                                                       &prompts, [] {
+                                                           return Timeval{kNow, 0};
+                                                       });
     }
     void Click(const std::string &name) {
         CSkinDialogButton *b = dialog->FindButton(name);
@@ -90,10 +92,9 @@ TEST_F(RecordSchedulerDialog, ADailyEntryAddedForCameraThreeReachesTheDvr) {
     Click("BUTTON_OK");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(prompts.questions.empty());
-    EXPECT_EQ(dvr.Sent(),
-              Cat({Action('C', {0x3a, 0x40}), Bytes{0x02, 0, 0, 0}, Bytes{0x01, 0, 0, 0},
-                   Bytes{0x00, 0xf1, 0x53, 0x65, 0, 0, 0, 0, 0x10, 0xff, 0x53, 0x65, 0, 0, 0, 0},
-                   Bytes{0x00, 0x00, 0xa0, 0x40}, Bytes{0x11}}));
+    EXPECT_EQ(dvr.Sent(), Cat({Action('C', {0x3a, 0x40}), Bytes{0x02, 0, 0, 0}, Bytes{0x01, 0, 0, 0},
+                               Bytes{0x00, 0xf1, 0x53, 0x65, 0, 0, 0, 0, 0x10, 0xff, 0x53, 0x65, 0, 0, 0, 0},
+                               Bytes{0x00, 0x00, 0xa0, 0x40}, Bytes{0x11}}));
 }
 
 TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
@@ -104,8 +105,9 @@ TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
     dvr.display->schedules[1][0] = {{kNow, 0}, {kNow + 60, 0}, 2.0f, kScheduleMotionOnly};
     dvr.display->scheduleCounts[1] = 1;
     dialog->ShowSchedule(1, 0, 0);
-    EXPECT_EQ(dialog->FindList("LIST_RECORD_FPS")->GetLBText(dialog->FindList("LIST_RECORD_FPS")->GetCurSel()),
-              "15");
+    EXPECT_EQ(
+        dialog->FindList("LIST_RECORD_FPS")->GetLBText(dialog->FindList("LIST_RECORD_FPS")->GetCurSel()),
+        "15");
     EXPECT_TRUE(dialog->FindButton("BUTTON_DAY3")->isEnabled());
     EXPECT_TRUE(dialog->FindButton("BUTTON_DAY3")->IsChecked());  // Tuesday
     // Wednesday joins the group: two lines.
@@ -134,11 +136,11 @@ TEST_F(RecordSchedulerDialog, AnOldServerGetsItsCameraAloneInItsOwnTime) {
         return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                      static_cast<uint8_t>(v >> 24)};
     };
-    EXPECT_EQ(dvr.Sent(),
-              Cat({Action('C', {0x3a, 0x40}), le(2),                                       //
-                   le(start), le(0), le(start + 11 * 3600 + 60), le(0), Bytes{0, 0, 0x70, 0x41}, Bytes{0x21},  //
-                   le(start + 86400), le(0), le(start + 86400 + 60), le(0), Bytes{0, 0, 0x70, 0x41},
-                   Bytes{0x21}}));
+    EXPECT_EQ(
+        dvr.Sent(),
+        Cat({Action('C', {0x3a, 0x40}), le(2),                                                           //
+             le(start), le(0), le(start + 11 * 3600 + 60), le(0), Bytes{0, 0, 0x70, 0x41}, Bytes{0x21},  //
+             le(start + 86400), le(0), le(start + 86400 + 60), le(0), Bytes{0, 0, 0x70, 0x41}, Bytes{0x21}}));
 }
 
 TEST_F(RecordSchedulerDialog, CancelPutsTheTablesBackAndAnUnaddedEntryIsAskedAbout) {
@@ -158,16 +160,18 @@ TEST_F(RecordSchedulerDialog, CancelPutsTheTablesBackAndAnUnaddedEntryIsAskedAbo
     Click("BUTTON_OK");
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0].caption, "Save Changes?");
-    EXPECT_EQ(prompts.questions[0].text.rfind("You have edited a new record entry, but never added it", 0), 0u);
+    EXPECT_EQ(prompts.questions[0].text.rfind("You have edited a new record entry, but never added it", 0),
+              0u);
     EXPECT_TRUE(dialog->isVisible());
     // The close button asks too; No puts everything back and sends nothing.
     prompts.answers = {DialogPrompts::Answer::No};
     Click("BUTTON_CLOSE");
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(prompts.questions.size(), 2u);
-    EXPECT_EQ(prompts.questions[1].text,
-              "You have made changes to your record schedule settings.\n\nWould you like to save your changes "
-              "before you exit?");
+    EXPECT_EQ(
+        prompts.questions[1].text,
+        "You have made changes to your record schedule settings.\n\nWould you like to save your changes "
+        "before you exit?");
     EXPECT_EQ(dvr.display->scheduleCounts[3], 1);
     EXPECT_TRUE(dvr.Sent().empty());
     // A pane without a display opens nothing.

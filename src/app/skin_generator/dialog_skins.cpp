@@ -103,7 +103,8 @@ bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
             ok &= Copy(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
         ok &= DrawDialogSkinPictures((run + "/" + folder + "/skin.ini").toStdString());
     }
-    if (QFileInfo::exists(source + "/skin/motion/skin.ini")) ok &= DrawSensitivityPictures(run + "/skin/motion");
+    if (QFileInfo::exists(source + "/skin/motion/skin.ini"))
+        ok &= DrawSensitivityPictures(run + "/skin/motion");
     if (QFileInfo::exists(source + "/skin/resolution/skin.ini"))
         ok &= DrawQualitySample((run + "/skin/resolution/sample.bmp").toStdString());
     return ok;
