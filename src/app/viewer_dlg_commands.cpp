@@ -259,7 +259,12 @@ void CViewerDlg::SelectChannel(int camera) {
 
 void CViewerDlg::SetMarkerMode(bool on) {
     // The markers belong to the playback ruler; without one nothing changes.
-    (void)on;
+    if (FindRuler("RULER_FILE") == nullptr) return;
+    playbackNav_->SetMarkers(on);
+    UpdateControls(currentDisplay_.load());
+    SetButtonChecked("BUTTON_ON_MARKER", on);
+    SetButtonChecked("BUTTON_OFF_MARKER", !on);
+    if (CSkinDialogButton *b = boundButton("BUTTON_SAVE_MARKER")) b->setEnabled(on);
 }
 
 void CViewerDlg::ToggleMotionDisplay() {
@@ -271,12 +276,14 @@ void CViewerDlg::SwitchToLive() {
     CVideoPanel *p = panes_[currentDisplay_.load()];
     if (p == nullptr) return;
     p->selectedRecording = -1;
+    playbackNav_->SelectRecording(-1);
     if (CameraDisplay *d = CurrentConnected()) sender_->requestPlaybackTime(*d, 0, 0);
 }
 
 void CViewerDlg::OnRulerTimeSelected(const std::string &name, int seconds, int microseconds) {
     if (name != "RULER_FILE") return;
     const int current = currentDisplay_.load();
+    if (CVideoPanel *p = panes_[current]) p->selectedRecording = playbackNav_->selectedRecording();
     if (CameraDisplay *d = CurrentConnected()) {
         sender_->seekToTime(*d, seconds, microseconds);
         return;
@@ -298,7 +305,7 @@ bool CViewerDlg::OnFixedButton(const std::string &name) {
         OnButtonClicked("BUTTON_SAVE_MARKER");
     } else if (name == "BUTTON_FILE_MINUS" || name == "BUTTON_FILE_PLUS" || name == "BUTTON_RECORD_MINUS" ||
                name == "BUTTON_RECORD_PLUS") {
-        // The ruler zoom of the navigators: nothing without them.
+        OnNavigatorZoom(name);
     } else {
         return false;
     }
@@ -366,6 +373,15 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         SetButtonChecked("BUTTON_4X", scale == 1.0f);
         SetButtonChecked("BUTTON_16X", scale == 2.0f);
     } else if (name == "BUTTON_STOP") {
+        // Back to the start of the selected recording, paused.
+        const int selected = playbackNav_->selectedRecording();
+        const std::vector<TimeNavEntry> items = playbackNav_->recordings();
+        if (d != nullptr && selected >= 0 && selected < static_cast<int>(items.size())) {
+            listValid_ = true;
+            const Timeval start = items[static_cast<size_t>(selected)].start;
+            OnRulerTimeSelected("RULER_FILE", start.seconds, start.microseconds);
+            sender_->setPlayMode(*d, 1);
+        }
         if (pane != nullptr) pane->update();
     } else if (name == "BUTTON_PLAY") {
         if (d != nullptr) PressPlay(*d, *sender_);
@@ -640,7 +656,7 @@ int CViewerDlg::RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifi
     const WheelTarget target = RouteWheel(rects, std::nullopt, point.x(), point.y());
     if (target.kind == WheelTarget::Kind::Pane)
         return panes_[target.pane]->HandleWheel(modifiers, buttons, delta);
-    return 0;
+    return RouteWheelToRuler(point, delta) ? 1 : 0;
 }
 
 void CViewerDlg::wheelEvent(QWheelEvent *event) {
