@@ -22,12 +22,14 @@ namespace nw {
 void CViewerDlg::CreateNavigators() {
     playbackNav_ = std::make_unique<CTimeNavigator>(dataLock_, CTimeNavigator::Kind::Playback);
     recordNav_ = std::make_unique<CTimeNavigator>(dataLock_, CTimeNavigator::Kind::Record);
-    playbackLink_ = std::make_unique<NavigatorLink>(
-        *this, *playbackNav_,
-        NavigatorLink::Names{"RULER_FILE", "TIME_FILE_DATE", "TIME_FILE_TIME", "WHEEL_FILE", "KNOB_INTERVAL"});
-    recordLink_ = std::make_unique<NavigatorLink>(
-        *this, *recordNav_,
-        NavigatorLink::Names{"RULER_RECORD", "TIME_RECORD_DATE", "TIME_RECORD_TIME", "WHEEL_RECORD", nullptr});
+    playbackLink_ =
+        std::make_unique<NavigatorLink>(*this, *playbackNav_,
+                                        NavigatorLink::Names{"RULER_FILE", "TIME_FILE_DATE", "TIME_FILE_TIME",
+                                                             "WHEEL_FILE", "KNOB_INTERVAL"});
+    recordLink_ =
+        std::make_unique<NavigatorLink>(*this, *recordNav_,
+                                        NavigatorLink::Names{"RULER_RECORD", "TIME_RECORD_DATE",
+                                                             "TIME_RECORD_TIME", "WHEEL_RECORD", nullptr});
     playbackNav_->SetViews(playbackLink_.get());
     recordNav_->SetViews(recordLink_.get());
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "connection/recorded_file_entry.h"
 #include "connection/record_schedule_entry.h"
+#include "connection/recorded_file_entry.h"
 
 namespace nw {
 
@@ -15,7 +15,6 @@ const char *const kShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 const char kTitleEnd[] = "</b><ct=0x00C000><br><hr=100%><br></ct></al>";
-
 
 std::string SourceLine(const std::string &source, int channel) {
     char text[400];
@@ -29,8 +28,8 @@ std::string SourceLine(const std::string &source, int channel) {
 std::string TimeOfDayText(const CalendarTime &t) {
     const int hour = std::clamp(t.hour, 0, 23);
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, std::clamp(t.minute, 0, 59),
-                  hour >= 12 ? "PM" : "AM");
+    std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12,
+                  std::clamp(t.minute, 0, 59), hour >= 12 ? "PM" : "AM");
     return text;
 }
 
@@ -63,11 +62,13 @@ std::string FormatDuration(int64_t seconds) {
     return text;
 }
 
-std::string RecordingTip(const TimeNavEntry &item, const Timeval &end, const std::string &source, int channel) {
+std::string RecordingTip(const TimeNavEntry &item, const Timeval &end, const std::string &source,
+                         int channel) {
     const char *status = (item.eventFlags & kEntryNew)      ? "<ct=0x00FF00>New</ct>"
                          : (item.eventFlags & kEntryViewed) ? "Viewed"
                                                             : "<ct=0x000099>Unviewed</ct>";
-    std::string tip = std::string("<al_c><ct=0xFF0000><b>Recorded File") + kTitleEnd + SourceLine(source, channel);
+    std::string tip =
+        std::string("<al_c><ct=0xFF0000><b>Recorded File") + kTitleEnd + SourceLine(source, channel);
     tip += std::string("<ct=0x990000>Status:</ct> ") + status + "<br>";
     tip += std::string("<ct=0x990000>File Name:</ct> <ct=0x009900>") + item.name + "</ct><br>";
     if (item.kind == kEntryMotion) tip += "<ct=0x990000>Type:</ct> Motion<br>";
@@ -77,9 +78,12 @@ std::string RecordingTip(const TimeNavEntry &item, const Timeval &end, const std
 }
 
 std::string ScheduleTip(const TimeNavEntry &item, const std::string &source, int channel) {
-    std::string type = (item.kind & kScheduleDaily) ? "Daily" : (item.kind & kScheduleWeekly) ? "Weekly" : "Once";
+    std::string type = (item.kind & kScheduleDaily)    ? "Daily"
+                       : (item.kind & kScheduleWeekly) ? "Weekly"
+                                                       : "Once";
     if (item.kind & kScheduleMotionOnly) type += " On Motion";
-    std::string tip = std::string("<al_c><ct=0xFF0000><b>Scheduled Record") + kTitleEnd + SourceLine(source, channel);
+    std::string tip =
+        std::string("<al_c><ct=0xFF0000><b>Scheduled Record") + kTitleEnd + SourceLine(source, channel);
     tip += "<ct=0x990000>Type:</ct> " + type + "<br>";
     tip += "<ct=0x990000>Starts:</ct> " + TipStartText(item.start) + "<br>";
     tip += "<ct=0x990000>Duration:</ct> " + FormatDuration(int64_t{item.end.seconds} - item.start.seconds);

@@ -16,7 +16,8 @@ std::string TipStartText(const Timeval &t);
 std::string FormatDuration(int64_t seconds);
 
 // The tip of a recording or motion item (end: where it is drawn to).
-std::string RecordingTip(const TimeNavEntry &item, const Timeval &end, const std::string &source, int channel);
+std::string RecordingTip(const TimeNavEntry &item, const Timeval &end, const std::string &source,
+                         int channel);
 // The tip of a schedule item.
 std::string ScheduleTip(const TimeNavEntry &item, const std::string &source, int channel);
 

@@ -59,9 +59,9 @@ int Clip(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -100000, 10
 CRulerWnd::CRulerWnd(CSkinDialog *dialog, QWidget *parent, const QRect &windowRect, const RulerLine &line)
     : QWidget(parent), dialog_(dialog), line_(line) {
     pixelStep_ = RulerScale::PixelStepForWidth(windowRect.width());
-    colours_ = {MakeColourRef(0, 0, 0),   MakeColourRef(0, 0, 0x5A),    0, MakeColourRef(0x78, 0x78, 0x78),
-                MakeColourRef(0, 0, 0),   MakeColourRef(0x96, 0x96, 0xC8), MakeColourRef(0x96, 0, 0),
-                MakeColourRef(0, 0xC8, 0)};
+    colours_ = {MakeColourRef(0, 0, 0),          MakeColourRef(0, 0, 0x5A), 0,
+                MakeColourRef(0x78, 0x78, 0x78), MakeColourRef(0, 0, 0),    MakeColourRef(0x96, 0x96, 0xC8),
+                MakeColourRef(0x96, 0, 0),       MakeColourRef(0, 0xC8, 0)};
     font_ = MakeSkinFont(line.face.empty() ? "Arial" : line.face, line.bold, line.italic,
                          line.cellHeight > 0 ? line.cellHeight : 12);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -75,11 +75,13 @@ CRulerWnd::CRulerWnd(CSkinDialog *dialog, QWidget *parent, const QRect &windowRe
 void CRulerWnd::SetImages(const std::string &folder, const QImage &enabledLook, const QImage &disabledLook) {
     enabledLook_ = enabledLook;
     disabledLook_ = disabledLook;
-    const std::pair<int32_t, const char *> bars[] = {
-        {kBarSchedule, "recordNormal.jpg"},      {kBarScheduleMotion, "recordMotion.jpg"},
-        {kBarRecordingViewed, "fileNormal.jpg"}, {kBarMotionViewed, "fileMotion.jpg"},
-        {kBarRecordingUnviewed, "unviewed.jpg"}, {kBarMotionUnviewed, "unviewedMotion.jpg"},
-        {kBarDeleted, "deleted.jpg"}};
+    const std::pair<int32_t, const char *> bars[] = {{kBarSchedule, "recordNormal.jpg"},
+                                                     {kBarScheduleMotion, "recordMotion.jpg"},
+                                                     {kBarRecordingViewed, "fileNormal.jpg"},
+                                                     {kBarMotionViewed, "fileMotion.jpg"},
+                                                     {kBarRecordingUnviewed, "unviewed.jpg"},
+                                                     {kBarMotionUnviewed, "unviewedMotion.jpg"},
+                                                     {kBarDeleted, "deleted.jpg"}};
     bars_.clear();
     for (const auto &[code, file] : bars) {
         QImage image = LoadQuietly(folder + file);
@@ -94,10 +96,10 @@ void CRulerWnd::SetImages(const std::string &folder, const QImage &enabledLook, 
         strips_[static_cast<size_t>(i)] = LoadQuietly(folder + name);
     }
     icons_.clear();
-    for (const char *icon : {"motionIcon.bmp", "deleteIcon.bmp", "newIcon.bmp", "viewedIcon.bmp", "unviewedIcon.bmp",
-                             "loginIcon.bmp", "failedIcon.bmp", "networkIcon.bmp", "passwordIcon.bmp",
-                             "timeIcon.bmp", "recordIcon.bmp", "upgradeIcon.bmp", "shutdownIcon.bmp",
-                             "startupIcon.bmp", "disconnectIcon.bmp"}) {
+    for (const char *icon :
+         {"motionIcon.bmp", "deleteIcon.bmp", "newIcon.bmp", "viewedIcon.bmp", "unviewedIcon.bmp",
+          "loginIcon.bmp", "failedIcon.bmp", "networkIcon.bmp", "passwordIcon.bmp", "timeIcon.bmp",
+          "recordIcon.bmp", "upgradeIcon.bmp", "shutdownIcon.bmp", "startupIcon.bmp", "disconnectIcon.bmp"}) {
         const std::string path = folder + icon;
         CMaskedBitmap bitmap;
         if (QFile::exists(QString::fromStdString(path)) && bitmap.Load(path, 0)) icons_[icon] = bitmap;
@@ -223,8 +225,9 @@ void CRulerWnd::Draw(QImage &target, const RulerPicture &p) {
         const int h = it != icons_.end() ? it->second.height() : 8;
         if (it != icons_.end()) it->second.Draw(painter, x - w / 2, line_.markerRow);
         if (dialog_ != nullptr)
-            dialog_->tooltip().UpdateTool(this, kEventTools + static_cast<uint32_t>(std::min<size_t>(i, kToolsPerList)),
-                                          m.tip, QRect(x - w / 2, line_.markerRow, w, h), QImage());
+            dialog_->tooltip().UpdateTool(
+                this, kEventTools + static_cast<uint32_t>(std::min<size_t>(i, kToolsPerList)), m.tip,
+                QRect(x - w / 2, line_.markerRow, w, h), QImage());
     }
 
     DrawTicks(painter, p);
@@ -240,7 +243,8 @@ void CRulerWnd::Draw(QImage &target, const RulerPicture &p) {
         const int x0 = Clip(XOf(p, p.markerStart)), x1 = Clip(XOf(p, p.markerEnd));
         if (!markerBack_.isNull()) {
             painter.setOpacity(128.0 / 255.0);
-            painter.drawImage(QRect(x0, line_.barTop, std::max(x1 - x0, 1), markerBack_.height()), markerBack_);
+            painter.drawImage(QRect(x0, line_.barTop, std::max(x1 - x0, 1), markerBack_.height()),
+                              markerBack_);
             painter.setOpacity(1.0);
         }
         DrawBracket(painter, x0);
@@ -309,9 +313,12 @@ void CRulerWnd::DrawTicks(QPainter &painter, const RulerPicture &p) {
             painter.drawLine(Clip(tx), base, Clip(tx), base + length);
         }
         if (x < left - 30 || x > right + 30) continue;
+        // Labels may reach past the band's ends into the ruler's margins.
+        painter.setClipping(false);
         painter.setPen(Colour(colours_[1]));
         painter.drawText(QRect(Clip(x - 24), base + 6, 50, 18), Qt::AlignHCenter | Qt::AlignTop,
                          QString::fromStdString(d.label));
+        painter.setClipping(true);
         painter.setPen(Colour(colours_[0]));
     }
 }
@@ -407,7 +414,8 @@ void CRulerWnd::mouseMoveEvent(QMouseEvent *event) {
     if (source_ == nullptr || !isEnabled()) return;
     const RulerScale scale = pressed_.scale;
     if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        const int64_t us = int64_t{at.x() - anchorX_} * scale.row().secondsPerTick * 1000000 / scale.pixelsPerTick();
+        const int64_t us =
+            int64_t{at.x() - anchorX_} * scale.row().secondsPerTick * 1000000 / scale.pixelsPerTick();
         source_->RulerDragTo(FromMicroseconds(ToMicroseconds(anchorTime_) - us));
         return;
     }
@@ -422,8 +430,8 @@ void CRulerWnd::mouseMoveEvent(QMouseEvent *event) {
     p.scale.setPixelStep(pixelStep_);
     const int axis = WindowToAxis(at.x());
     source_->RulerPointerAt(p.scale.TimeAtPoint(p.centre, axis));
-    if (p.markersOn && (std::llabs(XOf(p, p.markerStart) - at.x()) <= 3 ||
-                        std::llabs(XOf(p, p.markerEnd) - at.x()) <= 3)) {
+    if (p.markersOn &&
+        (std::llabs(XOf(p, p.markerStart) - at.x()) <= 3 || std::llabs(XOf(p, p.markerEnd) - at.x()) <= 3)) {
         setCursor(Qt::SizeHorCursor);
         return;
     }

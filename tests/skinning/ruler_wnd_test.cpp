@@ -136,11 +136,13 @@ TEST_F(RulerWndTest, PaintsBarsTicksAndTheFrameMark) {
     const QImage image = ruler_->Render();
     ASSERT_EQ(image.size(), QSize(380, 66));
     // The recording's bar from x 130 to 160 in the bar band.
-    EXPECT_TRUE(Near(image.pixelColor(140, 15), kBarColour)) << image.pixelColor(140, 15).name().toStdString();
+    EXPECT_TRUE(Near(image.pixelColor(140, 15), kBarColour))
+        << image.pixelColor(140, 15).name().toStdString();
     EXPECT_TRUE(Near(image.pixelColor(125, 15), kLook));
     EXPECT_TRUE(Near(image.pixelColor(165, 15), kLook));
     // The frame time's mark in colour 8 below the bar band.
-    EXPECT_TRUE(Near(image.pixelColor(310, 50), QColor(0, 200, 0), 10)) << image.pixelColor(310, 50).name().toStdString();
+    EXPECT_TRUE(Near(image.pixelColor(310, 50), QColor(0, 200, 0), 10))
+        << image.pixelColor(310, 50).name().toStdString();
     // A division line every 60 px from the snapped grid (00:00, 00:10, ...):
     // the one at the centre (x 190) reaches 7 px below the baseline.
     EXPECT_EQ(image.pixelColor(250, 47), QColor(0, 0, 0));
