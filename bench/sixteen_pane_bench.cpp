@@ -165,9 +165,8 @@ void BM_SixteenPanes(benchmark::State &state) {
         d.pictureWidth = cell.width;
         d.pictureHeight = cell.height;
         services.createOutput(d);
-        p.session = std::thread([&env, &p] {
-            nw::ClientSession(*p.d, env, nwtest::FakeDvr::host(), p.dvr->port(), 0, 0, "");
-        });
+        p.session = std::thread(
+            [&env, &p] { nw::ClientSession(*p.d, env, nwtest::FakeDvr::host(), p.dvr->port(), 0, 0, ""); });
         pthread_getcpuclockid(p.session.native_handle(), &p.clock);
     }
 

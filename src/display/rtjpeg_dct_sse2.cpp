@@ -174,10 +174,10 @@ inline void inverse8x8In16(const __m128i d[8], __m128i out[8]) {
     const __m128i z13 = _mm_add_epi16(d[5], d[3]), z10 = _mm_sub_epi16(d[5], d[3]);
     const __m128i z11 = _mm_add_epi16(d[1], d[7]), z12 = _mm_sub_epi16(d[1], d[7]);
     const __m128i o7 = _mm_add_epi16(z11, z13);
-    const __m128i o11 = mulDescale16<1, 106>(_mm_sub_epi16(z11, z13));             // 362
-    const __m128i z5 = mulDescale16<2, -39>(_mm_add_epi16(z10, z12));               // 473
-    const __m128i o10 = _mm_sub_epi16(mulDescale16<1, 21>(z12), z5);                // 277
-    const __m128i o12 = _mm_add_epi16(mulDescale16<-3, 99>(z10), z5);               // -669
+    const __m128i o11 = mulDescale16<1, 106>(_mm_sub_epi16(z11, z13));  // 362
+    const __m128i z5 = mulDescale16<2, -39>(_mm_add_epi16(z10, z12));   // 473
+    const __m128i o10 = _mm_sub_epi16(mulDescale16<1, 21>(z12), z5);    // 277
+    const __m128i o12 = _mm_add_epi16(mulDescale16<-3, 99>(z10), z5);   // -669
     const __m128i o6 = _mm_sub_epi16(o12, o7), o5 = _mm_sub_epi16(o11, o6), o4 = _mm_add_epi16(o10, o5);
     out[0] = _mm_add_epi16(e0, o7);
     out[7] = _mm_sub_epi16(e0, o7);
@@ -198,7 +198,8 @@ inline bool fitsSixteenBits(const __m128i d[8]) {
     auto size = [](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); };
     // Sizes as unsigned 16-bit values (-32768 gives 32768); the sums saturate.
     const __m128i a3 = size(d[3]), a5 = size(d[5]), a6 = size(d[6]), a7 = size(d[7]);
-    __m128i sum = _mm_adds_epu16(_mm_adds_epu16(size(d[0]), size(d[1])), _mm_adds_epu16(size(d[2]), size(d[4])));
+    __m128i sum =
+        _mm_adds_epu16(_mm_adds_epu16(size(d[0]), size(d[1])), _mm_adds_epu16(size(d[2]), size(d[4])));
     sum = _mm_adds_epu16(sum, _mm_adds_epu16(_mm_adds_epu16(a3, a3), _mm_adds_epu16(a5, a5)));
     sum = _mm_adds_epu16(sum, _mm_adds_epu16(_mm_adds_epu16(a6, a6), a6));
     const __m128i a7x2 = _mm_adds_epu16(a7, a7);

@@ -27,7 +27,8 @@ bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape 
     const uint8_t *bitmap = frame + kRTjpegHeaderBytes;
     int absent = 0;
     for (int i = 0; i < shape.blockCount / 8; ++i) absent += std::popcount(static_cast<unsigned>(bitmap[i]));
-    for (int k = shape.blockCount / 8 * 8; k < shape.blockCount; ++k) absent += (bitmap[k / 8] >> (k % 8)) & 1;
+    for (int k = shape.blockCount / 8 * 8; k < shape.blockCount; ++k)
+        absent += (bitmap[k / 8] >> (k % 8)) & 1;
     shape.codedBlocks = shape.blockCount - absent;
     shape.minimumBytes =
         kRTjpegHeaderBytes + bitmapBytes + static_cast<size_t>(shape.codedBlocks) * kRTjpegMinBlockBytes;

@@ -36,9 +36,11 @@ void convertCodedMacroblocks(YuvConverter convert, const uint8_t *frame, uint8_t
             if (coded && runStart < 0) runStart = m;
             if (!coded && runStart >= 0) {
                 const int mx = runStart * 16, run = (m - runStart) * 16;
-                convert(pixels + (static_cast<size_t>(my) * width + mx) * 4, y + static_cast<size_t>(my) * width + mx,
+                convert(pixels + (static_cast<size_t>(my) * width + mx) * 4,
+                        y + static_cast<size_t>(my) * width + mx,
                         u + static_cast<size_t>(my / 2) * (width / 2) + mx / 2,
-                        v + static_cast<size_t>(my / 2) * (width / 2) + mx / 2, run, 16, width * 4, width, width / 2);
+                        v + static_cast<size_t>(my / 2) * (width / 2) + mx / 2, run, 16, width * 4, width,
+                        width / 2);
                 runStart = -1;
             }
         }

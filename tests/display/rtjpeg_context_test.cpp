@@ -293,12 +293,13 @@ TEST(RTjpegTransform, VectorInverseEqualsThePlainOneAroundItsSixteenBitLimit) {
             for (auto &v : plane) v = static_cast<uint8_t>(iteration % 2 ? rng() : (rng() % 2) * 255);
             const bool luma = iteration % 3 != 0;
             int16_t block[64];
-            RTjpegForwardDctQuant(plane.data(), 8, (luma ? tables.lumaQuant : tables.chromaQuant).data(), block);
+            RTjpegForwardDctQuant(plane.data(), 8, (luma ? tables.lumaQuant : tables.chromaQuant).data(),
+                                  block);
             uint8_t coded[kRTjpegMaxCodedBlock];
             const int n = RTjpegBlockToStream(block, coded);
-            ASSERT_EQ(
-                RTjpegStreamToBlock(block, coded, n, (luma ? tables.lumaDequant : tables.chromaDequant).data()),
-                n);
+            ASSERT_EQ(RTjpegStreamToBlock(block, coded, n,
+                                          (luma ? tables.lumaDequant : tables.chromaDequant).data()),
+                      n);
             std::vector<uint8_t> plain(64, 5), vector(64, 5);
             RTjpegInverseDctPlain(block, plain.data(), 8);
             RTjpegInverseDct(block, vector.data(), 8);
