@@ -35,8 +35,9 @@ protected:
         }();
         nwtest::WriteHandMovie("video0/00000000", 4002004,
                                {{{now_.seconds - 1200, 0}, picture}, {{now_.seconds - 600, 0}, picture}});
-        nwtest::WriteFileBytes("timeLabels0.dat",
-                               nwtest::HandKeyEvents({{0, {now_.seconds - 1200, 0}, {now_.seconds - 600, 0}}}));
+        nwtest::WriteFileBytes(
+            "timeLabels0.dat",
+            nwtest::HandKeyEvents({{0, {now_.seconds - 1200, 0}, {now_.seconds - 600, 0}}}));
     }
     Timeval now_;
 };
