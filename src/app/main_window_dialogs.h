@@ -15,6 +15,8 @@ class CViewerDlg;
 class DialogPrompts;
 class CAboutDlg;
 class CAdminDlg;
+class CPtzDlg;
+class CAlarmDlg;
 
 class MainWindowDialogs : public DialogHost {
 public:
@@ -28,9 +30,18 @@ public:
     void ShowUsers(int pane);
     // A pane's display has ended: windows editing it let go of it.
     void DisplayEnded(int pane);
+    // BUTTON_PTZ and BUTTON_ALARM_OUTPUTS for the pane.
+    void ShowPtz(int pane);
+    void ShowAlarms(int pane);
+    // The main window moved, and its refresh of a pane (with
+    // BUTTON_ALARM_OUTPUTS enabled or not).
+    void MainWindowMoved();
+    void ControlsRefreshed(int pane, bool alarmButtonEnabled);
 
     CAboutDlg *about() const { return about_.get(); }
     CAdminDlg *admin() const { return admin_.get(); }
+    CPtzDlg *ptz() const { return ptz_.get(); }
+    CAlarmDlg *alarms() const { return alarms_.get(); }
 
     // DialogHost
     bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
@@ -44,6 +55,8 @@ private:
     DialogPrompts *prompts_;
     std::unique_ptr<CAboutDlg> about_;
     std::unique_ptr<CAdminDlg> admin_;
+    std::unique_ptr<CPtzDlg> ptz_;
+    std::unique_ptr<CAlarmDlg> alarms_;
 };
 
 }  // namespace nw

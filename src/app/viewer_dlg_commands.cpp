@@ -2,6 +2,7 @@
 // sliders, level bars, lists, the wheel, keys and timer 1, and the small
 // operations panes and sessions call. The rules live in
 // main_window_commands; this file finds the display and the controls.
+#include <QMoveEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -421,6 +422,10 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         PressAudioSend();
     } else if (name == "BUTTON_EDIT_USERS") {
         dialogs_->ShowUsers(currentDisplay_.load());
+    } else if (name == "BUTTON_PTZ") {
+        dialogs_->ShowPtz(currentDisplay_.load());
+    } else if (name == "BUTTON_ALARM_OUTPUTS") {
+        dialogs_->ShowAlarms(currentDisplay_.load());
     }
     // The buttons of the settings windows (servers, motion, schedules, saved
     // clips, users, file manager, image quality, PTZ, presets, alarms) open
@@ -631,6 +636,11 @@ void CViewerDlg::wheelEvent(QWheelEvent *event) {
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
+}
+
+void CViewerDlg::moveEvent(QMoveEvent *event) {
+    CSkinDialog::moveEvent(event);
+    if (dialogs_) dialogs_->MainWindowMoved();
 }
 
 void CViewerDlg::mouseMoveEvent(QMouseEvent *event) {
