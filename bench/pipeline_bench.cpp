@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "connection/camera_display.h"
 #include "display/display_pipeline.h"
 #include "display/memory_presenter.h"
@@ -16,31 +17,8 @@
 
 namespace {
 
-// A camera-like picture: gradients with some texture, JPEG quality 80, 4:2:0.
-std::string makeFrame(int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    uint32_t seed = 12345;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            uint8_t noise = static_cast<uint8_t>((seed >> 16) & 15);
-            uint8_t *p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            p[0] = static_cast<uint8_t>(x * 255 / w + noise);
-            p[1] = static_cast<uint8_t>(y * 255 / h + noise);
-            p[2] = static_cast<uint8_t>(((x / 16 + y / 16) & 1) * 120 + noise);
-        }
-    tjhandle t = tjInitCompress();
-    unsigned char *buf = nullptr;
-    unsigned long size = 0;
-    tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &buf, &size, TJSAMP_420, 80, 0);
-    std::string out(reinterpret_cast<char *>(buf), size);
-    tjFree(buf);
-    tjDestroy(t);
-    return out;
-}
-
 const std::string &frame(int w) {
-    static std::string small = makeFrame(704, 480), large = makeFrame(1920, 1080);
+    static std::string small = nwbench::CameraJpeg(704, 480), large = nwbench::CameraJpeg(1920, 1080);
     return w == 704 ? small : large;
 }
 

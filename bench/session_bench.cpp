@@ -3,15 +3,22 @@
 // with 'c', with decoding left out (the frame sink only takes the frame from
 // the ring). The baseline is a plain loop that receives the same bytes and
 // acknowledges them the same way, so the difference is what the session's
-// frame handling costs.
+// frame handling costs. BM_SessionToPlainLoop alternates both sides in one
+// run, on a D1 JPEG picture and on 2 MB, and prints their ratio.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <thread>
+#include <vector>
 
+#include "bench_pictures.h"
 #include "connection/camera_display.h"
 #include "connection/client_session.h"
 #include "connection/pano_settings.h"
@@ -46,7 +53,8 @@ nwtest::Script::StepFunction streamFrames(Bytes message) {
 }
 
 // Counts the frames it takes; the benchmark thread spins on the count, so
-// no thread wake-up is measured along with the session.
+// no thread wake-up is measured along with the session. With a limit set the
+// session waits at the limit (without spinning) until it is raised.
 class CountingSink : public nw::FrameSink {
 public:
     void showNextFrame(nw::CameraDisplay &d) override {
@@ -55,13 +63,25 @@ public:
         if (!slot) return;
         d.currentImage = std::move(slot->data);
         d.currentImageSize = d.frameSizes[index];
-        shown.fetch_add(1, std::memory_order_release);
+        const int64_t n = shown.fetch_add(1, std::memory_order_release) + 1;
+        for (int64_t l = limit.load(); l != 0 && n >= l && !released.load(); l = limit.load()) limit.wait(l);
     }
     void waitFor(int64_t n) const {
         while (shown.load(std::memory_order_acquire) < n) {
         }
     }
+    void raiseLimit(int64_t n) {
+        limit.store(n);
+        limit.notify_all();
+    }
+    void release() {
+        released.store(true);
+        limit.store(0);
+        limit.notify_all();
+    }
     std::atomic<int64_t> shown{0};
+    std::atomic<int64_t> limit{0};
+    std::atomic<bool> released{false};
 };
 
 void BM_SessionReceive(benchmark::State &state) {
@@ -135,8 +155,202 @@ void BM_PlainReceiveLoop(benchmark::State &state) {
     ::close(s);
 }
 
+// The two sides of one comparison, each with its own fake DVR streaming the
+// same message. Times are the receiving thread's CPU time and the wall time.
+struct Clocks {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+double ThreadCpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+class SessionSide {
+public:
+    explicit SessionSide(const Bytes &picture) {
+        profile_.loginAnswer = 'g';
+        profile_.stateByte = 0x02;
+        nwtest::FakeFrame f;
+        f.picture = picture;
+        nwtest::Script script = nwtest::HandshakeScript(profile_);
+        script.call(streamFrames(nwtest::EncodeFrame(f, nwtest::ContextOf(profile_))));
+        dvr_ = std::make_unique<nwtest::FakeDvr>(script);
+        d_ = std::make_unique<nw::CameraDisplay>();
+        d_->commandMutex = std::make_shared<nw::CTimedMutex>();
+        d_->paramMutex = std::make_unique<nw::CTimedMutex>();
+        d_->posMutex = std::make_unique<nw::CTimedMutex>();
+        d_->userName = "admin";
+        d_->password = "secret";
+        env_.clientVersion = profile_.clientVersion;
+        env_.frames = &sink_;
+        sink_.raiseLimit(1);
+        thread_ = std::thread(
+            [this] { nw::ClientSession(*d_, env_, nwtest::FakeDvr::host(), dvr_->port(), 0, 0, ""); });
+        pthread_getcpuclockid(thread_.native_handle(), &clock_);
+        sink_.waitFor(1);  // past the handshake
+        frames_ = 1;
+    }
+    ~SessionSide() {
+        d_->captureState = 2;
+        sink_.release();
+        const nw::SocketHandle s = d_->socket.load();
+        if (s != nw::kNoSocket) ::shutdown(s, SHUT_RDWR);
+        thread_.join();
+        delete d_->panoSettings;
+        d_->panoSettings = nullptr;
+    }
+    void run(int n, Clocks &c) {
+        const double wall = WallSeconds(), cpu = ThreadCpuSeconds(clock_);
+        frames_ += n;
+        sink_.raiseLimit(frames_);
+        sink_.waitFor(frames_);
+        c.wallSeconds += WallSeconds() - wall;
+        c.cpuSeconds += ThreadCpuSeconds(clock_) - cpu;
+    }
+
+private:
+    nwtest::DvrProfile profile_;
+    std::unique_ptr<nwtest::FakeDvr> dvr_;
+    std::unique_ptr<nw::CameraDisplay> d_;
+    CountingSink sink_;
+    nw::SessionEnvironment env_;
+    std::thread thread_;
+    clockid_t clock_{};
+    int64_t frames_ = 0;
+};
+
+// The plain loop runs on a thread of its own, handed frames the same way as
+// the session, so both sides see the same thread wake-ups.
+class PlainSide {
+public:
+    explicit PlainSide(const Bytes &picture) {
+        nwtest::DvrProfile profile;
+        nwtest::FakeFrame f;
+        f.picture = picture;
+        const Bytes message = nwtest::EncodeFrame(f, nwtest::ContextOf(profile));
+        nwtest::Script script;
+        script.call(streamFrames(message));
+        dvr_ = std::make_unique<nwtest::FakeDvr>(script);
+        s_ = nw::ConnectWithTimeout(nw::ResolveHost(nwtest::FakeDvr::host()), htons(dvr_->port()), 5000);
+        buffer_.resize(message.size());
+        limit_.store(1);
+        thread_ = std::thread([this] { loop(); });
+        pthread_getcpuclockid(thread_.native_handle(), &clock_);
+        while (done_.load() < 1 && !failed_.load()) {
+        }
+        frames_ = 1;
+    }
+    ~PlainSide() {
+        stop_.store(true);
+        limit_.store(-1);
+        limit_.notify_all();
+        ::shutdown(s_, SHUT_RDWR);
+        thread_.join();
+        ::close(s_);
+    }
+    bool run(int n, Clocks &c) {
+        const double wall = WallSeconds(), cpu = ThreadCpuSeconds(clock_);
+        frames_ += n;
+        limit_.store(frames_);
+        limit_.notify_all();
+        while (done_.load(std::memory_order_acquire) < frames_) {
+            if (failed_.load()) return false;
+        }
+        c.wallSeconds += WallSeconds() - wall;
+        c.cpuSeconds += ThreadCpuSeconds(clock_) - cpu;
+        return true;
+    }
+
+private:
+    // Like the session, it waits after taking a frame and before asking for
+    // the next, so neither side finds a frame already sent at a batch start.
+    void loop() {
+        const uint8_t ack = 'c';
+        const int size = static_cast<int>(buffer_.size());
+        int64_t n = 0;
+        while (!stop_.load()) {
+            if (nw::ReceiveExactly(s_, buffer_.data(), size) != size) {
+                failed_.store(true);
+                break;
+            }
+            done_.store(++n, std::memory_order_release);
+            for (int64_t l = limit_.load(); l >= 0 && n >= l && !stop_.load(); l = limit_.load())
+                limit_.wait(l);
+            if (stop_.load()) break;
+            if (nw::SendAll(s_, &ack, 1) != 1) {
+                failed_.store(true);
+                break;
+            }
+        }
+    }
+
+    std::unique_ptr<nwtest::FakeDvr> dvr_;
+    nw::SocketHandle s_ = nw::kNoSocket;
+    Bytes buffer_;
+    std::thread thread_;
+    clockid_t clock_{};
+    int64_t frames_ = 0;
+    std::atomic<int64_t> limit_{0};
+    std::atomic<int64_t> done_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+};
+
+// range(0): 0 for a D1 JPEG picture, else the picture size in bytes.
+// Each iteration runs a batch of frames on each side, the order alternating.
+// ratio: the session's frames per second over the plain loop's (1.0 = as
+// fast); cpu_ratio: the plain loop's CPU time per frame over the session's;
+// both from each side's quickest batch.
+void BM_SessionToPlainLoop(benchmark::State &state) {
+    Bytes picture;
+    if (state.range(0) == 0) {
+        const std::string jpeg = nwbench::CameraJpeg(704, 480);
+        picture.assign(jpeg.begin(), jpeg.end());
+    } else {
+        picture = framePicture(static_cast<size_t>(state.range(0)));
+    }
+    const int batch = picture.size() > 1000000 ? 10 : 100;
+    SessionSide session(picture);
+    PlainSide plain(picture);
+    Clocks sessionClocks, plainClocks;
+    // The quickest batch of each side: other work on the machine only ever
+    // adds time, so the least time of many batches is the side's own cost.
+    Clocks sessionBest{1e9, 1e9}, plainBest{1e9, 1e9};
+    auto keepBest = [](Clocks &best, const Clocks &now, const Clocks &before) {
+        best.wallSeconds = std::min(best.wallSeconds, now.wallSeconds - before.wallSeconds);
+        best.cpuSeconds = std::min(best.cpuSeconds, now.cpuSeconds - before.cpuSeconds);
+    };
+    bool flip = false;
+    for (auto _ : state) {
+        const Clocks sessionBefore = sessionClocks, plainBefore = plainClocks;
+        if (flip) session.run(batch, sessionClocks);
+        if (!plain.run(batch, plainClocks)) {
+            state.SkipWithError("connection lost");
+            break;
+        }
+        if (!flip) session.run(batch, sessionClocks);
+        flip = !flip;
+        keepBest(sessionBest, sessionClocks, sessionBefore);
+        keepBest(plainBest, plainClocks, plainBefore);
+    }
+    state.counters["ratio"] = plainBest.wallSeconds / sessionBest.wallSeconds;
+    state.counters["cpu_ratio"] = plainBest.cpuSeconds / std::max(sessionBest.cpuSeconds, 1e-9);
+    state.counters["picture_bytes"] = static_cast<double>(picture.size());
+    const double frames = static_cast<double>(state.iterations()) * batch;
+    state.counters["session_us/frame"] = sessionClocks.wallSeconds * 1e6 / frames;
+    state.counters["plain_us/frame"] = plainClocks.wallSeconds * 1e6 / frames;
+}
+
 BENCHMARK(BM_SessionReceive)->Arg(20 * 1024)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->UseRealTime();
 BENCHMARK(BM_PlainReceiveLoop)->Arg(20 * 1024)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->UseRealTime();
+BENCHMARK(BM_SessionToPlainLoop)->Arg(0)->Arg(2 * 1024 * 1024)->Iterations(100)->UseRealTime();
 
 }  // namespace
 

@@ -25,6 +25,8 @@ constexpr int kMaxFrameBytes = 3000000;
 constexpr int kPieceSize = 1024;
 constexpr int kPosBlockSize = 1024;
 constexpr int kServerTextWidth = 200;
+constexpr int kMaxHeaderBytes = 44;  // fields 1 to 12 with every condition met
+constexpr int kTimeFieldBytes = 20;  // server time, capture time, channel
 
 bool Bit(uint32_t word, int bit) { return (word >> bit) & 1u; }
 
@@ -150,24 +152,41 @@ int SessionRunner::RecvFrame() {
     FrameSlot *slot = BeginFrameWrite(d_);
     if (slot == nullptr) return -2;  // the pipeline took no frame out of a full ring
     const int slotIndex = d_.writeIndex;
-    FieldReader r(s);
+
+    // Fields 1 to 12 have sizes known before the first byte, so they come in
+    // one receive. With POS lines the last eight of these bytes are the start
+    // of the POS block instead, which is no further than the message goes.
+    const bool hasRegion = frames_.viewRegionCount(d_) > 1;
+    const bool hasCodec = BothAtLeast(S_, C_, 4002005);
+    const bool hasPano = d_.panoSettings != nullptr && BothAtLeast(S_, C_, 4004009);
+    const bool hasPos = S_ >= 4005006 && C_ >= 4005005;
+    const bool hasCameraBits = BothAtLeast(S_, C_, 4000000);
+    const int headerSize = (d_.positionReports ? 6 : 0) + (hasRegion ? 4 : 0) + 6 + (hasCodec ? 4 : 0) +
+                           (hasPano ? 8 : 0) + 4 + (hasPos ? 4 : 0) + (hasCameraBits ? 8 : 0);
+    uint8_t header[kMaxHeaderBytes];
+    bool headerFailed = false;
+    const int headerGot = ReceiveExactlyInto(s, header, headerSize, nullptr, 0, &headerFailed);
+    BlockFieldReader r(header, headerGot, headerFailed ? FieldStatus::Error : FieldStatus::Ok);
     auto headerEnd = [&]() { return r.status() == FieldStatus::Error ? -2 : 0; };
 
     // 1: camera position.
     if (d_.positionReports) {
-        int zoom = recvNumber(s);
-        int tilt = zoom == -99999 ? -99999 : recvNumber(s);
-        int pan = tilt == -99999 ? -99999 : recvNumber(s);
-        if (pan == -99999) {
-            std::fprintf(stderr, "error receiving position frame\n");
-            return -2;
+        int numbers[3] = {};
+        for (int &number : numbers) {
+            uint8_t pair[2];
+            const bool whole = r.bytes(pair, 2);
+            number = NumberFromPair(pair, whole ? 2 : (headerFailed ? -1 : 0));
+            if (number == -99999) {
+                std::fprintf(stderr, "error receiving position frame\n");
+                return -2;
+            }
         }
-        slot->zoomPos = 228 - zoom;
-        slot->tiltPos = -tilt;
-        slot->panPos = pan;
+        slot->zoomPos = 228 - numbers[0];
+        slot->tiltPos = -numbers[1];
+        slot->panPos = numbers[2];
     }
     // 2: the view region of the frame.
-    if (frames_.viewRegionCount(d_) > 1) {
+    if (hasRegion) {
         int32_t region = r.i32();
         if (!r.ok()) return headerEnd();
         frames_.setCurrentRegion(d_, region);
@@ -194,8 +213,8 @@ int SessionRunner::RecvFrame() {
         return -2;
     }
     // 6-7: codec and panorama source offsets.
-    if (BothAtLeast(S_, C_, 4002005)) d_.codec = r.i32();
-    if (d_.panoSettings != nullptr && BothAtLeast(S_, C_, 4004009)) {
+    if (hasCodec) d_.codec = r.i32();
+    if (hasPano) {
         int32_t x = r.i32();
         int32_t y = r.i32();
         if (r.ok()) {
@@ -206,18 +225,32 @@ int SessionRunner::RecvFrame() {
     }
     if (!r.ok()) return headerEnd();
     d_.frameSizes[slotIndex] = nbytes;
-    slot->data = std::make_unique<uint8_t[]>(static_cast<size_t>(nbytes > 0 ? nbytes : 1));
+    // Every byte is written by the receive below, or zeroed when the peer
+    // closes first.
+    slot->data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(nbytes > 0 ? nbytes : 1));
 
     // 8-12: options, POS lines, per-camera change bits.
     const uint32_t options = r.u32();
     if (!r.ok()) return headerEnd();
-    if (S_ >= 4005006 && C_ >= 4005005) {
-        int pos = receivePosBlock();
-        if (pos != 0) return pos;
-    }
     uint32_t optionFiles = 0;
     uint32_t optionSched = 0;
-    if (BothAtLeast(S_, C_, 4000000)) {
+    if (hasPos) {
+        const int32_t count = r.i32();
+        if (!r.ok()) return headerEnd();
+        if (count > 0) {
+            uint8_t tail[8];
+            int pos = receivePosBlock(r, count, tail);
+            if (pos != 0) return pos;
+            BlockFieldReader t(tail, 8, FieldStatus::Ok);
+            optionFiles = t.u32();
+            optionSched = t.u32();
+            if (tailStatus_ != FieldStatus::Ok) return tailStatus_ == FieldStatus::Error ? -2 : 0;
+        } else {
+            optionFiles = r.u32();
+            optionSched = r.u32();
+            if (!r.ok()) return headerEnd();
+        }
+    } else if (hasCameraBits) {
         optionFiles = r.u32();
         optionSched = r.u32();
         if (!r.ok()) return headerEnd();
@@ -230,20 +263,32 @@ int SessionRunner::RecvFrame() {
     if (payload != 0) return payload;
     handleSaveState(options);
 
-    // 14-16: server time, capture time, channel.
-    uint8_t times[16];
-    FieldStatus ts = ReceiveField(s, times, sizeof times);
-    Timeval server{LoadI32(times), LoadI32(times + 4)};
-    Timeval capture{LoadI32(times + 8), LoadI32(times + 12)};
-    if (ts != FieldStatus::Ok) {
+    // 14-16: server time, capture time, channel. With no buffered frame to
+    // show while the picture arrives, the picture comes in the same receive.
+    const bool wholePicture = d_.frameCount == 0 && d_.captureState.load() == 1;
+    uint8_t times[kTimeFieldBytes] = {};
+    bool tailFailed = false;
+    int tailGot = 0;
+    if (wholePicture) {
+        tailGot = ReceiveExactlyInto(s, times, kTimeFieldBytes, slot->data.get(), nbytes, &tailFailed);
+    } else {
+        tailGot = ReceiveExactlyInto(s, times, kTimeFieldBytes, nullptr, 0, &tailFailed);
+    }
+    BlockFieldReader tr(times, tailGot, tailFailed ? FieldStatus::Error : FieldStatus::Ok);
+    uint8_t timeBytes[16];
+    const bool timesWhole = tr.bytes(timeBytes, 16);
+    std::memcpy(timeBytes, times, sizeof timeBytes);  // what arrived, the rest zero
+    Timeval server{LoadI32(timeBytes), LoadI32(timeBytes + 4)};
+    Timeval capture{LoadI32(timeBytes + 8), LoadI32(timeBytes + 12)};
+    if (!timesWhole) {
         char text[128];
         std::snprintf(text, sizeof text, "receiving server time err=(%d %d), %d %d", server.seconds,
                       server.microseconds, capture.seconds, capture.microseconds);
         window_.MessageBox(text, "", MessageIcon::None);
         return -2;
     }
-    int32_t channel = r.i32();
-    if (!r.ok()) return -2;
+    int32_t channel = tr.i32();
+    if (!tr.ok()) return -2;
     d_.cameraByte = static_cast<uint8_t>(channel & 0xFF);
     d_.channel = viewOfChannel(d_);
     log("currTime %d %d, receivedTime %d %d, chan %d\n", server.seconds, server.microseconds, capture.seconds,
@@ -271,24 +316,43 @@ int SessionRunner::RecvFrame() {
     updateTransferRate(nbytes);
     slot->frameCapture = d_.captureTime;
 
-    // 17: the picture, in pieces, showing buffered frames between them.
+    // 17: the picture. Received with the times above when the ring was empty
+    // (nothing could have been shown between its pieces); otherwise in pieces,
+    // showing buffered frames between them.
     int received = 0;
-    while (received < nbytes) {
-        if (d_.captureState.load() != 1) {
-            std::fprintf(stderr, "stop capturing signal while receiving\n");
-            return -1;
+    if (wholePicture) {
+        // The stop was looked at before the receive, as before any piece.
+        if (nbytes > 0) {
+            pacedDisplayStep();
+            received = tailGot - kTimeFieldBytes;
+            if (tailFailed) {
+                debugNote("RecvFrame: SOCKET_ERROR");
+                return -2;
+            }
+            if (received < nbytes) {
+                std::memset(slot->data.get() + received, 0, static_cast<size_t>(nbytes - received));
+                debugNote("Connection closed by peer.");
+            }
         }
-        pacedDisplayStep();
-        const int piece = nbytes - received < kPieceSize ? nbytes - received : kPieceSize;
-        const int got = ReceiveExactly(s, slot->data.get() + received, piece);
-        if (got < 0) {
-            debugNote("RecvFrame: SOCKET_ERROR");
-            return -2;
-        }
-        received += got;
-        if (got < piece) {
-            debugNote("Connection closed by peer.");
-            break;
+    } else {
+        while (received < nbytes) {
+            if (d_.captureState.load() != 1) {
+                std::fprintf(stderr, "stop capturing signal while receiving\n");
+                return -1;
+            }
+            pacedDisplayStep();
+            const int piece = nbytes - received < kPieceSize ? nbytes - received : kPieceSize;
+            const int got = ReceiveExactly(s, slot->data.get() + received, piece);
+            if (got < 0) {
+                debugNote("RecvFrame: SOCKET_ERROR");
+                return -2;
+            }
+            received += got;
+            if (got < piece) {
+                std::memset(slot->data.get() + received, 0, static_cast<size_t>(nbytes - received));
+                debugNote("Connection closed by peer.");
+                break;
+            }
         }
     }
 
@@ -316,15 +380,19 @@ int SessionRunner::RecvFrame() {
     return received;
 }
 
-int SessionRunner::receivePosBlock() {
+// The POS block whose first eight bytes came with the header: the rest of it
+// and the eight bytes after it (the per-camera change bits) in one receive,
+// into tail. tailStatus_ tells whether those eight arrived whole.
+int SessionRunner::receivePosBlock(BlockFieldReader &header, int32_t count, uint8_t tail[8]) {
     const SocketHandle s = d_.socket.load();
-    uint8_t b4[4];
-    FieldStatus st = ReceiveField(s, b4, 4);
-    if (st != FieldStatus::Ok) return st == FieldStatus::Error ? -2 : 0;
-    const int32_t count = LoadI32(b4);
-    if (count <= 0) return 0;
     uint8_t block[kPosBlockSize];
-    if (ReceiveField(s, block, sizeof block) != FieldStatus::Ok) return -2;
+    if (!header.bytes(block, 8)) return -2;
+    bool failed = false;
+    std::memset(tail, 0, 8);
+    const int got = ReceiveExactlyInto(s, block + 8, kPosBlockSize - 8, tail, 8, &failed);
+    if (got < kPosBlockSize - 8) return -2;
+    tailStatus_ =
+        got == kPosBlockSize ? FieldStatus::Ok : (failed ? FieldStatus::Error : FieldStatus::Closed);
     TimedLock lock(d_.posMutex.get());
     if (d_.posSource == 0) {
         FreePosList(d_.posLines);

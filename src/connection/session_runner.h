@@ -43,7 +43,7 @@ private:
     int frameLoop();
 
     // Frame message pieces.
-    int receivePosBlock();
+    int receivePosBlock(BlockFieldReader &header, int32_t count, uint8_t tail[8]);
     int receiveOptionPayloads(uint32_t options, uint32_t optionFiles, uint32_t optionSched, int slotIndex);
     void handleSaveState(uint32_t options);
     void updateTransferRate(int bytes);
@@ -77,8 +77,9 @@ private:
     int32_t announcedCams_ = 1;  // camera count as the server gave it
     int failResult_ = 0;         // set by receive() on an error
     int64_t startMicros_ = 0;
-    Timeval lastServerTime_;   // server time of the last frame, before the zone shift
-    bool emptyFrame_ = false;  // the last frame message was whole and had no picture
+    Timeval lastServerTime_;                    // server time of the last frame, before the zone shift
+    bool emptyFrame_ = false;                   // the last frame message was whole and had no picture
+    FieldStatus tailStatus_ = FieldStatus::Ok;  // the change bits after a POS block
 };
 
 // The seconds of a Timeval difference a - b in 64 bits.

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,13 +193,51 @@ int ReceiveExactly(SocketHandle s, void *buffer, int length) {
     return got;
 }
 
+int ReceiveExactlyInto(SocketHandle s, void *first, int firstLength, void *second, int secondLength,
+                       bool *failed) {
+    *failed = false;
+    firstLength = std::max(firstLength, 0);
+    secondLength = std::max(secondLength, 0);
+    const int total = firstLength + secondLength;
+    int got = 0;
+    while (got < total) {
+        iovec parts[2];
+        int count = 0;
+        if (got < firstLength) {
+            parts[count++] = {static_cast<char *>(first) + got, static_cast<size_t>(firstLength - got)};
+            if (secondLength > 0) parts[count++] = {second, static_cast<size_t>(secondLength)};
+        } else {
+            parts[count++] = {static_cast<char *>(second) + (got - firstLength),
+                              static_cast<size_t>(total - got)};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t n = recvmsg(s, &message, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetErrorFromErrno();
+            *failed = true;
+            break;
+        }
+        if (n == 0) break;  // the peer closed first
+        got += static_cast<int>(n);
+    }
+    return got;
+}
+
 int recvNumber(SocketHandle s) {
     unsigned char pair[2] = {0, 0};
-    const int got = ReceiveExactly(s, pair, 2);
-    std::fprintf(stderr, "recvNumber %d %d\n", pair[0], pair[1]);
-    if (got != 2) return -99999;
-    if (pair[0] == 0) return pair[1];
-    if (pair[0] == 1) return -static_cast<int>(pair[1]);
+    return NumberFromPair(pair, ReceiveExactly(s, pair, 2));
+}
+
+int NumberFromPair(const unsigned char pair[2], int received) {
+    const unsigned char sign = received >= 1 ? pair[0] : 0;
+    const unsigned char magnitude = received >= 2 ? pair[1] : 0;
+    std::fprintf(stderr, "recvNumber %d %d\n", sign, magnitude);
+    if (received != 2) return -99999;
+    if (sign == 0) return magnitude;
+    if (sign == 1) return -static_cast<int>(magnitude);
     return 1;
 }
 

@@ -42,10 +42,20 @@ bool SetReceiveTimeout(SocketHandle s, int timeoutMs);
 // first (the buffer keeps what arrived), -1 when a receive fails.
 int ReceiveExactly(SocketHandle s, void *buffer, int length);
 
+// Receives exactly firstLength bytes into first and then secondLength bytes
+// into second, each receive taking as much of both as has arrived. Returns the
+// bytes received in all: fewer when the peer closed first or a receive failed,
+// which *failed tells (the buffers keep what arrived).
+int ReceiveExactlyInto(SocketHandle s, void *first, int firstLength, void *second, int secondLength,
+                       bool *failed);
+
 // A sign byte and a magnitude byte: sign 0 gives +magnitude, 1 gives
 // -magnitude, any other sign gives 1. A failed or short receive gives -99999.
 // Each call writes "recvNumber <sign> <magnitude>" to stderr.
 int recvNumber(SocketHandle s);
+// The same number from a pair already received (received: how many of the
+// two bytes arrived, -1 for a failed receive), with the same diagnostic line.
+int NumberFromPair(const unsigned char pair[2], int received);
 
 // A NUL-terminated string into a field of width bytes. Returns 1 when the NUL
 // arrived before the field filled, else 0 (the stored text is cut to

@@ -89,4 +89,26 @@ bool FieldReader::text(char *out, int keep, int maxRead) {
     return false;
 }
 
+bool BlockFieldReader::bytes(void *out, int n) {
+    if (n <= 0) return ok();
+    if (ok() && n <= size_ - at_) {
+        std::memcpy(out, bytes_ + at_, static_cast<size_t>(n));
+        at_ += n;
+        return true;
+    }
+    std::memset(out, 0, static_cast<size_t>(n));
+    if (ok()) status_ = end_ == FieldStatus::Ok ? FieldStatus::Closed : end_;
+    return false;
+}
+
+int32_t BlockFieldReader::i32() {
+    uint8_t b[4];
+    return bytes(b, 4) ? LoadI32(b) : 0;
+}
+
+uint8_t BlockFieldReader::u8() {
+    uint8_t b = 0;
+    return bytes(&b, 1) ? b : 0;
+}
+
 }  // namespace nw

@@ -47,6 +47,31 @@ private:
     FieldStatus status_ = FieldStatus::Ok;
 };
 
+// Reads fields from a block of bytes received in one go. A field that lies
+// past the bytes that arrived reads as 0 and stops the reader with the
+// block's end status (Closed when the peer closed first, Error when the
+// receive failed), just as FieldReader would have stopped on the socket.
+class BlockFieldReader {
+public:
+    BlockFieldReader(const uint8_t *bytes, int received, FieldStatus end)
+        : bytes_(bytes), size_(received > 0 ? received : 0), end_(end) {}
+
+    int32_t i32();
+    uint32_t u32() { return static_cast<uint32_t>(i32()); }
+    uint8_t u8();
+    bool bytes(void *out, int n);
+
+    bool ok() const { return status_ == FieldStatus::Ok; }
+    FieldStatus status() const { return status_; }
+
+private:
+    const uint8_t *bytes_;
+    int size_;
+    int at_ = 0;
+    FieldStatus end_;
+    FieldStatus status_ = FieldStatus::Ok;
+};
+
 // A received seconds value shifted by the zone difference; 0 stays 0.
 // Wraps like the 32-bit value it is instead of overflowing.
 constexpr int32_t ShiftSeconds(int32_t seconds, int32_t shift) {

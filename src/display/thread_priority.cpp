@@ -13,7 +13,11 @@ namespace {
 constexpr int kBelowNormalNice = 5;
 constexpr int kAboveNormalNice = -5;
 
-id_t threadId() { return static_cast<id_t>(syscall(SYS_gettid)); }
+// The calling thread's id, asked of the system once per thread.
+id_t threadId() {
+    thread_local const id_t id = static_cast<id_t>(syscall(SYS_gettid));
+    return id;
+}
 
 int niceFor(ThreadPriority p) {
     switch (p) {
@@ -57,12 +61,14 @@ int currentThreadNice() {
 }
 
 ScopedThreadPriority::ScopedThreadPriority(ThreadPriority priority) {
+    const int wanted = niceFor(priority);
+    const int lowest = lowestAllowedNice();
+    // Both the change and its undoing must be possible, else leave it; a
+    // value below the lowest allowed is known impossible without asking the
+    // system for the current one (the common case: one guard per frame).
+    if (wanted < lowest) return;
     previous_ = currentThreadNice();
-    int wanted = niceFor(priority);
-    if (wanted == previous_) return;
-    int lowest = lowestAllowedNice();
-    // Both the change and its undoing must be possible, else leave it.
-    if (wanted < lowest || previous_ < lowest) return;
+    if (wanted == previous_ || previous_ < lowest) return;
     changed_ = setNice(wanted);
 }
 

@@ -176,6 +176,64 @@ TEST(SessionFrames, APictureInManySmallPieces) {
     nwtest::ReleaseSessionParts(*d);
 }
 
+// The header comes in one receive and the picture with the times after it,
+// so a message cut short anywhere must still end the way the field it was
+// cut in says.
+TEST(SessionFrames, AMessageCutShortEndsAsTheFieldItWasCutInSays) {
+    DvrProfile p = Modern();
+    ASSERT_TRUE(nwtest::ContextOf(p).positionReports);
+    FakeFrame f;
+    f.posCount = 1;
+    f.picture = Picture(3000, 9);
+    const Bytes whole = nwtest::EncodeFrame(f, nwtest::ContextOf(p));
+    const size_t pictureAt = whole.size() - f.picture.size();
+    const size_t timesAt = pictureAt - 20;
+    const size_t posAt = timesAt - 8 - 1024;
+    struct Case {
+        size_t cut;
+        const char *note;     // how the frame loop ended
+        size_t pictureBytes;  // of the one frame shown, 0 for none
+        const char *box;
+    };
+    const Case cases[] = {
+        {1, "Receive Frame error", 0, nullptr},                          // inside the position numbers
+        {8, "Remote peer closed connection unexpectedly.", 0, nullptr},  // inside the picture size
+        {posAt - 2, "Remote peer closed connection unexpectedly.", 0, nullptr},  // inside the POS count
+        {posAt + 4, "Receive Frame error", 0, nullptr},    // inside the first eight bytes of the POS block
+        {posAt + 100, "Receive Frame error", 0, nullptr},  // further inside the POS block
+        {posAt + 1024 + 3, "Remote peer closed connection unexpectedly.", 0, nullptr},  // change bits
+        {timesAt + 8, "Receive Frame error", 0, "receiving server time err=(1700000100 0), 0 0"},
+        {timesAt + 18, "Receive Frame error", 0, nullptr},  // inside the channel
+        {pictureAt + 1000, "Receive Frame error", 1000, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cut);
+        Script script = nwtest::HandshakeScript(p);
+        script.send(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.cut)));
+        nwtest::SessionHarness h;
+        auto d = nwtest::MakeDisplay();
+        nwtest::SessionRun run = h.run(*d, script, p.clientVersion);
+        EXPECT_EQ(run.result, kSessionNormalEnd);
+        EXPECT_TRUE(run.log.scriptDone);
+        const std::string other = std::string(c.note) == "Receive Frame error"
+                                      ? "Remote peer closed connection unexpectedly."
+                                      : "Receive Frame error";
+        EXPECT_TRUE(HasNote(h, c.note));
+        EXPECT_FALSE(HasNote(h, other));
+        if (c.pictureBytes > 0) {
+            ASSERT_EQ(h.frames.shown.size(), 1u);
+            EXPECT_EQ(h.frames.shown[0].data, Bytes(f.picture.begin(), f.picture.begin() + 1000));
+            EXPECT_TRUE(HasNote(h, "Connection closed by peer."));
+        } else {
+            EXPECT_TRUE(h.frames.shown.empty());
+        }
+        if (c.box != nullptr) {
+            EXPECT_TRUE(HasBox(h, c.box, ""));
+        }
+        nwtest::ReleaseSessionParts(*d);
+    }
+}
+
 TEST(SessionFrames, PictureSizeLimits) {
     for (int32_t size : {3000000, 3000001, -1}) {
         DvrProfile p = Modern();

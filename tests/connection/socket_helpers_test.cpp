@@ -122,6 +122,46 @@ TEST(ReceiveExactly, ReturnsWhatArrivedWhenThePeerClosesEarly) {
     EXPECT_EQ(ReceiveExactly(pair.client, buffer, 8), 0);
 }
 
+TEST(ReceiveExactlyInto, FillsBothBuffersFromPiecesAndCountsWhatArrived) {
+    ConnectedPair pair;
+    // The sends split across the buffer boundary differently from the buffers.
+    pair.SendFromServer("ab", 2);
+    pair.SendFromServer("cdefg", 5);
+    pair.SendFromServer("hij", 3);
+    char head[3] = {};
+    char body[7] = {};
+    bool failed = true;
+    EXPECT_EQ(ReceiveExactlyInto(pair.client, head, 3, body, 7, &failed), 10);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::string(head, 3), "abc");
+    EXPECT_EQ(std::string(body, 7), "defghij");
+
+    // Closed inside the first buffer, then inside the second.
+    pair.SendFromServer("kl", 2);
+    pair.CloseServer();
+    char more[4] = {};
+    EXPECT_EQ(ReceiveExactlyInto(pair.client, head, 3, more, 4, &failed), 2);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::string(head, 2), "kl");
+
+    EXPECT_EQ(ReceiveExactlyInto(kNoSocket, head, 3, more, 4, &failed), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(LastSocketError(), 10009);
+}
+
+TEST(ReceiveExactlyInto, StopsInsideTheSecondBufferWhenThePeerCloses) {
+    ConnectedPair pair;
+    pair.SendFromServer("12345", 5);
+    pair.CloseServer();
+    char head[2] = {};
+    char body[8] = {};
+    bool failed = true;
+    EXPECT_EQ(ReceiveExactlyInto(pair.client, head, 2, body, 8, &failed), 5);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::string(head, 2), "12");
+    EXPECT_EQ(std::string(body, 3), "345");
+}
+
 TEST(ReceiveExactly, FailsOnABadSocket) {
     char buffer[4];
     EXPECT_EQ(ReceiveExactly(kNoSocket, buffer, 4), -1);
