@@ -8,8 +8,8 @@
 #include "dialogs/admin_dialog.h"
 #include "dialogs/alarm_dialog.h"
 #include "dialogs/ptz_dialog.h"
-#include "skinning/skin_button.h"
 #include "platform/settings_file.h"
+#include "skinning/skin_button.h"
 
 namespace nw {
 

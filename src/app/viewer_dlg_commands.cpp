@@ -2,10 +2,10 @@
 // sliders, level bars, lists, the wheel, keys and timer 1, and the small
 // operations panes and sessions call. The rules live in
 // main_window_commands; this file finds the display and the controls.
-#include <QMoveEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>

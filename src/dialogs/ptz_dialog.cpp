@@ -6,7 +6,9 @@
 
 namespace nw {
 
-CPtzDlg::CPtzDlg(QWidget *owner, DialogHost &host) : CSkinDialog(owner), host_(host) { setWindowTitle("PTZ"); }
+CPtzDlg::CPtzDlg(QWidget *owner, DialogHost &host) : CSkinDialog(owner), host_(host) {
+    setWindowTitle("PTZ");
+}
 
 bool CPtzDlg::OnInitDialog() {
     SetSkinFile(kPtzSkin);

@@ -106,8 +106,8 @@ TEST_F(MainWindowDialogsTest, PtzAndAlarmButtonsOpenTheirWindowsForTheCurrentPan
     QMoveEvent moved(window_->pos() + QPoint(40, 0), window_->pos());
     window_->move(window_->pos() + QPoint(40, 0));
     QApplication::sendEvent(window_.get(), &moved);  // as the window system reports it
-    EXPECT_EQ(alarms->x(), window_->boundButton("BUTTON_ALARM_OUTPUTS")->mapToGlobal(QPoint(0, 0)).x() -
-                               alarms->width());
+    EXPECT_EQ(alarms->x(),
+              window_->boundButton("BUTTON_ALARM_OUTPUTS")->mapToGlobal(QPoint(0, 0)).x() - alarms->width());
 }
 
 }  // namespace

@@ -40,12 +40,18 @@ TEST(PtzPad, ClickSequences) {
         {{"BUTTON_GOTO_PATTERN", "BUTTON_9", "BUTTON_9"}, {{18, 9, 0}, {18, 9, 0}}},
         {{"BUTTON_FOCUS_MINUS", "BUTTON_FOCUS_PLUS", "BUTTON_UNKNOWN"}, {}},
         // A recording pattern ends with any click, a focus or close click too.
-        {{"BUTTON_SAVE_PATTERN", "BUTTON_2", "BUTTON_FOCUS_PLUS", "BUTTON_FOCUS_PLUS"}, {{16, 2, 0}, {17, 2, 0}}},
+        {{"BUTTON_SAVE_PATTERN", "BUTTON_2", "BUTTON_FOCUS_PLUS", "BUTTON_FOCUS_PLUS"},
+         {{16, 2, 0}, {17, 2, 0}}},
         {{"BUTTON_SAVE_PATTERN", "BUTTON_3", "BUTTON_CLOSE"}, {{16, 3, 0}, {17, 3, 0}}},
         {{"BUTTON_SAVE_PATTERN", "BUTTON_3", "BUTTON_5"}, {{16, 3, 0}, {17, 3, 0}, {16, 5, 0}}},
         {{"BUTTON_PAN_RIGHT", "BUTTON_TILT_UP", "BUTTON_TILT_DOWN", "BUTTON_ZOOM_MINUS", "BUTTON_ZOOM_PLUS",
           "BUTTON_IRIS_MINUS", "BUTTON_IRIS_PLUS"},
-         {{9, 1, 200000}, {7, 1, 200000}, {6, 1, 200000}, {4, 1, 200000}, {5, 1, 200000}, {3, 1, 200000},
+         {{9, 1, 200000},
+          {7, 1, 200000},
+          {6, 1, 200000},
+          {4, 1, 200000},
+          {5, 1, 200000},
+          {3, 1, 200000},
           {2, 1, 200000}}},
     };
     for (const Case &c : cases) {
@@ -60,7 +66,8 @@ TEST(PtzPad, ClickSequences) {
 TEST(AlarmOutputs, ButtonsOutputsAndPlace) {
     EXPECT_EQ(AlarmButtonNumber("BUTTON_ALARM1"), 1);
     EXPECT_EQ(AlarmButtonNumber("BUTTON_ALARM8"), 8);
-    for (const char *other : {"BUTTON_ALARM0", "BUTTON_ALARM9", "BUTTON_ALARM10", "BUTTON_HIDE", "BUTTON_ALARM"})
+    for (const char *other :
+         {"BUTTON_ALARM0", "BUTTON_ALARM9", "BUTTON_ALARM10", "BUTTON_HIDE", "BUTTON_ALARM"})
         EXPECT_EQ(AlarmButtonNumber(other), 0) << other;
     EXPECT_EQ(AlarmButtonClicked("BUTTON_ALARM1", true, 2), (AlarmSwitch{0, true}));
     EXPECT_EQ(AlarmButtonClicked("BUTTON_ALARM2", false, 2), (AlarmSwitch{1, false}));
@@ -108,8 +115,8 @@ TEST_F(PtzWindow, OpensFromItsSkinAndSendsThePackets) {
     EXPECT_FALSE(window.FindButton("BUTTON_SAVE_PATTERN")->IsChecked());
     nwtest::ClickControl(*window.FindButton("BUTTON_CLOSE"));
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(dvr.Sent(), (Bytes{0x5a, 0x10, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,  //
-                                 0x5a, 0x11, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,  //
+    EXPECT_EQ(dvr.Sent(), (Bytes{0x5a, 0x10, 0, 0, 0, 4, 0, 0, 0, 0,    0,    0,    0,  //
+                                 0x5a, 0x11, 0, 0, 0, 4, 0, 0, 0, 0,    0,    0,    0,  //
                                  0x5a, 0x08, 0, 0, 0, 1, 0, 0, 0, 0x40, 0x0d, 0x03, 0}));
     // A pane without a display gets nothing, and nothing breaks.
     window.ShowPtz(9);
