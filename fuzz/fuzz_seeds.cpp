@@ -343,6 +343,10 @@ void TextSeeds(const fs::path &source) {
         const std::string t = reply;
         Seed("fuzz_lookup_reply", "reply" + std::to_string(i++), Bytes(t.begin(), t.end()));
     }
+    const std::string presets =
+        "Front desk\r\nLobby and garage\r\n0*Lobby*2*0.500000*5*Garage*0*1.000000*\r\n"
+        "Empty\r\n\r\n\r\n";
+    Seed("fuzz_presets", "presets", Bytes(presets.begin(), presets.end()));
 }
 
 // The POS answers as the fake POS server sends them, behind the byte that

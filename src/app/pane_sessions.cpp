@@ -13,6 +13,8 @@
 
 #include "app/video_panel.h"
 #include "app/viewer_dlg.h"
+#include "connection/dialup_settings.h"
+#include "connection/ppp_dialer.h"
 #include "connection/time_values.h"
 #include "skinning/gui_thread.h"
 #include "skinning/message_boxes.h"
@@ -24,6 +26,12 @@ namespace {
 void ShowBox(const std::string &text, const std::string &caption) {
     PostToGuiThread([text, caption] { Messages().ShowMessage(text, caption); });
 }
+
+// The dial-up line's messages, shown on the GUI thread.
+class DialBoxes : public DialupMessages {
+public:
+    void message(const std::string &text) override { ShowBox(text, ""); }
+};
 
 }  // namespace
 
@@ -84,6 +92,8 @@ public:
     void Disconnect() override {
         CameraDisplay *d = pane_.display();
         pane_.Disconnect();
+        // A pane that held the dial-up line lets go of it once.
+        if (owner_.dialLink_) owner_.dialLink_->release(*this);
         // A display the lifecycle kept after its session is freed with the
         // pane's session (nothing happens for one it did not keep).
         if (d != nullptr) owner_.lifecycle_->releaseKeptDisplay(d);
@@ -100,6 +110,12 @@ public:
         const int index = pane_.index();
         PostToGuiThread([window, index] {
             if (window) window->DisconnectDisplay(index);
+        });
+    }
+    void showStatusText(const std::string &text) override {
+        QPointer<CVideoPanel> pane(&pane_);
+        PostToGuiThread([pane, text] {
+            if (pane) pane->SetStatusText(text);
         });
     }
     void requestCancel() { cancel_.store(true); }
@@ -274,6 +290,14 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     config.stopWaitMs = setup_.stopWaitMs;
     lookup_ = std::make_unique<NameLookup>();
     config.lookup = lookup_.get();
+    config.dialUpSettings = LoadDialUpSettings();
+    PppPaths ppp;
+    ppp.modem = config.dialUpSettings.modem;
+    dialer_ = std::make_unique<PppDialer>(ppp);
+    dialMessages_ = std::make_unique<DialBoxes>();
+    dialLink_ = std::make_unique<DialupLink>(
+        [this] { return std::make_unique<CDialupManager>(*dialer_, &dataMutex_, *dialMessages_); });
+    config.dialUp = dialLink_.get();
     lifecycle_ = std::make_unique<DisplayLifecycle>(config);
 }
 
@@ -309,7 +333,9 @@ void PaneSessions::StopDisplay(int pane) {
 }
 
 void PaneSessions::RequestCancel(int pane) {
-    if (pane >= 0 && pane < kPaneCount && links_[pane]) links_[pane]->requestCancel();
+    if (pane < 0 || pane >= kPaneCount || !links_[pane]) return;
+    links_[pane]->requestCancel();
+    dialLink_->cancel(*links_[pane]);
 }
 
 }  // namespace nw

@@ -14,6 +14,7 @@
 
 #include "app/gui_session_window.h"
 #include "app/main_window_services.h"
+#include "connection/dialup_link.h"
 #include "connection/display_lifecycle.h"
 #include "connection/name_lookup.h"
 #include "connection/server_list.h"
@@ -75,6 +76,8 @@ public:
     // The lookup servers of NameServer.dat and the lookups of panes whose
     // server is given by name.
     NameLookup &nameLookup() { return *lookup_; }
+    // The dial-up line of panes whose server is reached by telephone.
+    DialupLink &dialUp() { return *dialLink_; }
 
 private:
     class Link;
@@ -105,6 +108,9 @@ private:
     std::unique_ptr<OverlayLink> overlayHost_;
     std::array<std::unique_ptr<DisplayOverlays>, kMaxPanes> overlays_;
     std::unique_ptr<NameLookup> lookup_;
+    std::unique_ptr<Dialer> dialer_;
+    std::unique_ptr<DialupMessages> dialMessages_;
+    std::unique_ptr<DialupLink> dialLink_;
     std::unique_ptr<DisplayLifecycle> lifecycle_;
 };
 

@@ -200,6 +200,11 @@ void CVideoPanel::clearConnectionFlags() {
     invalidate();
 }
 
+void CVideoPanel::SetStatusText(const std::string &text) {
+    statusText_ = text;
+    update();
+}
+
 void CVideoPanel::Disconnect() {
     CameraDisplay *d = display_.load();
     if (d != nullptr) {

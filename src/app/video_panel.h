@@ -103,6 +103,9 @@ public:
     // Connecting on; off ends the connecting state, which marks the pane connected.
     void ShowConnecting(bool on);
     void clearConnectionFlags();
+    // The text shown while the pane connects (the dial-up progress); GUI thread.
+    void SetStatusText(const std::string &text);
+    const std::string &statusText() const { return statusText_; }
     // The end of the pane's session, from any thread: the pane is idle again.
     void Disconnect();
     CAnimatedPicture *connectingAnimation() const { return connectingAnimation_; }

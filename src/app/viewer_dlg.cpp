@@ -657,6 +657,10 @@ bool CViewerDlg::stopRecorders() {
     return stopped;
 }
 
+void CViewerDlg::hangUpDialUp() {
+    if (sessions_) sessions_->dialUp().HangUpAtClose();
+}
+
 bool CViewerDlg::paneSessionActive(int pane) { return paneFlags_.sessionActive[pane].load() != 0; }
 
 void CViewerDlg::stopPaneDisplay(int pane) {

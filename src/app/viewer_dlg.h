@@ -245,7 +245,7 @@ private:
     void setMaximizeChecked(bool checked) override;
     // ShutdownTarget
     void setProgramClosing() override;
-    void hangUpDialUp() override {}
+    void hangUpDialUp() override;
     bool inFullScreen() override { return fullScreen_.active(); }
     void leaveFullScreen() override { ToggleFullScreen(false); }
     bool stopRecorders() override;

@@ -9,6 +9,7 @@ DialUpSettings LoadDialUpSettings(const std::string &settingsPath) {
     s.dvrAddress = ReadSetting("dialUpAddress", s.dvrAddress, settingsPath);
     s.user = ReadSetting("dialUpUser", s.user, settingsPath);
     s.password = ReadSetting("dialUpPassword", s.password, settingsPath);
+    s.modem = ReadSetting("dialUpModem", s.modem, settingsPath);
     return s;
 }
 

@@ -15,10 +15,12 @@ struct DialUpSettings {
     std::string dvrAddress = "10.0.0.1";
     std::string user = "pppclient";
     std::string password = "quorlimba";
+    std::string modem;  // the modem device ("" the first one found)
 };
 
-// Lines "dialUpAddress=...", "dialUpUser=...", "dialUpPassword=..." of the
-// settings file replace the defaults; a missing file or line keeps them.
+// Lines "dialUpAddress=...", "dialUpUser=...", "dialUpPassword=...",
+// "dialUpModem=..." of the settings file replace the defaults; a missing file
+// or line keeps them.
 DialUpSettings LoadDialUpSettings(const std::string &settingsPath = kSettingsFileName);
 
 }  // namespace nw

@@ -70,6 +70,8 @@ public:
     virtual bool hangingUp() { return false; }
     // The pane's display pointer.
     virtual void setDisplay(CameraDisplay *) {}
+    // The pane's status text (the progress of its dial-up line).
+    virtual void showStatusText(const std::string & /*text*/) {}
     // Resets the pane's two statistics values.
     virtual void resetStatistics() {}
 };
