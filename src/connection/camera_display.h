@@ -183,6 +183,9 @@ struct CameraDisplay {
     int saveProgress = 0;
     std::atomic<int> seekState{2};
     std::atomic<AviWriter *> aviWriter{nullptr};  // set by the export dialog, read per frame
+    // Frames of a local export written so far, and in all (0 while unknown).
+    std::atomic<int> aviFramesDone{0};
+    std::atomic<int> aviFramesTotal{0};
     uint8_t jpegQual = 0;
     uint8_t vqual = 17;  // vDivisor * 16 + hDivisor
     int hDivisor = 1;

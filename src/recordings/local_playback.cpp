@@ -5,6 +5,9 @@
 
 #include "connection/time_values.h"
 #include "display/display_pipeline.h"
+#include "recordings/avi_writer.h"
+#include "recordings/saved_intervals.h"
+#include "recordings/time_arith.h"
 #include "recordings/whole_file.h"
 
 namespace nw {
@@ -70,6 +73,72 @@ void LocalPlayer::ShowFrame(CameraDisplay &d, const MovieReader &r, PlaybackFram
     host_.frameShown(d, r.current, size);
 }
 
+bool LocalPlayer::ExportTurn(CameraDisplay &d, ExportRun &run, ReaderPtr &playReader, PlaybackFrame &frame,
+                             const Timeval &now) {
+    const int state = d.saveState.load();
+    if (!run.active) {
+        if (state <= 0) return false;
+        Timeval from, to;
+        if (!host_.exportInterval(d, from, to) || !TimeIsBefore(from, to)) {
+            std::fprintf(stderr, "ERROR: no interval to export\n");
+            d.saveState = 0;
+            return false;
+        }
+        playReader.reset();
+        int seconds = 0;
+        const int frames = MeasureInterval(source_, channelOf(d), from, to, seconds);
+        d.aviFramesDone = 0;
+        d.aviFramesTotal = frames;
+        run.active = true;
+        run.readEnded = false;
+        run.from = from;
+        run.to = to;
+        if (!d.aviWriter.load()) host_.exportStarted(d, frames, seconds);
+        return true;
+    }
+    AviWriter *const writer = d.aviWriter.load();
+    if (state > 0 && !writer) {
+        // The export dialog has not attached its writer yet.
+        clock_.SleepMicroseconds(kPauseSleep);
+        return true;
+    }
+    if (state > 0 && !run.readEnded) {
+        run.reader = SaveIntervalStep(std::move(run.reader), source_, run.from, run.to, channelOf(d), frame,
+                                      true, now);
+        if (run.reader) {
+            ShowFrame(d, *run.reader, frame);
+            d.aviFramesDone.fetch_add(1);
+        } else {
+            run.readEnded = true;
+        }
+        return true;
+    }
+    if (state == 2) return true;
+    // The reading has ended or the export was cancelled: the writer is
+    // taken out of the pane here, so it is finished exactly once.
+    AviWriter *const done = d.aviWriter.exchange(nullptr);
+    run.reader.reset();
+    run.active = false;
+    d.saveState = 0;
+    d.aviFramesDone = 0;
+    d.aviFramesTotal = 0;
+    std::string name;
+    bool finished = false;
+    if (done) {
+        name = done->path();
+        finished = done->Finish();
+        FreeAviWriter(done);
+    }
+    host_.exportEnded(d);
+    if (done) {
+        if (finished)
+            host_.showMessage(d, "Finished saving " + name, kSaveCompleteCaption);
+        else
+            host_.showError(d, "Could not write " + name, kMovieOpenErrorCaption);
+    }
+    return true;
+}
+
 int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName, Timeval start) {
     PaneControl *pc = control(d);
     if (!pc) return 0;
@@ -110,9 +179,11 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
     // thread changes the display's copy before it asks for a jump.
     Timeval requested = start;
     PlaybackFrame frame;
+    ExportRun exportRun;
     while (d.captureState.load() == 1) {
         const Timeval now = clock_.Now();
         if (!host_.pumpMessages(d)) break;
+        if (ExportTurn(d, exportRun, reader, frame, now)) continue;
         const int command = pc->command.load(std::memory_order_acquire);
         const int speed = PaneSpeed(d);
         const int step = d.playMode.load();
@@ -169,6 +240,14 @@ int LocalPlayer::PlayLocalSession(CameraDisplay &d, const std::string &clipName,
         if (step > kStepPause) d.playMode = kStepPause;
     }
     reader.reset();
+    exportRun.reader.reset();
+    // An export cut off by the end of the session ends with it.
+    if (AviWriter *writer = d.aviWriter.exchange(nullptr)) {
+        writer->Finish();
+        FreeAviWriter(writer);
+        d.saveState = 0;
+        host_.exportEnded(d);
+    }
     d.localRecordings = 0;
     return 0;
 }

@@ -48,7 +48,20 @@ public:
     virtual void frameShown(CameraDisplay &, const Timeval &, int) {}
     // Reading ended (the end of the recordings or a damaged movie); the pane pauses.
     virtual void playbackEnded(CameraDisplay &) {}
+
+    // The AVI export of a local pane (its save state above 0). The interval
+    // chosen in the main window; false when none is chosen.
+    virtual bool exportInterval(CameraDisplay &, Timeval & /*from*/, Timeval & /*to*/) { return false; }
+    // The export begins: the main window's export dialog is shown for the
+    // pane; it attaches the AVI writer (or cancels with a save state below 0).
+    virtual void exportStarted(CameraDisplay &, int /*frames*/, int /*seconds*/) {}
+    // The export has ended and its writer, if it had one, is finished.
+    virtual void exportEnded(CameraDisplay &) {}
+    // A message box without an icon.
+    virtual void showMessage(CameraDisplay &, const std::string &, const std::string &) {}
 };
+
+constexpr char kSaveCompleteCaption[] = "Save Complete!";
 
 class LocalPlayer : public LocalPlayback {
 public:
@@ -75,6 +88,17 @@ private:
     int channelOf(const CameraDisplay &d) const;
     // Puts the frame into the ring and through the pipeline.
     void ShowFrame(CameraDisplay &d, const MovieReader &r, PlaybackFrame &frame);
+
+    // A running export of the pane's interval.
+    struct ExportRun {
+        bool active = false;
+        bool readEnded = false;
+        Timeval from, to;
+        ReaderPtr reader;
+    };
+    // One turn of an export; false when the turn is not the export's.
+    bool ExportTurn(CameraDisplay &d, ExportRun &run, ReaderPtr &playReader, PlaybackFrame &frame,
+                    const Timeval &now);
 
     PlaybackSource source_;
     PlaybackClock &clock_;

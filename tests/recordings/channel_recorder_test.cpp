@@ -166,20 +166,8 @@ TEST_F(RecorderTest, AFailedStartIsAFailureAndWritesNothing) {
 
 // Files may grow to 64 bytes while it lives: room for the index's version
 // word, a key-event entry and a trailer, not for a frame record.
-struct SmallFileLimit {
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-    SmallFileLimit() {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~SmallFileLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
+struct SmallFileLimit : nwtest::FileSizeLimit {
+    SmallFileLimit() : FileSizeLimit(64) {}
 };
 
 TEST_F(RecorderTest, AFullDiskLeavesNoIndexEntryWithoutItsData) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <random>
 
+#include "connection/time_values.h"
 #include "hand_bytes.h"
 #include "recordings/md5.h"
 #include "recordings/watermark_check.h"
+#include "recordings/watermark_messages.h"
 #include "support/scratch_dir.h"
 
 namespace nw {
@@ -166,6 +168,48 @@ TEST(Watermark, CheckFindsChangesInContentAndIndex) {
     EXPECT_EQ(CheckMovieWatermark("absent", key).outcome, WatermarkOutcome::CannotOpen);
     movie.Write("m");
     EXPECT_EQ(CheckMovieWatermark("m", std::nullopt).outcome, WatermarkOutcome::NoKey);
+}
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+TEST(WatermarkMessages, EachOutcomeHasItsText) {
+    const TimeOffsetEntry none;
+    const Timeval start{1700000000, 0};
+    auto text = [&](WatermarkOutcome o, int bits) { return WatermarkMessageText({o, bits}, none, start); };
+    EXPECT_EQ(text(WatermarkOutcome::CannotOpen, 0), "Could not open file for verification\n");
+    EXPECT_EQ(text(WatermarkOutcome::NoKey, 0), kWatermarkNoKeyText);
+    EXPECT_EQ(
+        text(WatermarkOutcome::NoSignature, 1).rfind("Could not find watermark signature.  This could", 0),
+        0u);
+    for (int bits : {2, 4, 6})
+        EXPECT_EQ(
+            text(WatermarkOutcome::Failed, bits).rfind("Watermark signature test failed.  This could", 0),
+            0u);
+    EXPECT_EQ(
+        text(WatermarkOutcome::Passed, 0),
+        "Watermark signature passed!  The contents of this video file have been verified using a 128-bit "
+        "MD5 hash, encrypted using a secret key.");
+}
+
+TEST(WatermarkMessages, APassedMovieWhoseTimeWasCorrectedNamesBothTimes) {
+    TimeOffsetEntry offset;
+    offset.offset = Timeval{3600, 0};
+    offset.direction = 0;  // added: the recording was corrected an hour forward
+    const Timeval listed{1700003600, 0};
+    const std::string text = WatermarkMessageText({WatermarkOutcome::Passed, 0}, offset, listed);
+    const std::string expected =
+        "Watermark signature passed!  The contents of this video file have been verified using a 128-bit MD5 "
+        "hash, encrypted using a secret key.  Note that the start time of this recording was " +
+        CalendarText(1700000000, false) +
+        " when the file was originally recorded.  Since then, the time on the DVR was changed by 3600 "
+        "seconds, "
+        "and the time of this recorded file was corrected to " +
+        CalendarText(1700003600, false) + ".";
+    EXPECT_EQ(text, expected);
 }
 
 }  // namespace

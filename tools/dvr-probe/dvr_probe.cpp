@@ -20,6 +20,7 @@
 #include "connection/session_interfaces.h"
 #include "connection/version_number.h"
 #include "display/rtjpeg_context.h"
+#include "export_probe.h"
 #include "live_probe.h"
 #include "lookup_probe.h"
 #include "play_probe.h"
@@ -103,6 +104,8 @@ int Usage() {
         "usage: dvr-probe --host H --port P --camera N --user U --password W [--frames K] "
         "[--client-version X.Y.Z] [--record] [live options]\n"
         "       dvr-probe --play FOLDER [--speed S] [--step] [--camera N] [--frames K] [--frames-out DIR]\n"
+        "       dvr-probe --play FOLDER --export FILE.avi [--codec NAME] [--captions] [--camera N]\n"
+        "       dvr-probe --check-watermark MOVIE\n"
         "       dvr-probe --host H --port P --audio listen|talk --source S --codec C --seconds N --user U "
         "--password W [--client-id ID] [--audio-in FILE] [--audio-out FILE]\n"
         "       dvr-probe --pos --host H --port P --user U --password W --search TEXT [--from TIME --to "
@@ -117,6 +120,8 @@ int Usage() {
 
 int main(int argc, char **argv) {
     if (nwprobe::WantsAudio(argc, argv)) return nwprobe::RunAudioProbe(argc, argv);
+    if (nwprobe::WantsWatermarkCheck(argc, argv)) return nwprobe::RunWatermarkCheck(argc, argv);
+    if (nwprobe::WantsExport(argc, argv)) return nwprobe::RunExportProbe(argc, argv);
     if (nwprobe::WantsPlay(argc, argv)) return nwprobe::RunPlayProbe(argc, argv);
     if (nwprobe::WantsPos(argc, argv)) return nwprobe::RunPosProbe(argc, argv);
     if (nwprobe::WantsLookup(argc, argv)) return nwprobe::RunLookupProbe(argc, argv);
