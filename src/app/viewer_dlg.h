@@ -33,6 +33,7 @@
 #include "app/video_panel.h"
 #include "connection/display_host.h"
 #include "connection/server_list.h"
+#include "dialogs/pos_search_host.h"
 #include "recordings/key_events.h"
 #include "recordings/local_calendar.h"
 #include "recordings/recordings_observer.h"
@@ -53,6 +54,7 @@ class StatusLineSink;
 class CLogonDlg;
 class CSkinDialogCombo;
 class PaneSessions;
+class CPosSearchDlg;
 class MainWindowDialogs;
 
 constexpr int kEnableFlagCount = kControlFlagCount;
@@ -63,7 +65,8 @@ class CViewerDlg : public CSkinDialog,
                    public RecordingsObserver,
                    private FullScreenWindow,
                    private ShutdownTarget,
-                   private ServerListHost {
+                   private ServerListHost,
+                   private PosSearchHost {
     Q_OBJECT
 public:
     CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, MainWindowServices services = {});
@@ -156,6 +159,10 @@ public:
     PaneSessions *paneSessions() const { return sessions_.get(); }
     // The logon prompt (null until first used).
     CLogonDlg *logonDialog() const { return logonDlg_; }
+    // The POS search window for the current pane's display (the pane's "Pos
+    // Search" item); null until first used.
+    void ShowPosSearch();
+    CPosSearchDlg *posSearchDialog() const { return posSearch_; }
 
     uint32_t clientVersion() const { return version_; }
     bool startupDone() const { return startupDone_; }
@@ -264,6 +271,10 @@ private:
     void startSession(int pane, int32_t seconds, int32_t micros, const std::string &name) override;
     void requestLogon(int pane, float scale, const ServerEntryPtr &entry) override;
     void serverFileDamaged() override;
+    // PosSearchHost
+    std::optional<PosDisplayTables> CurrentPosTables() override;
+    std::vector<RecordedFileEntry> CurrentRecordings(int camera) override;
+    void JumpToPosVideo(const PosJump &jump) override;
     // Plays a channel's first local recording in a pane (the folder mode's autoplay).
     void PlayChannel(int pane, int channel);
     void CreatePaneSessions();
@@ -343,7 +354,8 @@ private:
     ChannelRecorder *currentRecorder_ = nullptr;
     // After the recorders: the sessions hand frames to the local recorder.
     std::unique_ptr<PaneSessions> sessions_;
-    CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
+    CLogonDlg *logonDlg_ = nullptr;       // a child window, made on first use
+    CPosSearchDlg *posSearch_ = nullptr;  // likewise
     std::unique_ptr<MainWindowDialogs> dialogs_;
     KeyEventList localRecordings_;
     std::mutex localRecordingsLock_;

@@ -577,9 +577,7 @@ void CViewerDlg::OnDisplayMenu(int id) {
             sender_->updateMagnBox(*shown, false);
         }
         break;
-    case OptionsCommand::Kind::PosSearch:
-        // The POS search window opens here once it exists.
-        break;
+    case OptionsCommand::Kind::PosSearch: ShowPosSearch(); break;
     case OptionsCommand::Kind::ShowPos:
         if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
             d->posSource = command.posSource;

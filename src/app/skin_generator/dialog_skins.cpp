@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "gif_writer.h"
 #include "skin_pictures.h"
+#include "theme.h"
 
 namespace nwskin {
 
@@ -26,6 +28,26 @@ bool Copy(const QString &from, const QString &to) {
 }
 
 }  // namespace
+
+bool DrawSearchBar(const std::string &path) {
+    const Theme &t = DefaultTheme();
+    std::vector<QImage> frames;
+    for (int i = 0; i < 16; ++i) {
+        QImage image(228, 14, QImage::Format_RGB32);
+        image.fill(t.field);
+        QPainter p(&image);
+        const double centre = -40 + i * (308.0 / 15);
+        QLinearGradient g(centre - 40, 0, centre + 40, 0);
+        g.setColorAt(0, t.field);
+        g.setColorAt(0.5, t.accent);
+        g.setColorAt(1, t.field);
+        p.fillRect(QRect(1, 3, 226, 8), g);
+        p.setPen(t.panelEdge);
+        p.drawRect(0, 0, 227, 13);
+        frames.push_back(image);
+    }
+    return WriteAnimatedGif(path, frames, 60);
+}
 
 bool DrawQualitySample(const std::string &path) {
     QImage card(640, 480, QImage::Format_RGB888);
@@ -79,6 +101,8 @@ bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
     }
     if (QFileInfo::exists(source + "/skin/resolution/skin.ini"))
         ok &= DrawQualitySample((run + "/skin/resolution/sample.bmp").toStdString());
+    if (QFileInfo::exists(source + "/skin/pos/skin.ini"))
+        ok &= DrawSearchBar((run + "/skin/pos/searchBar.gif").toStdString());
     return ok;
 }
 
