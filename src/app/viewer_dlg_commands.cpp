@@ -593,15 +593,23 @@ void CViewerDlg::OnDisplayMenu(int id) {
 void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
     if (paneIndex < 0 || paneIndex >= kPaneCount || panes_[paneIndex] == nullptr) return;
     const bool connected = ConnectedDisplay(paneIndex) != nullptr;
+    int numPos = 0, posSource = 0;
     if (connected) {
         const CameraDisplay *d = panes_[paneIndex]->display();
-        menus_.SetPosItems(d != nullptr ? d->numPos : 0);
+        numPos = d != nullptr ? d->numPos : 0;
+        posSource = d != nullptr ? d->posSource : 0;
+        menus_.SetPosItems(numPos);
     }
     CTitleMenu menu(this);
     menu.AddTitle(connected ? kOptionsMenuTitle : kConnectMenuTitle);
     menu.SetTitleColours(MakeColourRef(255, 0, 0), MakeColourRef(187, 0, 0));
-    for (const ServerMenuItem &item : connected ? menus_.optionsItems() : menus_.serverItems())
-        menu.AppendItem(item.id, item.text);
+    for (const ServerMenuItem &item : connected ? menus_.optionsItems() : menus_.serverItems()) {
+        // The POS source shown on the pane (chosen here or by a POS jump) is checked.
+        const OptionsCommand command =
+            connected ? menus_.DecodeOptionsCommand(item.id, numPos) : OptionsCommand{};
+        menu.AppendItem(item.id, item.text,
+                        command.kind == OptionsCommand::Kind::ShowPos && command.posSource == posSource);
+    }
     const int id = menu.Track(globalPos);
     switch (RouteMenuCommand(id)) {
     case MenuCommandKind::Server: OnServerMenu(id); break;

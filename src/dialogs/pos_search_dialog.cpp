@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "connection/time_values.h"
+#include "platform/settings_file.h"
 #include "skinning/animated_picture.h"
 #include "skinning/gif_reader.h"
 #include "skinning/gui_thread.h"
@@ -100,10 +101,13 @@ void CPosSearchDlg::ShowPosSearch(const PosConnectParams &display, bool show) {
         if (display.displayServerVersion < kMinPosServerVersion) {
             Messages().ShowMessage("Pos search not supported on server versions below 4.5.6", "Unsupported");
         } else if (connection_.Open(display) != kPosOpened) {
+            WipeSetting(display_.password);
             Messages().ShowMessage("Could not establish Pos Connection", "Failed");
             return;
         }
     }
+    // The window keeps no password: the next opening gets it from the display again.
+    WipeSetting(display_.password);
     if (!connection_.Busy()) {
         SetJobButtonsEnabled(true);
         ShowAnimation(false);

@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -185,6 +187,17 @@ TEST_F(PosSearchRoadTest, TheMenuItemSearchesAndAResultJumpsThePaneToItsTime) {
     EXPECT_EQ(sender.sent, (std::vector<std::string>{"select 1", "seek " + std::to_string(kT - 5)}));
     EXPECT_EQ(d->posSource, 1);
     EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
+    // The pane's options menu checks the POS source it now shows.
+    std::vector<std::string> checked;
+    QTimer::singleShot(50, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                if (a->isChecked()) checked.push_back(a->text().toStdString());
+            menu->close();
+        }
+    });
+    window->PopupServerMenu(0, window->mapToGlobal(QPoint(100, 100)));
+    EXPECT_EQ(checked, std::vector<std::string>{"Display Pos 1"});
 
     Click(pos->FindButton("BUTTON_EXIT"));
     EXPECT_FALSE(pos->isVisible());

@@ -299,5 +299,41 @@ TEST_F(PosDialogsTest, FailuresAreToldAndLeaveTheWindowAlive) {
     }
 }
 
+TEST_F(PosDialogsTest, AFailedRulesLoadShowsNoRulesToSaveOver) {
+    // Rules announced but cut short: the window stays hidden, so no save of
+    // an empty copy can wipe the server's rules.
+    nwtest::Script s = Logged();
+    s.expect("load", 8).send(Cat({LE32(1), LE32(0x4), LE32(3), nwtest::LEF32(1.0f)})).closeConnection();
+    nwtest::FakeDvr dvr(s);
+    CPosSearchDlg dlg(nullptr, host_, Fast());
+    dlg.ShowPosSearch(Display(dvr), true);
+    dlg.OnButtonClicked("BUTTON_POS_EXCEPTION");
+    ASSERT_TRUE(WaitFor([&] { return !boxes_.boxes().empty(); }));
+    EXPECT_EQ(boxes_.boxes(), (std::vector<Box>{Box{"Could not receive exception info", "Failed"}}));
+    EXPECT_FALSE(dlg.exceptionDialog().isVisible());
+    EXPECT_FALSE(dlg.connected());
+    // A save from the hidden window goes nowhere and says so.
+    dlg.exceptionDialog().OnButtonClicked("BUTTON_POS_EXCEPTION_SAVE");
+    EXPECT_EQ(boxes_.boxes().back(), (Box{"Could not send exception request", "Failed"}));
+}
+
+TEST_F(PosDialogsTest, AnotherDvrsDisplayGetsAConnectionOfItsOwn) {
+    nwtest::Script first = Logged();
+    first.expect("close", 4);
+    nwtest::FakeDvr one(first), two(Logged());
+    CPosSearchDlg dlg(nullptr, host_, Fast());
+    dlg.ShowPosSearch(Display(one), true);
+    ASSERT_TRUE(dlg.connected());
+    dlg.ShowPosSearch(Display(one), true);
+    EXPECT_EQ(one.connectionCount(), 1);
+    dlg.ShowPosSearch(Display(two), true);
+    EXPECT_TRUE(dlg.connected());
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_TRUE(one.waitFinished(0));
+    EXPECT_EQ(one.log(0).segment("close"), (Bytes{0xff, 0xff, 0xff, 0xff}));
+    EXPECT_EQ(two.connectionCount(), 1);
+    EXPECT_TRUE(boxes_.boxes().empty());
+}
+
 }  // namespace
 }  // namespace nw
