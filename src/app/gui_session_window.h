@@ -19,6 +19,8 @@ public:
     int paneCamera(const CameraDisplay &display) override;
     void setPaneCamera(CameraDisplay &display, int camera) override;
     bool paneHidden(const CameraDisplay &display) override;
+    void MotionRegionsReceived(CameraDisplay &display, const WireMotionRegionSet &set) override;
+    bool UploadMotionRegions(CameraDisplay &display) override;
 
 private:
     // The pane showing the display, -1 none.

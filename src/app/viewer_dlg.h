@@ -26,6 +26,7 @@
 #include "app/pane_table.h"
 #include "app/screen_saver.h"
 #include "app/server_menus.h"
+#include "app/settings_dialog_links.h"
 #include "app/shutdown.h"
 #include "app/skin_options.h"
 #include "app/splash_window.h"
@@ -144,6 +145,10 @@ public:
     // The shutdown (the close request and the exit button).
     void CloseProgram();
 
+    // The motion region editor and the record scheduler (children of the window).
+    CMotionDetectionDlg *motionEditor() const { return motionDlg_; }
+    CRecordSchedulerDlg *recordScheduler() const { return schedulerDlg_; }
+
     // Connecting and closing the panes; the main window's commands, menus
     // and dialogs call these.
     // Connects the current pane to the server selected in LIST_SERVER.
@@ -245,6 +250,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class MotionEditorLink;
+    friend class RecordSchedulerLink;
+    void CreateSettingsDialogs();
     // FullScreenWindow
     void place(int x, int y, int width, int height) override;
     void screenSize(int &width, int &height) override;
@@ -348,6 +356,12 @@ private:
     bool closing_ = false;
 
     std::unique_ptr<MainWindowSound> sound_;
+
+    // Before the display engine: the sessions reach the editor until they end.
+    MotionEditorLink motionLink_{*this};
+    RecordSchedulerLink schedulerLink_{*this};
+    CMotionDetectionDlg *motionDlg_ = nullptr;     // a child window
+    CRecordSchedulerDlg *schedulerDlg_ = nullptr;  // a child window
 
     SystemLocalCalendar calendar_;
     std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;

@@ -420,6 +420,14 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         ToggleFullScreen(ButtonChecked("BUTTON_MAXIMIZE"));
     } else if (name == "BUTTON_AUDIO_SEND") {
         PressAudioSend();
+    } else if (name == "BUTTON_MOTION") {
+        if (motionDlg_ != nullptr) motionDlg_->OpenMotionEditor(current);
+    } else if (name == "BUTTON_ADD_RECORD" || name == "BUTTON_RECORD_MANAGER" ||
+               name == "BUTTON_EDIT_RECORD") {
+        const CameraDisplay *shown = pane != nullptr ? pane->display() : nullptr;
+        const int entry = name == "BUTTON_EDIT_RECORD" && pane != nullptr ? pane->selectedSchedule : -1;
+        if (schedulerDlg_ != nullptr && shown != nullptr)
+            schedulerDlg_->ShowSchedule(current, shown->channel, entry);
     } else if (name == "BUTTON_EDIT_USERS") {
         dialogs_->ShowUsers(currentDisplay_.load());
     } else if (name == "BUTTON_PTZ") {
