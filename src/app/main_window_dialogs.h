@@ -17,6 +17,10 @@ class CAboutDlg;
 class CAdminDlg;
 class CPtzDlg;
 class CAlarmDlg;
+class CPresetManagerDlg;
+class PresetPanesLink;
+class CConnectionWizardDlg;
+class ServerEditorLink;
 
 class MainWindowDialogs : public DialogHost {
 public:
@@ -28,6 +32,10 @@ public:
     void ShowAbout();
     // BUTTON_EDIT_USERS for the pane's display.
     void ShowUsers(int pane);
+    // BUTTON_PRESETS: the Preset Manager.
+    void ShowPresets();
+    // BUTTON_EDIT_SERVER: the server editor with the line of LIST_SERVER.
+    void ShowServerEditor(int serverLine);
     // A pane's display has ended: windows editing it let go of it.
     void DisplayEnded(int pane);
     // BUTTON_PTZ and BUTTON_ALARM_OUTPUTS for the pane.
@@ -42,6 +50,8 @@ public:
     CAdminDlg *admin() const { return admin_.get(); }
     CPtzDlg *ptz() const { return ptz_.get(); }
     CAlarmDlg *alarms() const { return alarms_.get(); }
+    CPresetManagerDlg *presets() const { return presets_.get(); }
+    CConnectionWizardDlg *serverEditor() const { return editor_.get(); }
 
     // DialogHost
     bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
@@ -57,6 +67,10 @@ private:
     std::unique_ptr<CAdminDlg> admin_;
     std::unique_ptr<CPtzDlg> ptz_;
     std::unique_ptr<CAlarmDlg> alarms_;
+    std::unique_ptr<PresetPanesLink> presetPanes_;
+    std::unique_ptr<CPresetManagerDlg> presets_;
+    std::unique_ptr<ServerEditorLink> editorLink_;
+    std::unique_ptr<CConnectionWizardDlg> editor_;
 };
 
 }  // namespace nw

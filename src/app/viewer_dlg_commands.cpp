@@ -434,6 +434,10 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         dialogs_->ShowPtz(currentDisplay_.load());
     } else if (name == "BUTTON_ALARM_OUTPUTS") {
         dialogs_->ShowAlarms(currentDisplay_.load());
+    } else if (name == "BUTTON_PRESETS") {
+        dialogs_->ShowPresets();
+    } else if (name == "BUTTON_EDIT_SERVER") {
+        dialogs_->ShowServerEditor(serverSelection_);
     }
     // The buttons of the settings windows (servers, motion, schedules, saved
     // clips, users, file manager, image quality, PTZ, presets, alarms) open
