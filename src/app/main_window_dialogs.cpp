@@ -9,9 +9,9 @@
 #include "dialogs/about_box.h"
 #include "dialogs/admin_dialog.h"
 #include "dialogs/alarm_dialog.h"
-#include "dialogs/ptz_dialog.h"
 #include "dialogs/connection_wizard_dialog.h"
 #include "dialogs/preset_manager_dialog.h"
+#include "dialogs/ptz_dialog.h"
 #include "platform/settings_file.h"
 #include "skinning/skin_button.h"
 
