@@ -15,6 +15,10 @@ class CViewerDlg;
 class DialogPrompts;
 class CAboutDlg;
 class CAdminDlg;
+class CPresetManagerDlg;
+class PresetPanesLink;
+class CConnectionWizardDlg;
+class ServerEditorLink;
 
 class MainWindowDialogs : public DialogHost {
 public:
@@ -26,11 +30,17 @@ public:
     void ShowAbout();
     // BUTTON_EDIT_USERS for the pane's display.
     void ShowUsers(int pane);
+    // BUTTON_PRESETS: the Preset Manager.
+    void ShowPresets();
+    // BUTTON_EDIT_SERVER: the server editor with the line of LIST_SERVER.
+    void ShowServerEditor(int serverLine);
     // A pane's display has ended: windows editing it let go of it.
     void DisplayEnded(int pane);
 
     CAboutDlg *about() const { return about_.get(); }
     CAdminDlg *admin() const { return admin_.get(); }
+    CPresetManagerDlg *presets() const { return presets_.get(); }
+    CConnectionWizardDlg *serverEditor() const { return editor_.get(); }
 
     // DialogHost
     bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
@@ -44,6 +54,10 @@ private:
     DialogPrompts *prompts_;
     std::unique_ptr<CAboutDlg> about_;
     std::unique_ptr<CAdminDlg> admin_;
+    std::unique_ptr<PresetPanesLink> presetPanes_;
+    std::unique_ptr<CPresetManagerDlg> presets_;
+    std::unique_ptr<ServerEditorLink> editorLink_;
+    std::unique_ptr<CConnectionWizardDlg> editor_;
 };
 
 }  // namespace nw

@@ -429,6 +429,10 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
             schedulerDlg_->ShowSchedule(current, shown->channel, entry);
     } else if (name == "BUTTON_EDIT_USERS") {
         dialogs_->ShowUsers(currentDisplay_.load());
+    } else if (name == "BUTTON_PRESETS") {
+        dialogs_->ShowPresets();
+    } else if (name == "BUTTON_EDIT_SERVER") {
+        dialogs_->ShowServerEditor(serverSelection_);
     }
     // The buttons of the settings windows (servers, motion, schedules, saved
     // clips, users, file manager, image quality, PTZ, presets, alarms) open
