@@ -19,7 +19,8 @@ bool Invariants(const nw::MotionRegionSet &set) {
     if (nw::RectCount(set) > nw::kMaxRectsInSet) return false;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            if (!set.regions[i].locked && !set.regions[j].locked && nw::RegionsOverlap(set.regions[i], set.regions[j]))
+            if (!set.regions[i].locked && !set.regions[j].locked &&
+                nw::RegionsOverlap(set.regions[i], set.regions[j]))
                 return false;
     return true;
 }

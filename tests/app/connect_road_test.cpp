@@ -427,7 +427,7 @@ TEST_F(ConnectRoadTest, AConnectedPaneShowsItsBorderAndCaptionsOverThePicture) {
 // frame, and OK applies the set after the frame after that.
 TEST_F(ConnectRoadTest, MotionRegionsDrawnInTheEditorReachTheDvrAfterTheNextFrames) {
     frames_ = 1;
-    std::atomic<bool> drawn{false}, closed{false};
+    std::atomic<bool> drawn{false}, closed{false}, acked{false};
     auto waitFor = [](std::atomic<bool> &flag) {
         return [&flag](nwtest::Peer &) {
             const auto until = Clock::now() + std::chrono::seconds(20);
@@ -446,6 +446,7 @@ TEST_F(ConnectRoadTest, MotionRegionsDrawnInTheEditorReachTheDvrAfterTheNextFram
         withRegions.options = 1u << 7;
         withRegions.payloads[7] = dvrSet;
         nwtest::SendFrame(script, withRegions, fc);
+        script.call([&acked](nwtest::Peer &) { return acked = true; });
         script.call(waitFor(drawn));
         nwtest::FakeFrame next;
         next.picture = nwtest::HalvesJpeg(320, 240);
@@ -464,8 +465,8 @@ TEST_F(ConnectRoadTest, MotionRegionsDrawnInTheEditorReachTheDvrAfterTheNextFram
     CMotionDetectionDlg *editor = window->motionEditor();
     ASSERT_TRUE(editor->isVisible());
     ASSERT_TRUE(WaitFor([&] { return editor->model().set().regions.size() == 1; }));
-    // The live picture is the editor's background.
-    ASSERT_TRUE(WaitFor([&] { return !editor->background().isNull(); }));
+    // Drawn once the frame that brought the regions is done with.
+    ASSERT_TRUE(WaitFor([&] { return acked.load(); }));
     QWidget *canvas = editor->canvas();
     auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, QPointF(at), QPointF(canvas->mapToGlobal(at)), button, held, Qt::NoModifier);
@@ -477,6 +478,8 @@ TEST_F(ConnectRoadTest, MotionRegionsDrawnInTheEditorReachTheDvrAfterTheNextFram
     ASSERT_EQ(editor->model().set().regions.size(), 2u);
     drawn = true;
     ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).hasSegment("preview"); }));
+    // The live picture of the frames since the editor opened is its background.
+    EXPECT_TRUE(WaitFor([&] { return !editor->background().isNull(); }));
     Click(editor->FindButton("BUTTON_OK"));
     EXPECT_FALSE(editor->isVisible());
     closed = true;
