@@ -216,18 +216,34 @@ void G711ToSpandsp(benchmark::State &state) {
     std::vector<int16_t> decoded(kSecond);
     auto ours = [&] {
         switch (which) {
-        case 0: for (int i = 0; i < kSecond; ++i) encoded[i] = LinearToUlaw(speech[i]); break;
-        case 1: for (int i = 0; i < kSecond; ++i) decoded[i] = UlawToLinear(codes[i]); break;
-        case 2: for (int i = 0; i < kSecond; ++i) encoded[i] = LinearToAlaw(speech[i]); break;
-        default: for (int i = 0; i < kSecond; ++i) decoded[i] = AlawToLinear(codes[i]); break;
+        case 0:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = LinearToUlaw(speech[i]);
+            break;
+        case 1:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = UlawToLinear(codes[i]);
+            break;
+        case 2:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = LinearToAlaw(speech[i]);
+            break;
+        default:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = AlawToLinear(codes[i]);
+            break;
         }
     };
     auto theirs = [&] {
         switch (which) {
-        case 0: for (int i = 0; i < kSecond; ++i) encoded[i] = linear_to_ulaw(speech[i]); break;
-        case 1: for (int i = 0; i < kSecond; ++i) decoded[i] = ulaw_to_linear(codes[i]); break;
-        case 2: for (int i = 0; i < kSecond; ++i) encoded[i] = linear_to_alaw(speech[i]); break;
-        default: for (int i = 0; i < kSecond; ++i) decoded[i] = alaw_to_linear(codes[i]); break;
+        case 0:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = linear_to_ulaw(speech[i]);
+            break;
+        case 1:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = ulaw_to_linear(codes[i]);
+            break;
+        case 2:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = linear_to_alaw(speech[i]);
+            break;
+        default:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = alaw_to_linear(codes[i]);
+            break;
         }
     };
     nwbench::QuickestBatches quickest;

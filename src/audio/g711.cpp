@@ -6,9 +6,9 @@
 namespace nw {
 namespace {
 
+using g711_detail::AlawFormula;
 using g711_detail::kAlawToggle;
 using g711_detail::kUlawBias;
-using g711_detail::AlawFormula;
 using g711_detail::UlawFormula;
 
 constexpr int16_t UlawLinear(uint8_t code) {
@@ -51,7 +51,8 @@ constexpr std::array<uint8_t, (32768 + kUlawBias) / 8 + 1> UlawCodes() {
 
 constexpr std::array<uint8_t, 32768 / 16> AlawCodes() {
     std::array<uint8_t, 32768 / 16> t{};
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = AlawFormula(static_cast<int>(i) * 16) ^ (kAlawToggle | 0x80);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = AlawFormula(static_cast<int>(i) * 16) ^ (kAlawToggle | 0x80);
     return t;
 }
 
