@@ -12,6 +12,7 @@
 #include "audio/gsm_codec.h"
 #include "audio/sound_codec_table.h"
 #include "audio/sound_file_format.h"
+#include "connection/motion_wire.h"
 #include "display/jpeg_coding.h"
 #include "display/rtjpeg_delta.h"
 #include "display/rtjpeg_test_pictures.h"
@@ -370,6 +371,14 @@ void TextSeeds(const fs::path &source) {
     Seed("fuzz_quality_sample", "mono",
          bmp(640, 480, 1, {0, 0, 0, 0, 255, 255, 255, 0}, Bytes(80 * 480, 0x5A)));
     Seed("fuzz_quality_sample", "small", bmp(2, 2, 24, {}, Bytes(16, 0x80)));
+    // Two regions (the second locked, over the first) and an index past them.
+    nw::WireMotionRegionSet regions;
+    regions.selected = 1;
+    regions.regions.push_back({8, 0, 128, {{10, 20, 30, 40}, {35, 50, 20, 20}}});
+    regions.regions.push_back({4, 1, 200, {{20, 30, 30, 30}}});
+    Seed("fuzz_motion_regions", "regions", nw::EncodeRegionSet(regions));
+    regions.selected = 7;
+    Seed("fuzz_motion_regions", "selected_past_the_end", nw::EncodeRegionSet(regions));
 }
 
 // The POS answers as the fake POS server sends them, behind the byte that
