@@ -74,7 +74,8 @@ void CImageResolutionDlg::ShowQuality(int pane) {
     }
     pane_ = pane;
     const int line = ResolutionLineFor(settings.hDivisor, settings.vDivisor);
-    if (CSkinDialogCombo *list = FindList("LIST_RESOLUTION"); list != nullptr && line >= 0) list->SetCurSel(line);
+    if (CSkinDialogCombo *list = FindList("LIST_RESOLUTION"); list != nullptr && line >= 0)
+        list->SetCurSel(line);
     if (CSkinDialogProgress *bar = FindProgress("PROGRESS_QUAL")) bar->SetValue(settings.quality);
     opening_ = settings;
     RenderQualityPreview();

@@ -28,7 +28,9 @@ extern const std::array<ResolutionLine, kResolutionLines> kResolutions;
 int ResolutionLineFor(int hDivisor, int vDivisor);
 
 // The vqual byte of the picture-format command.
-inline uint8_t VqualByte(int hDivisor, int vDivisor) { return static_cast<uint8_t>(vDivisor * 16 + hDivisor); }
+inline uint8_t VqualByte(int hDivisor, int vDivisor) {
+    return static_cast<uint8_t>(vDivisor * 16 + hDivisor);
+}
 
 // A picture of 3-byte pixels, rows top to bottom.
 struct RgbPicture {

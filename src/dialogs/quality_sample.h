@@ -14,7 +14,7 @@ namespace nw {
 constexpr char kQualitySample[] = "skin/resolution/sample.bmp";
 
 struct QualitySample {
-    std::vector<uint8_t> bgr;               // empty when it did not load
+    std::vector<uint8_t> bgr;              // empty when it did not load
     std::optional<DialogMessage> problem;  // "sample.bmp not found" or "... must be 640X480"
 };
 QualitySample LoadQualitySample(const std::string &path = kQualitySample);

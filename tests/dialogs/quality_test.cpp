@@ -55,7 +55,8 @@ TEST(QualityPreview, DecimationTakesEveryHthColumnAndVthRowRedFirst) {
     const RgbPicture p = DecimateSample(sample, 2, 4);  // "320X120"
     ASSERT_EQ(p.width, 320);
     ASSERT_EQ(p.height, 120);
-    for (auto [c, r] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{319, 119}, std::pair{77, 33}}) {
+    for (auto [c, r] :
+         {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{319, 119}, std::pair{77, 33}}) {
         const uint8_t *px = &p.pixels[(static_cast<size_t>(r) * 320 + c) * 3];
         const int x = c * 2, y = r * 4;
         EXPECT_EQ(px[0], static_cast<uint8_t>(x + y)) << c << "," << r;  // red
@@ -68,7 +69,8 @@ TEST(QualityPreview, DecimationTakesEveryHthColumnAndVthRowRedFirst) {
 
 TEST(QualityPreview, TheSizeIsLibjpegTurbosCodingOfTheDecimatedSample) {
     const std::vector<uint8_t> sample = PatternSample();
-    for (auto [h, v, q] : {std::tuple{1, 1, 75}, std::tuple{2, 4, 30}, std::tuple{4, 4, 100}, std::tuple{1, 2, 1}}) {
+    for (auto [h, v, q] :
+         {std::tuple{1, 1, 75}, std::tuple{2, 4, 30}, std::tuple{4, 4, 100}, std::tuple{1, 2, 1}}) {
         const QualityPreview preview = RenderQualityPreview(sample, h, v, q);
         // The oracle: the decimated picture coded straight through turbojpeg
         // the way the program writes its JPEG files (chroma halved across).
@@ -76,8 +78,9 @@ TEST(QualityPreview, TheSizeIsLibjpegTurbosCodingOfTheDecimatedSample) {
         tjhandle t = tjInitCompress();
         unsigned char *jpeg = nullptr;
         unsigned long size = 0;
-        ASSERT_EQ(tjCompress2(t, d.pixels.data(), d.width, 0, d.height, TJPF_RGB, &jpeg, &size, TJSAMP_422, q, 0),
-                  0);
+        ASSERT_EQ(
+            tjCompress2(t, d.pixels.data(), d.width, 0, d.height, TJPF_RGB, &jpeg, &size, TJSAMP_422, q, 0),
+            0);
         EXPECT_EQ(preview.jpeg, Bytes(jpeg, jpeg + size)) << h << " " << v << " " << q;
         tjFree(jpeg);
         tjDestroy(t);
@@ -154,7 +157,8 @@ TEST(QualitySample, EveryDepthAndRowOrderIsReadTopRowFirst) {
     for (int bits : {1, 4, 8, 24, 32}) {
         for (bool topDown : {false, true}) {
             if (bits == 1 && topDown) continue;
-            const auto colours = bits == 1 ? [](int, int y) -> uint32_t { return y == 0 ? 0xFFFFFF : 0; } : Marked;
+            const auto colours = bits == 1 ? [](int, int y) -> uint32_t { return y == 0 ? 0xFFFFFF : 0; }
+                                           : Marked;
             WriteBmp("sample.bmp", 640, 480, bits, topDown, colours);
             const QualitySample s = LoadQualitySample("sample.bmp");
             ASSERT_FALSE(s.problem) << bits << " " << s.problem->text;
