@@ -34,6 +34,8 @@ public:
     void TimeMoved() override { Post(kTime); }
     void ListsChanged() override { Post(kLists); }
     void ZoomChanged() override { Post(kZoom); }
+    // Only the ruler repaints (the frame time moved within the view).
+    void RepaintRuler() { Post(kRuler); }
     void SelectionChanged(int recording, int schedule) override;
     void ShowTypeText(const std::string &text) override { PostText("LABEL_RECORD_TYPE", text); }
     void ShowDateText(const std::string &text) override { PostText("LABEL_DATE", text); }
@@ -43,7 +45,7 @@ public:
     void JumpToSelectedDay(CSkinCalendarControl &c) override;
 
 private:
-    static constexpr int kTime = 1, kLists = 2, kZoom = 4;
+    static constexpr int kTime = 1, kLists = 2, kZoom = 4, kRuler = 8;
     void Post(int what);
     void PostText(const char *label, const std::string &text);
     void Apply(int what);

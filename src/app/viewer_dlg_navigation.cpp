@@ -6,8 +6,10 @@
 #include <QPointer>
 
 #include "app/navigator_link.h"
+#include "app/ruler_events.h"
 #include "app/viewer_dlg.h"
 #include "connection/camera_display.h"
+#include "connection/login_list.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ruler_wnd.h"
 #include "skinning/skin_button.h"
@@ -94,6 +96,12 @@ void CViewerDlg::RefreshNavigators(int display, bool force) {
                                      d->keyEventsComplete[static_cast<size_t>(d->channel)] == 0 &&
                                      d->keyEventCounts[static_cast<size_t>(d->channel)] == 0);
         playbackNav_->SetSourceLabel(d->localFile != 0 ? "Local File" : p->server(), d->channel + 1);
+        std::shared_ptr<std::vector<LoginRecord>> logins;
+        {
+            TimedLock lock(d->commandMutex.get());  // the session replaces the list under it
+            logins = d->loginList;
+        }
+        playbackNav_->SetEventMarkers(logins ? EventMarkersOf(*logins) : std::vector<RulerEventMarker>{});
         recordNav_->LoadSchedule(d);
         playbackNav_->SelectRecording(recording);
         playbackNav_->SelectSchedule(schedule);
@@ -111,19 +119,18 @@ void CViewerDlg::RefreshNavigators(int display, bool force) {
     recordNav_->LoadSchedule(nullptr);
     playbackNav_->SetDownloading(false);
     playbackNav_->SetSourceLabel("Local File", 0);
+    playbackNav_->SetEventMarkers({});
+    // The viewer's copy of the local list keeps what was viewed, as it does
+    // while a local display plays.
     RecordingListSource s;
-    if (folders_.cdMode()) {
-        s.name = source;
-        s.rewrite = true;
-        s.channel = std::max(listLines("LIST_CHANNEL").selected, 0);
-    }
+    s.name = source;
+    s.rewrite = true;
+    if (folders_.cdMode()) s.channel = std::max(listLines("LIST_CHANNEL").selected, 0);
     std::lock_guard<std::mutex> hold(localRecordingsLock_);
     s.localList = &localRecordings_;
     const RecordingCounts counts = playbackNav_->BuildRecordingList(s);
-    if (folders_.cdMode()) {
-        p->newCount.store(counts.newCount);
-        p->unviewedCount.store(counts.unviewed);
-    }
+    p->newCount.store(counts.newCount);
+    p->unviewedCount.store(counts.unviewed);
     playbackNav_->SelectRecording(recording);
     playbackNav_->SelectSchedule(schedule);
 }
@@ -136,7 +143,7 @@ void CViewerDlg::FrameTimeReached(CameraDisplay &d, const Timeval &t) {
     if (timerFired_.load() && t.seconds != 0 && !playbackNav_->IsCurrentTimeVisible()) {
         playbackNav_->SetTime(t);
     } else if (t.seconds != lastRulerSecond_.exchange(t.seconds)) {
-        playbackLink_->ListsChanged();
+        playbackLink_->RepaintRuler();
     }
 }
 
