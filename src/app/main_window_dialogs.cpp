@@ -6,6 +6,10 @@
 #include "connection/timed_mutex.h"
 #include "dialogs/about_box.h"
 #include "dialogs/admin_dialog.h"
+#include "dialogs/avi_export_dialog.h"
+#include "dialogs/file_manager_dialog.h"
+#include "dialogs/saved_clip_dialogs.h"
+#include "display/bitmap_font.h"
 #include "platform/settings_file.h"
 
 namespace nw {

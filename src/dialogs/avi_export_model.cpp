@@ -51,12 +51,4 @@ std::string AviOverwriteCaption(const std::string &path) { return "Overwrite " +
 
 DialogMessage CannotCreateMessage(const std::string &path) { return {"Could not create file " + path + ".", ""}; }
 
-std::string ExportProgressText(int framesDone, int framesTotal) {
-    const int percent =
-        framesTotal > 0 ? static_cast<int>(std::clamp<int64_t>(int64_t{framesDone} * 100 / framesTotal, 0, 100)) : 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "Saving Avi (%d%% Complete)", percent);
-    return text;
-}
-
 }  // namespace nw

@@ -45,7 +45,4 @@ std::string AviOverwriteQuestion(const std::string &path);
 std::string AviOverwriteCaption(const std::string &path);
 DialogMessage CannotCreateMessage(const std::string &path);
 
-// The pane's progress text while an export runs.
-std::string ExportProgressText(int framesDone, int framesTotal);
-
 }  // namespace nw

@@ -11,6 +11,7 @@
 #include "dialogs/clip_dialogs_model.h"
 #include "dialogs/file_manager_model.h"
 #include "display/bitmap_font.h"
+#include "display/display_overlays.h"
 #include "platform/byte_io.h"
 #include "recordings/saved_intervals.h"
 #include "support/scratch_dir.h"
@@ -87,9 +88,9 @@ TEST(AviExportModel, TextsAndTheIntervalEnd) {
     EXPECT_EQ(AviOverwriteQuestion("a.avi"), "File a.avi already exists.  Would you like to overwrite it?");
     EXPECT_EQ(AviOverwriteCaption("a.avi"), "Overwrite a.avi?");
     EXPECT_EQ(CannotCreateMessage("/x/a.avi").text, "Could not create file /x/a.avi.");
-    EXPECT_EQ(ExportProgressText(25, 100), "Saving Avi (25% Complete)");
-    EXPECT_EQ(ExportProgressText(3, 0), "Saving Avi (0% Complete)");
-    EXPECT_EQ(ExportProgressText(120, 100), "Saving Avi (100% Complete)");
+    EXPECT_EQ(AviProgressText(25, 100), "Saving Avi (25% Complete)");
+    EXPECT_EQ(AviProgressText(3, 0), "Saving Avi (0% Complete)");
+    EXPECT_EQ(AviProgressText(120, 100), "Saving Avi (100% Complete)");
     EXPECT_EQ(ExportIntervalEnd(Timeval{0, 5}, Timeval{77, 1}), (Timeval{77, 1}));
     EXPECT_EQ(ExportIntervalEnd(Timeval{50, 5}, Timeval{77, 1}), (Timeval{50, 5}));
 }
