@@ -67,4 +67,15 @@ bool GuiSessionWindow::paneHidden(const CameraDisplay &display) {
 
 void GuiSessionWindow::SaveEnded(CameraDisplay &, AviWriter *writer) { FreeAviWriter(writer); }
 
+// The motion editor guards its own state; it is a child of the window and
+// outlives the sessions.
+void GuiSessionWindow::MotionRegionsReceived(CameraDisplay &display, const WireMotionRegionSet &set) {
+    if (CMotionDetectionDlg *editor = window_.motionEditor()) editor->ReceiveMotionRegions(display, set);
+}
+
+bool GuiSessionWindow::UploadMotionRegions(CameraDisplay &display) {
+    CMotionDetectionDlg *editor = window_.motionEditor();
+    return editor == nullptr || editor->UploadMotionRegions(display);
+}
+
 }  // namespace nw

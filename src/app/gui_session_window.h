@@ -21,6 +21,8 @@ public:
     bool paneHidden(const CameraDisplay &display) override;
     // The writer of an ended save is finished and freed here, once.
     void SaveEnded(CameraDisplay &display, AviWriter *writer) override;
+    void MotionRegionsReceived(CameraDisplay &display, const WireMotionRegionSet &set) override;
+    bool UploadMotionRegions(CameraDisplay &display) override;
 
 private:
     // The pane showing the display, -1 none.

@@ -2,6 +2,8 @@
 
 #include "app/main_window_commands.h"
 #include "app/pane_sessions.h"
+#include "app/preset_panes.h"
+#include "app/server_editor_link.h"
 #include "app/viewer_dlg.h"
 #include "connection/timed_mutex.h"
 #include "dialogs/about_box.h"
@@ -10,6 +12,8 @@
 #include "dialogs/file_manager_dialog.h"
 #include "dialogs/saved_clip_dialogs.h"
 #include "display/bitmap_font.h"
+#include "dialogs/connection_wizard_dialog.h"
+#include "dialogs/preset_manager_dialog.h"
 #include "platform/settings_file.h"
 
 namespace nw {
@@ -17,7 +21,29 @@ namespace nw {
 MainWindowDialogs::MainWindowDialogs(CViewerDlg &window, DialogPrompts *prompts)
     : window_(window), prompts_(prompts) {}
 
-MainWindowDialogs::~MainWindowDialogs() = default;
+MainWindowDialogs::~MainWindowDialogs() {
+    // A preset opening stops at its next sleep; the manager waits for it.
+    if (presetPanes_) presetPanes_->Stop();
+    presets_.reset();
+    editor_.reset();
+}
+
+void MainWindowDialogs::ShowPresets() {
+    if (!presets_) {
+        presetPanes_ = std::make_unique<PresetPanesLink>(window_);
+        presets_ = std::make_unique<CPresetManagerDlg>(&window_, *presetPanes_, prompts_);
+        presetPanes_->setManager(presets_.get());
+    }
+    presets_->ShowPresets();
+}
+
+void MainWindowDialogs::ShowServerEditor(int serverLine) {
+    if (!editor_) {
+        editorLink_ = std::make_unique<ServerEditorLink>(window_);
+        editor_ = std::make_unique<CConnectionWizardDlg>(&window_, *editorLink_, prompts_, true);
+    }
+    editor_->ShowWizard(serverLine);
+}
 
 void MainWindowDialogs::ShowAbout() {
     if (!about_) about_ = std::make_unique<CAboutDlg>(&window_, window_.clientVersion());

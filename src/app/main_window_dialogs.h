@@ -21,6 +21,10 @@ class CAviExportDlg;
 class CSaveIntervalDlg;
 class CSavedClipDlg;
 class CFileManagerDlg;
+class CPresetManagerDlg;
+class PresetPanesLink;
+class CConnectionWizardDlg;
+class ServerEditorLink;
 
 class MainWindowDialogs : public DialogHost, public RecordingsDialogHost {
 public:
@@ -32,6 +36,10 @@ public:
     void ShowAbout();
     // BUTTON_EDIT_USERS for the pane's display.
     void ShowUsers(int pane);
+    // BUTTON_PRESETS: the Preset Manager.
+    void ShowPresets();
+    // BUTTON_EDIT_SERVER: the server editor with the line of LIST_SERVER.
+    void ShowServerEditor(int serverLine);
     // A pane's display has ended: windows editing it let go of it.
     void DisplayEnded(int pane);
 
@@ -53,6 +61,8 @@ public:
     CSaveIntervalDlg *saveInterval() const { return saveInterval_.get(); }
     CAviExportDlg *aviExport() const { return aviExport_.get(); }
     CAdminDlg *admin() const { return admin_.get(); }
+    CPresetManagerDlg *presets() const { return presets_.get(); }
+    CConnectionWizardDlg *serverEditor() const { return editor_.get(); }
 
     // DialogHost
     bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
@@ -92,6 +102,10 @@ private:
     IntervalMarks marks_;
     std::unique_ptr<BitmapFont> captionFont_;
     bool captionFontTried_ = false;
+    std::unique_ptr<PresetPanesLink> presetPanes_;
+    std::unique_ptr<CPresetManagerDlg> presets_;
+    std::unique_ptr<ServerEditorLink> editorLink_;
+    std::unique_ptr<CConnectionWizardDlg> editor_;
 };
 
 }  // namespace nw

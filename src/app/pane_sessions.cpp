@@ -268,6 +268,7 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
           s.hooks.magnify = &magnify_;
           s.hooks.dewarp = &dewarper_;
           s.hooks.avi = &aviFrames_;
+          s.hooks.motionEditor = window_.motionEditor();
           if (pane != nullptr) {
               auto &overlays = overlays_[d.displayId];
               if (!overlays) overlays = std::make_unique<DisplayOverlays>(*overlayShared_, *overlayHost_);

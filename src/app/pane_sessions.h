@@ -69,6 +69,7 @@ public:
     // The pane is connecting without a display yet: its set-up is to give up.
     void RequestCancel(int pane);
     bool sessionRunning(int pane) const { return lifecycle_->sessionThreadRunning(pane); }
+    int busyCount(int pane) const { return lifecycle_->busyCount(pane); }
 
     const DisplayContext &context() const { return context_; }
     CTimedMutex &imageMutex() { return imageMutex_; }

@@ -187,6 +187,7 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
     }
     sound_ = std::make_unique<MainWindowSound>(services_.soundBackend, version_, programClosing_);
     SetUpCommands();
+    CreateSettingsDialogs();
     setAttribute(Qt::WA_QuitOnClose);
     knobWindow = this;
     SetKnobDragReleaser(&ReleaseMainWindowKnobs);

@@ -26,6 +26,7 @@
 #include "app/pane_table.h"
 #include "app/screen_saver.h"
 #include "app/server_menus.h"
+#include "app/settings_dialog_links.h"
 #include "app/shutdown.h"
 #include "app/skin_options.h"
 #include "app/splash_window.h"
@@ -33,6 +34,7 @@
 #include "app/video_panel.h"
 #include "connection/display_host.h"
 #include "connection/server_list.h"
+#include "dialogs/pos_search_host.h"
 #include "recordings/key_events.h"
 #include "recordings/local_calendar.h"
 #include "recordings/recordings_observer.h"
@@ -53,6 +55,7 @@ class StatusLineSink;
 class CLogonDlg;
 class CSkinDialogCombo;
 class PaneSessions;
+class CPosSearchDlg;
 class MainWindowDialogs;
 
 constexpr int kEnableFlagCount = kControlFlagCount;
@@ -63,7 +66,8 @@ class CViewerDlg : public CSkinDialog,
                    public RecordingsObserver,
                    private FullScreenWindow,
                    private ShutdownTarget,
-                   private ServerListHost {
+                   private ServerListHost,
+                   private PosSearchHost {
     Q_OBJECT
 public:
     CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, MainWindowServices services = {});
@@ -142,6 +146,10 @@ public:
     // The shutdown (the close request and the exit button).
     void CloseProgram();
 
+    // The motion region editor and the record scheduler (children of the window).
+    CMotionDetectionDlg *motionEditor() const { return motionDlg_; }
+    CRecordSchedulerDlg *recordScheduler() const { return schedulerDlg_; }
+
     // Connecting and closing the panes; the main window's commands, menus
     // and dialogs call these.
     // Connects the current pane to the server selected in LIST_SERVER.
@@ -157,6 +165,10 @@ public:
     PaneSessions *paneSessions() const { return sessions_.get(); }
     // The logon prompt (null until first used).
     CLogonDlg *logonDialog() const { return logonDlg_; }
+    // The POS search window for the current pane's display (the pane's "Pos
+    // Search" item); null until first used.
+    void ShowPosSearch();
+    CPosSearchDlg *posSearchDialog() const { return posSearch_; }
 
     uint32_t clientVersion() const { return version_; }
     bool startupDone() const { return startupDone_; }
@@ -237,6 +249,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class MotionEditorLink;
+    friend class RecordSchedulerLink;
+    void CreateSettingsDialogs();
     // FullScreenWindow
     void place(int x, int y, int width, int height) override;
     void screenSize(int &width, int &height) override;
@@ -263,6 +278,10 @@ private:
     void startSession(int pane, int32_t seconds, int32_t micros, const std::string &name) override;
     void requestLogon(int pane, float scale, const ServerEntryPtr &entry) override;
     void serverFileDamaged() override;
+    // PosSearchHost
+    std::optional<PosDisplayTables> CurrentPosTables() override;
+    std::vector<RecordedFileEntry> CurrentRecordings(int camera) override;
+    void JumpToPosVideo(const PosJump &jump) override;
     // Plays a channel's first local recording in a pane (the folder mode's autoplay).
     void PlayChannel(int pane, int channel);
     void CreatePaneSessions();
@@ -340,12 +359,19 @@ private:
 
     std::unique_ptr<MainWindowSound> sound_;
 
+    // Before the display engine: the sessions reach the editor until they end.
+    MotionEditorLink motionLink_{*this};
+    RecordSchedulerLink schedulerLink_{*this};
+    CMotionDetectionDlg *motionDlg_ = nullptr;     // a child window
+    CRecordSchedulerDlg *schedulerDlg_ = nullptr;  // a child window
+
     SystemLocalCalendar calendar_;
     std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;
     ChannelRecorder *currentRecorder_ = nullptr;
     // After the recorders: the sessions hand frames to the local recorder.
     std::unique_ptr<PaneSessions> sessions_;
-    CLogonDlg *logonDlg_ = nullptr;  // a child window, made on first use
+    CLogonDlg *logonDlg_ = nullptr;       // a child window, made on first use
+    CPosSearchDlg *posSearch_ = nullptr;  // likewise
     std::unique_ptr<MainWindowDialogs> dialogs_;
     KeyEventList localRecordings_;
     std::mutex localRecordingsLock_;

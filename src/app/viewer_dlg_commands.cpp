@@ -424,8 +424,20 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         ToggleFullScreen(ButtonChecked("BUTTON_MAXIMIZE"));
     } else if (name == "BUTTON_AUDIO_SEND") {
         PressAudioSend();
+    } else if (name == "BUTTON_MOTION") {
+        if (motionDlg_ != nullptr) motionDlg_->OpenMotionEditor(current);
+    } else if (name == "BUTTON_ADD_RECORD" || name == "BUTTON_RECORD_MANAGER" ||
+               name == "BUTTON_EDIT_RECORD") {
+        const CameraDisplay *shown = pane != nullptr ? pane->display() : nullptr;
+        const int entry = name == "BUTTON_EDIT_RECORD" && pane != nullptr ? pane->selectedSchedule : -1;
+        if (schedulerDlg_ != nullptr && shown != nullptr)
+            schedulerDlg_->ShowSchedule(current, shown->channel, entry);
     } else if (name == "BUTTON_EDIT_USERS") {
         dialogs_->ShowUsers(currentDisplay_.load());
+    } else if (name == "BUTTON_PRESETS") {
+        dialogs_->ShowPresets();
+    } else if (name == "BUTTON_EDIT_SERVER") {
+        dialogs_->ShowServerEditor(serverSelection_);
     }
     // The buttons of the settings windows (servers, motion, schedules, saved
     // clips, users, file manager, image quality, PTZ, presets, alarms) open
@@ -577,9 +589,7 @@ void CViewerDlg::OnDisplayMenu(int id) {
             sender_->updateMagnBox(*shown, false);
         }
         break;
-    case OptionsCommand::Kind::PosSearch:
-        // The POS search window opens here once it exists.
-        break;
+    case OptionsCommand::Kind::PosSearch: ShowPosSearch(); break;
     case OptionsCommand::Kind::ShowPos:
         if (const DisplaysHeld held(ImageLock()); CurrentConnected() == d && d != nullptr)
             d->posSource = command.posSource;
@@ -595,15 +605,23 @@ void CViewerDlg::OnDisplayMenu(int id) {
 void CViewerDlg::PopupServerMenu(int paneIndex, const QPoint &globalPos) {
     if (paneIndex < 0 || paneIndex >= kPaneCount || panes_[paneIndex] == nullptr) return;
     const bool connected = ConnectedDisplay(paneIndex) != nullptr;
+    int numPos = 0, posSource = 0;
     if (connected) {
         const CameraDisplay *d = panes_[paneIndex]->display();
-        menus_.SetPosItems(d != nullptr ? d->numPos : 0);
+        numPos = d != nullptr ? d->numPos : 0;
+        posSource = d != nullptr ? d->posSource : 0;
+        menus_.SetPosItems(numPos);
     }
     CTitleMenu menu(this);
     menu.AddTitle(connected ? kOptionsMenuTitle : kConnectMenuTitle);
     menu.SetTitleColours(MakeColourRef(255, 0, 0), MakeColourRef(187, 0, 0));
-    for (const ServerMenuItem &item : connected ? menus_.optionsItems() : menus_.serverItems())
-        menu.AppendItem(item.id, item.text);
+    for (const ServerMenuItem &item : connected ? menus_.optionsItems() : menus_.serverItems()) {
+        // The POS source shown on the pane (chosen here or by a POS jump) is checked.
+        const OptionsCommand command =
+            connected ? menus_.DecodeOptionsCommand(item.id, numPos) : OptionsCommand{};
+        menu.AppendItem(item.id, item.text,
+                        command.kind == OptionsCommand::Kind::ShowPos && command.posSource == posSource);
+    }
     const int id = menu.Track(globalPos);
     switch (RouteMenuCommand(id)) {
     case MenuCommandKind::Server: OnServerMenu(id); break;

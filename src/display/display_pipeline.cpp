@@ -1,5 +1,6 @@
 #include "display/display_pipeline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "connection/camera_display.h"
@@ -52,6 +53,57 @@ void runLocalRecording(CameraDisplay &d, LocalRecordingSink *recorder, const uin
     if (state == kRecording) recorder->recordFrame(d, data, size, now, blobs, blobCount);
 }
 
+bool jpegBlueFirst(const CameraDisplay &d) {
+    return d.serverVersion < kRedFirstServerVersion && d.colourOrderFlag == 0;
+}
+
+// The whole view window, or none yet: the tile is drawn whole.
+bool showsWholePicture(const CameraDisplay &d, int width, int height) {
+    const Rect view{static_cast<int>(d.magnifyLeft), static_cast<int>(d.magnifyTop),
+                    static_cast<int>(d.magnifyRight), static_cast<int>(d.magnifyBottom)};
+    if (view.width() <= 0 || view.height() <= 0) return true;
+    return view.left <= 0 && view.top <= 0 && view.right >= width && view.bottom >= height;
+}
+
+// Where the one tile of a picture of width x height lands in the back
+// surface, clipped to it; empty when the render would not simply draw it.
+Rect singleTileTarget(const CameraDisplay &d, const VideoOutput &vo, const Tile &tile, int width,
+                      int height) {
+    if (vo.tiles.size() != 1 || !vo.back || vo.reinitRequested.load() || width <= 0 || height <= 0) return {};
+    // The render re-creates a back surface of another size first.
+    if (vo.back->width() != d.pictureWidth || vo.back->height() != d.pictureHeight) return {};
+    Tile placed;
+    placed.rightEdge = tile.rightEdge;
+    placed.bottomEdge = tile.bottomEdge;
+    placed.x1 = width;
+    placed.y1 = height;
+    const int paneW = vo.pane ? vo.pane->width() : d.pictureWidth;
+    const int paneH = vo.pane ? vo.pane->height() : d.pictureHeight;
+    Rect r = tileRectangle(placed, paneW, paneH, width, height);
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, vo.back->width());
+    r.bottom = std::min(r.bottom, vo.back->height());
+    return r.width() > 0 && r.height() > 0 ? r : Rect{};
+}
+
+// The picture covers the whole back surface pixel for pixel.
+bool mapsOneToOne(const CameraDisplay &d, const VideoOutput &vo, const Tile &tile, int width, int height) {
+    const Rect r = singleTileTarget(d, vo, tile, width, height);
+    return r == Rect{0, 0, width, height} && r.right == vo.back->width() && r.bottom == vo.back->height() &&
+           showsWholePicture(d, width, height);
+}
+
+// How far the picture may be reduced while decoding: as far as it still
+// covers the part of the back surface it is drawn on, when nothing but the
+// pane sees it (the caller has ruled out export, the motion editor and
+// dewarping) and no part of it is magnified.
+int reductionFor(const CameraDisplay &d, const VideoOutput &vo, const Tile &tile, int width, int height) {
+    if (!showsWholePicture(d, width, height)) return 1;
+    const Rect r = singleTileTarget(d, vo, tile, width, height);
+    return JpegDivisorToCover(width, height, r.width(), r.height());
+}
+
 }  // namespace
 
 void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int size, const uint8_t *decoded,
@@ -77,7 +129,9 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
                            : nullptr;
 
     const uint8_t *picture = decoded;
-    bool staged = false;  // the picture went straight into the staging surface
+    bool staged = false;    // the picture went straight into the staging surface or the back surface
+    bool intoBack = false;  // ... into the back surface
+    int stagedDivisor = 1;  // the staging surface holds the picture reduced by this
     int bytesPerPixel = d.codec != 0 ? 4 : 3;
     bool rgbOrder = d.codec == 0;
     if (!decoded) {
@@ -86,7 +140,7 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
             ok = hooks.rtjpeg && hooks.rtjpeg->decodeFrame(d, data.get(), size, ps.decodeBuffer, &width,
                                                            &height, &bytesPerPixel);
         } else {
-            const bool blueFirst = d.serverVersion < kRedFirstServerVersion && d.colourOrderFlag == 0;
+            const bool blueFirst = jpegBlueFirst(d);
             const size_t bytes = static_cast<size_t>(size > 0 ? size : 0);
             const int surfaceBpp = vo->format.bytesPerPixel();
             // When nothing but the pane needs the picture, it is decoded
@@ -95,14 +149,45 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
             const bool direct = tile && !aviWanted && !editorWanted && !(d.panoSettings && hooks.dewarp) &&
                                 (surfaceBpp == 3 || surfaceBpp == 4);
             if (direct) {
+                int fullWidth = 0, fullHeight = 0, divisor = 1;
+                auto reduction = [&](int w, int h) {
+                    divisor = reductionFor(d, *vo, *tile, w, h);
+                    return divisor;
+                };
                 auto target = [&](int w, int h, int *pitch) -> uint8_t * {
+                    // A picture that fills the back surface one to one goes
+                    // straight there, under the image lock (a repaint may
+                    // re-create the surface); the tile keeps its last picture.
+                    if (divisor == 1 && mapsOneToOne(d, *vo, *tile, w, h) && lockImages(&d, kTagRender)) {
+                        if (mapsOneToOne(d, *vo, *tile, w, h)) {
+                            intoBack = true;
+                            *pitch = vo->back->pitch();
+                            return vo->back->bits();
+                        }
+                        unlockImages(&d, kTagRender);
+                    }
                     if (!ps.staging || ps.staging->width() != w || ps.staging->height() != h)
                         ps.staging = createImageSurface(d, w, h);
                     if (!ps.staging) return nullptr;
                     *pitch = ps.staging->pitch();
                     return ps.staging->bits();
                 };
-                staged = decodeJpegToRows(data.get(), bytes, surfaceBpp, !blueFirst, target, &width, &height);
+                staged = decodeJpegReducedToRows(data.get(), bytes, surfaceBpp, !blueFirst, reduction, target,
+                                                 &width, &height, &fullWidth, &fullHeight);
+                if (intoBack) {
+                    // A failed decode leaves the back surface to be drawn
+                    // over; the tile's picture stays what it was.
+                    ps.backHoldsPicture = staged;
+                    if (staged) ps.tileLacksPicture = true;
+                    unlockImages(&d, kTagRender);
+                }
+                // Everything else goes by the picture's own size; only the
+                // tile's surface holds it reduced.
+                if (staged) {
+                    width = fullWidth;
+                    height = fullHeight;
+                    stagedDivisor = divisor;
+                }
             } else {
                 ok = decodeJpegInto(data.get(), bytes, ps.decodeBuffer, &width, &height, blueFirst);
             }
@@ -153,15 +238,42 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
 
     // Upload, render and present.
     if (!lockImages(&d, kTagRender)) return;
-    if (staged)
+    if (staged && !intoBack) {
         std::swap(tile->surface, ps.staging);  // the old tile surface takes the next frame
-    else if (tile)
+        ps.tileDivisor = stagedDivisor;
+        ps.tileLacksPicture = false;
+    } else if (!staged && tile) {
+        ps.tileDivisor = 1;
+        ps.tileLacksPicture = false;
         tile->surface =
             copyToTileSurface(d, picture, width, height, std::move(tile->surface), bytesPerPixel, rgbOrder);
+    }
     ps.currentPicture = picture;
     redrawDisplay(d);
     ps.currentPicture = nullptr;  // the buffer itself is kept for the next frame
     unlockImages(&d, kTagRender);
+}
+
+bool restoreTilePicture(CameraDisplay &d) {
+    VideoOutput *vo = d.videoOutput;
+    if (!vo || vo->currentTile < 0 || vo->currentTile >= static_cast<int>(vo->tiles.size())) return false;
+    PipelineState &ps = vo->pipeline;
+    Tile &tile = vo->tiles[static_cast<size_t>(vo->currentTile)];
+    if (!d.currentImage || d.currentImageSize <= 0) return false;
+    auto target = [&](int w, int h, int *pitch) -> uint8_t * {
+        if (!tile.surface || tile.surface->width() != w || tile.surface->height() != h)
+            tile.surface = createImageSurface(d, w, h);
+        if (!tile.surface) return nullptr;
+        *pitch = tile.surface->pitch();
+        return tile.surface->bits();
+    };
+    int w = 0, h = 0;
+    if (!decodeJpegToRows(d.currentImage.get(), static_cast<size_t>(d.currentImageSize),
+                          vo->format.bytesPerPixel(), !jpegBlueFirst(d), target, &w, &h))
+        return false;
+    ps.tileDivisor = 1;
+    ps.tileLacksPicture = false;
+    return true;
 }
 
 void showNextFrame(CameraDisplay &d) {

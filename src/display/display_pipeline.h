@@ -32,6 +32,11 @@ void redrawDisplay(CameraDisplay &display);
 // resized, draws every tile, then the overlays.
 void renderDisplay(CameraDisplay &display);
 
+// Puts the display's current picture into the current tile's surface again
+// (decoded from its compressed frame) when it went straight to the back
+// surface; under the image lock. False when there is no picture to put there.
+bool restoreTilePicture(CameraDisplay &display);
+
 // Keeps the main window's selected recording on the one holding the time.
 void followRecordingSelection(RecordingSelection &selection, const Timeval &time);
 

@@ -61,11 +61,12 @@ bool readHeader(tjhandle h, const uint8_t *data, size_t size, JpegHeader &hdr) {
 }
 
 bool decodeWhole(tjhandle h, const uint8_t *data, size_t size, const JpegHeader &hdr, uint8_t *out, int pitch,
-                 int pixelFormat) {
+                 int pixelFormat, int divisor = 1) {
     std::fprintf(stderr, "decoding jpeg of size %dX%d\n", hdr.width, hdr.height);
-    // A warning (a truncated or damaged picture) counts as no picture.
-    if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, hdr.width, pitch, hdr.height,
-                      pixelFormat, TJFLAG_STOPONWARNING) != 0) {
+    // A warning (a truncated or damaged picture) counts as no picture. The
+    // reduced size asked for selects the codec's scaling factor of 1/divisor.
+    if (tjDecompress2(h, data, static_cast<unsigned long>(size), out, ReducedJpegSide(hdr.width, divisor),
+                      pitch, ReducedJpegSide(hdr.height, divisor), pixelFormat, TJFLAG_STOPONWARNING) != 0) {
         std::fputs("ijlRead (whole image) error\n", stderr);
         t_decoder.discard();
         return false;
@@ -119,6 +120,14 @@ bool decodeJpegInto(const uint8_t *data, size_t size, std::vector<uint8_t> &out,
 
 bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool blueFirst,
                       const JpegTarget &target, int *width, int *height) {
+    int fullWidth = 0, fullHeight = 0;
+    return decodeJpegReducedToRows(data, size, bytesPerPixel, blueFirst, nullptr, target, width, height,
+                                   &fullWidth, &fullHeight);
+}
+
+bool decodeJpegReducedToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool blueFirst,
+                             const JpegReduction &reduction, const JpegTarget &target, int *width,
+                             int *height, int *fullWidth, int *fullHeight) {
     ScopedThreadPriority priority(ThreadPriority::BelowNormal);
     tjhandle h = t_decoder.get();
     if (!h) {
@@ -131,14 +140,27 @@ bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool 
     }
     JpegHeader hdr;
     if (!readHeader(h, data, size, hdr)) return false;
+    int divisor = reduction ? reduction(hdr.width, hdr.height) : 1;
+    if (divisor != 2 && divisor != 4 && divisor != 8) divisor = 1;
+    const int w = ReducedJpegSide(hdr.width, divisor), ht = ReducedJpegSide(hdr.height, divisor);
     int pitch = 0;
-    uint8_t *out = target(hdr.width, hdr.height, &pitch);
-    if (!out || pitch < hdr.width * bytesPerPixel) return false;
+    uint8_t *out = target(w, ht, &pitch);
+    if (!out || pitch < w * bytesPerPixel) return false;
     int format = bytesPerPixel == 4 ? (blueFirst ? TJPF_BGRX : TJPF_RGBX) : rgbFormat(blueFirst);
-    if (!decodeWhole(h, data, size, hdr, out, pitch, format)) return false;
-    *width = hdr.width;
-    *height = hdr.height;
+    if (!decodeWhole(h, data, size, hdr, out, pitch, format, divisor)) return false;
+    *width = w;
+    *height = ht;
+    *fullWidth = hdr.width;
+    *fullHeight = hdr.height;
     return true;
+}
+
+int JpegDivisorToCover(int width, int height, int coverWidth, int coverHeight) {
+    if (coverWidth <= 0 || coverHeight <= 0) return 1;
+    for (int divisor : {8, 4, 2})
+        if (ReducedJpegSide(width, divisor) >= coverWidth && ReducedJpegSide(height, divisor) >= coverHeight)
+            return divisor;
+    return 1;
 }
 
 PictureBuffer decodeJpegFrame(CameraDisplay *, const uint8_t *data, size_t size, int *width, int *height,

@@ -47,6 +47,23 @@ using JpegTarget = std::function<uint8_t *(int width, int height, int *pitch)>;
 bool decodeJpegToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool blueFirst,
                       const JpegTarget &target, int *width, int *height);
 
+// The same, but the picture may be decoded reduced in the DCT domain (to 1/2,
+// 1/4 or 1/8 of each side, rounded up): once the stream's size is known,
+// reduction gives the divisor (1, 2, 4 or 8; anything else means 1) and
+// target the memory for the reduced size, which width and height then hold;
+// fullWidth and fullHeight get the picture's own size.
+using JpegReduction = std::function<int(int width, int height)>;
+bool decodeJpegReducedToRows(const uint8_t *data, size_t size, int bytesPerPixel, bool blueFirst,
+                             const JpegReduction &reduction, const JpegTarget &target, int *width,
+                             int *height, int *fullWidth, int *fullHeight);
+
+// A side of a picture decoded reduced by the divisor (1, 2, 4 or 8).
+constexpr int ReducedJpegSide(int side, int divisor) { return (side + divisor - 1) / divisor; }
+
+// The largest divisor (8, 4, 2, else 1) whose reduced picture still covers
+// coverWidth x coverHeight; 1 when no cover size is given.
+int JpegDivisorToCover(int width, int height, int coverWidth, int coverHeight);
+
 // Writes a JFIF file (YCbCr, chroma halved horizontally only) from 3-byte
 // red-first pixels at quality 1..100. 0 on success, 1 on failure.
 int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName, int quality);

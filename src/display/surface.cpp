@@ -73,6 +73,54 @@ void blitRows(Surface &dst, const Rect &d, int dx0, int dx1, int dy0, int dy1, c
     }
 }
 
+// A 32-bit pixel read and written in place; rows of 32-bit surfaces start
+// on 16-byte boundaries.
+typedef uint32_t Pixel32 __attribute__((may_alias));
+
+// The 32-bit stretch without a colour key, the pane's usual case: whole
+// pixels through an index map of pixels, and a destination row whose source
+// row is the one of the row above copied from that row.
+void blitRows32(Surface &dst, const Rect &d, int dx0, int dx1, int dy0, int dy1, const Surface &src,
+                const Rect &s, std::vector<int> &xmap) {
+    const int dw = d.width(), dh = d.height(), sw = s.width(), sh = s.height();
+    const int count = dx1 - dx0;
+    const size_t rowBytes = static_cast<size_t>(count) * 4;
+    const bool sameWidth = sw == dw;
+    if (!sameWidth) {
+        xmap.resize(static_cast<size_t>(count));
+        for (int x = dx0; x < dx1; ++x)
+            xmap[static_cast<size_t>(x - dx0)] =
+                s.left + static_cast<int>(static_cast<int64_t>(x - d.left) * sw / dw);
+    }
+    int previousSy = -1;
+    const uint8_t *previousRow = nullptr;
+    for (int y = dy0; y < dy1; ++y) {
+        const int sy = s.top + static_cast<int>(static_cast<int64_t>(y - d.top) * sh / dh);
+        uint8_t *drow = dst.row(y) + static_cast<size_t>(dx0) * 4;
+        if (sy == previousSy) {
+            std::memcpy(drow, previousRow, rowBytes);
+        } else if (sameWidth) {
+            std::memcpy(drow, src.row(sy) + static_cast<size_t>(s.left + dx0 - d.left) * 4, rowBytes);
+        } else {
+            const Pixel32 *srow = reinterpret_cast<const Pixel32 *>(src.row(sy));
+            Pixel32 *out = reinterpret_cast<Pixel32 *>(drow);
+            const int *map = xmap.data();
+            int i = 0;
+            for (; i + 4 <= count; i += 4) {
+                const Pixel32 p0 = srow[map[i]], p1 = srow[map[i + 1]], p2 = srow[map[i + 2]],
+                              p3 = srow[map[i + 3]];
+                out[i] = p0;
+                out[i + 1] = p1;
+                out[i + 2] = p2;
+                out[i + 3] = p3;
+            }
+            for (; i < count; ++i) out[i] = srow[map[i]];
+        }
+        previousSy = sy;
+        previousRow = drow;
+    }
+}
+
 }  // namespace
 
 const char *ddErrorText(SurfaceResult result) {
@@ -164,7 +212,12 @@ SurfaceResult stretchBlit(Surface &dst, const Rect &dstRect, Surface &src, const
     switch (dst.format().bytesPerPixel()) {
     case 2: blitRows<2>(dst, dstRect, dx0, dx1, dy0, dy1, src, srcRect, sourceKey, xmap); break;
     case 3: blitRows<3>(dst, dstRect, dx0, dx1, dy0, dy1, src, srcRect, sourceKey, xmap); break;
-    default: blitRows<4>(dst, dstRect, dx0, dx1, dy0, dy1, src, srcRect, sourceKey, xmap); break;
+    default:
+        if (sourceKey)
+            blitRows<4>(dst, dstRect, dx0, dx1, dy0, dy1, src, srcRect, sourceKey, xmap);
+        else
+            blitRows32(dst, dstRect, dx0, dx1, dy0, dy1, src, srcRect, xmap);
+        break;
     }
     return SurfaceResult::Ok;
 }

@@ -16,6 +16,7 @@ VideoOutput *outputOf(CameraDisplay &d) { return d.videoOutput; }
 
 void releaseSurfaces(VideoOutput &vo) {
     vo.back.reset();
+    vo.pipeline.backHoldsPicture = false;
     vo.primaryAttached = false;
 }
 

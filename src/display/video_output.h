@@ -52,6 +52,15 @@ struct PipelineState {
     // The next tile surface, decoded into directly; touched only by the
     // display's own thread outside the image lock.
     std::unique_ptr<Surface> staging;
+    // The current tile's surface holds the picture reduced by this divisor
+    // (its sides rounded up); the tile's sizes stay the picture's own.
+    int tileDivisor = 1;
+    // A picture that fills the back surface one to one is decoded straight
+    // into it: then the back surface holds it, not yet drawn over, and the
+    // current tile's surface lacks it (it is decoded again from the display's
+    // compressed frame should a render need the tile). Both under the image lock.
+    bool backHoldsPicture = false;
+    bool tileLacksPicture = false;
     std::atomic<int> aviExportState{0};  // set by the export; 2 = no frames wanted
     std::atomic<int> aviCaption{0};      // frames carry their capture time
 };

@@ -7,8 +7,10 @@
 #include <map>
 #include <mutex>
 
+#include "connection/name_lookup.h"
 #include "connection/pano_settings.h"
 #include "fake_display_host.h"
+#include "fake_lookup_server.h"
 #include "session_harness.h"
 #include "support/scratch_dir.h"
 
@@ -608,6 +610,36 @@ TEST_F(LifecycleFixture, NameLookupTakesTheBetterAnswer) {
         table.clear(kPane);
         freeDisplay(d, &resources);
     }
+}
+
+TEST_F(LifecycleFixture, AServerGivenByNameConnectsToTheAddressTheLookupServiceGives) {
+    nwtest::ScratchDir dir;
+    FakeDvr dvr(nwtest::HandshakeScript(profile).closeConnection());
+    nwtest::FakeLookupServer service("HTTP/1.0 200 OK\r\n\r\n127.0.0.1 " + std::to_string(dvr.port()) +
+                                     " 0\r\n");
+    nwtest::WriteFileBytes("NameServer.dat", "127.0.0.1\n");
+    NameLookup::Options o;
+    o.port = service.port();
+    o.timeouts = {2000, 2000};
+    NameLookup lookup(o);
+    DisplayLifecycle::Config c = config();
+    c.lookup = &lookup;
+    DisplayLifecycle lifecycle(c);
+    pointAt(dvr);
+    pane.entry.address = "192.0.2.1";  // the last address known, no longer right
+    pane.entry.port = 1;
+    pane.entry.lookUp = true;
+    pane.entry.lookupName = "front door";
+    lifecycle.attachPane(kPane, &pane);
+    lifecycle.StartVideoThread(kPane, 0, 0, "");
+    ASSERT_TRUE(lifecycle.waitIdle(kPane, 8000));
+    EXPECT_EQ(service.request(), "GET /lookup.php?dnsName=frontdoor HTTP/1.0\n\n");
+    EXPECT_EQ(dvr.connectionCount(), 1);
+    EXPECT_EQ(pane.entry.address, "127.0.0.1");
+    EXPECT_EQ(pane.entry.port, dvr.port());
+    std::lock_guard<std::mutex> g(resources.mutex);
+    EXPECT_EQ(resources.lastHost, "127.0.0.1");
+    EXPECT_EQ(resources.lastPort, dvr.port());
 }
 
 TEST_F(LifecycleFixture, DialUpEntryRingsBackAndConnectsToTheDialUpAddress) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "display/rtjpeg_delta.h"
@@ -372,6 +374,140 @@ TEST(DisplayPipeline, AviExportMotionEditorAndDewarpHandOffs) {
     EXPECT_EQ(td.vo().pipeline.pictureWidth, 4);
     EXPECT_EQ(td.vo().tiles[0].surface->width(), 4);
     td.d->panoSettings = nullptr;
+}
+
+// A smooth scene: the reduced decode and nearest-pixel stretching of the
+// whole decode then agree closely.
+std::vector<uint8_t> gradient(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t *p = &px[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 255 / w);
+            p[1] = static_cast<uint8_t>(y * 255 / h);
+            p[2] = static_cast<uint8_t>((x + y) * 255 / (w + h));
+        }
+    return px;
+}
+
+// The whole decode as red, green, blue.
+std::vector<uint8_t> wholeDecode(const std::string &jpeg, int w, int h) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    tjhandle t = tjInitDecompress();
+    EXPECT_EQ(tjDecompress2(t, reinterpret_cast<const uint8_t *>(jpeg.data()), jpeg.size(), rgb.data(), w, 0,
+                            h, TJPF_RGB, 0),
+              0);
+    tjDestroy(t);
+    return rgb;
+}
+
+// A pane smaller than the picture gets it decoded reduced as far as it still
+// covers the pane; the tile and everything else keep the picture's own size,
+// and what the pane shows is the whole decode stretched down within 12 per
+// channel (the reduction averages where the stretch picks one pixel; on this
+// gradient that differs by a few steps of the ramp).
+TEST(DisplayPipeline, APaneSmallerThanThePictureGetsThePictureDecodedReduced) {
+    const int w = 128, h = 96;
+    const std::string jpeg = jpegOf(gradient(w, h), w, h);
+    const std::vector<uint8_t> whole = wholeDecode(jpeg, w, h);
+    struct Case {
+        int paneW, paneH, surfaceW, surfaceH;
+    };
+    const Case cases[] = {{64, 48, 64, 48}, {40, 30, 64, 48}, {32, 24, 32, 24}, {17, 12, 32, 24},
+                          {16, 12, 16, 12}, {5, 3, 16, 12},   {65, 48, 128, 96}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.paneW) + "x" + std::to_string(c.paneH));
+        nwtest::TestDisplay td(c.paneW, c.paneH);
+        pushFrame(*td.d, jpeg);
+        showNextFrame(*td.d);
+        const Tile &tile = td.vo().tiles[0];
+        ASSERT_NE(tile.surface, nullptr);
+        EXPECT_EQ(tile.surface->width(), c.surfaceW);
+        EXPECT_EQ(tile.surface->height(), c.surfaceH);
+        EXPECT_EQ(tile.x1, w);
+        EXPECT_EQ(tile.y1, h);
+        EXPECT_EQ(tile.surfaceWidth, w);
+        EXPECT_EQ(td.vo().pipeline.pictureWidth, w);
+        EXPECT_EQ(td.vo().pipeline.overlayHeight, h);
+        ASSERT_EQ(td.presenter.width(), c.paneW);
+        int worst = 0;
+        for (int y = 0; y < c.paneH; ++y)
+            for (int x = 0; x < c.paneW; ++x) {
+                const int sx = x * w / c.paneW, sy = y * h / c.paneH;
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(td.presenter.pixel(x, y)[k] -
+                                                     whole[(static_cast<size_t>(sy) * w + sx) * 3 + k]));
+            }
+        EXPECT_LE(worst, 12);
+    }
+}
+
+// Wherever more than the pane needs the picture it is decoded whole: the
+// export, the motion editor, a magnified part, several view regions.
+TEST(DisplayPipeline, ThePictureStaysWholeWhereMoreThanThePaneNeedsIt) {
+    const int w = 64, h = 48;
+    const std::string jpeg = jpegOf(gradient(w, h), w, h);
+    int writerStandIn = 0;
+    for (const char *need : {"export", "editor", "magnify", "regions"}) {
+        SCOPED_TRACE(need);
+        HookLog log;
+        PipelineHooks hooks = log.hooks();
+        hooks.rtjpeg = nullptr;
+        hooks.dewarp = nullptr;
+        nwtest::TestDisplay td(16, 12, PixelFormat::xrgb32(), hooks);
+        if (std::string(need) == "export") td.d->aviWriter = reinterpret_cast<AviWriter *>(&writerStandIn);
+        if (std::string(need) == "editor") log.editorOpen = true;
+        if (std::string(need) == "magnify") {
+            td.d->magnifyLeft = 10;
+            td.d->magnifyTop = 8;
+            td.d->magnifyRight = 42;
+            td.d->magnifyBottom = 32;
+        }
+        if (std::string(need) == "regions") td.vo().tiles.resize(2);
+        pushFrame(*td.d, jpeg);
+        showNextFrame(*td.d);
+        ASSERT_NE(td.vo().tiles[0].surface, nullptr);
+        EXPECT_EQ(td.vo().tiles[0].surface->width(), w);
+        EXPECT_EQ(td.vo().tiles[0].surface->height(), h);
+        td.d->aviWriter = nullptr;
+    }
+    // The picture as large as the pane: nothing to reduce.
+    nwtest::TestDisplay same(w, h);
+    pushFrame(*same.d, jpeg);
+    showNextFrame(*same.d);
+    EXPECT_EQ(same.vo().pipeline.tileDivisor, 1);
+}
+
+// A picture that fills the pane one to one is decoded straight into the
+// surface that is presented: the pane shows exactly the whole decode. A
+// repaint, also after the drawing layer is re-created, still shows it, and
+// a frame that does not decode keeps it.
+TEST(DisplayPipeline, APictureTheSizeOfThePaneIsDecodedIntoThePresentedSurface) {
+    const int w = 48, h = 32;
+    const std::string first = jpegOf(gradient(w, h), w, h);
+    const std::string second = jpegOf(solid(w, h, 30, 200, 90), w, h);
+    nwtest::TestDisplay td(w, h);
+    auto expectShown = [&](const std::string &jpeg, const char *what) {
+        const std::vector<uint8_t> whole = wholeDecode(jpeg, w, h);
+        ASSERT_EQ(td.presenter.rgb().size(), whole.size()) << what;
+        EXPECT_TRUE(td.presenter.rgb() == whole) << what;
+    };
+    pushFrame(*td.d, first);
+    showNextFrame(*td.d);
+    expectShown(first, "first frame");
+    EXPECT_EQ(td.vo().tiles[0].surface, nullptr);  // never needed
+    pushFrame(*td.d, second);
+    showNextFrame(*td.d);
+    expectShown(second, "second frame");
+    td.vo().reinitRequested = true;
+    redrawDisplay(*td.d);
+    expectShown(second, "repaint that re-creates the drawing layer");
+    redrawDisplay(*td.d);
+    expectShown(second, "repaint");
+    pushFrame(*td.d, std::string("\xFF\xD8 not a picture", 16));
+    showNextFrame(*td.d);
+    redrawDisplay(*td.d);
+    expectShown(second, "after a frame that does not decode");
 }
 
 }  // namespace

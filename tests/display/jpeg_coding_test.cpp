@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/thread_priority.h"
@@ -153,6 +156,114 @@ TEST(JpegCoding, WriteIntoMissingFolderFailsWithTheErrorText) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(out, "ijlInit() failed - No such file or directory\n");
     EXPECT_EQ(writeJpegFile(nullptr, 8, 8, "x.jpg", 95), 1);
+}
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+// A camera-like scene: smooth gradients, a soft ring and a little texture.
+std::vector<uint8_t> scene(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+    uint32_t seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed >> 16) & 7);
+            const double dx = x - w / 2.0, dy = y - h / 2.0;
+            const int ring = static_cast<int>(60.0 * (1.0 + std::sin(std::sqrt(dx * dx + dy * dy) / 6.0)));
+            uint8_t *p = &px[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(std::min(255, x * 200 / w + noise + ring / 3));
+            p[1] = static_cast<uint8_t>(std::min(255, y * 200 / h + noise));
+            p[2] = static_cast<uint8_t>(std::min(255, 40 + ring + noise));
+        }
+    return px;
+}
+
+// The full decode scaled down by averaging each divisor x divisor block (the
+// blocks of the last row and column as far as the picture goes).
+std::vector<uint8_t> boxReduced(const std::vector<uint8_t> &bgrx, int w, int h, int divisor) {
+    const int rw = (w + divisor - 1) / divisor, rh = (h + divisor - 1) / divisor;
+    std::vector<uint8_t> out(static_cast<size_t>(rw) * rh * 4);
+    for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < rw; ++x)
+            for (int k = 0; k < 3; ++k) {
+                int sum = 0, n = 0;
+                for (int sy = y * divisor; sy < std::min(h, (y + 1) * divisor); ++sy)
+                    for (int sx = x * divisor; sx < std::min(w, (x + 1) * divisor); ++sx, ++n)
+                        sum += bgrx[(static_cast<size_t>(sy) * w + sx) * 4 + k];
+                out[(static_cast<size_t>(y) * rw + x) * 4 + k] = static_cast<uint8_t>((sum + n / 2) / n);
+            }
+    return out;
+}
+
+// Decoding reduced in the DCT domain gives nearly what decoding whole and
+// averaging down gives. Tolerance: no channel off by more than 16 anywhere,
+// and a mean difference below 1 (measured: at most 5 inside the picture; up
+// to 13 in the last, partial blocks of an odd size, which the codec pads by
+// repeating the edge where the box average has fewer pixels; means near 0.5).
+TEST(JpegCoding, ReducedDecodeMatchesTheWholeDecodeScaledDown) {
+    for (auto [w, h, subsamp] :
+         {std::tuple{176, 120, TJSAMP_420}, {101, 75, TJSAMP_420}, {96, 64, TJSAMP_444}}) {
+        const std::vector<uint8_t> rgb = scene(w, h);
+        const std::string jpeg = compress(rgb.data(), w, h, TJPF_RGB, subsamp);
+        std::vector<uint8_t> whole(static_cast<size_t>(w) * h * 4);
+        tjhandle t = tjInitDecompress();
+        ASSERT_EQ(tjDecompress2(t, bytes(jpeg), jpeg.size(), whole.data(), w, 0, h, TJPF_BGRX, 0), 0);
+        tjDestroy(t);
+        for (int divisor : {1, 2, 4, 8}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " / " + std::to_string(divisor));
+            std::vector<uint8_t> reduced;
+            int pitch = 0;
+            auto target = [&](int rw, int rh, int *p) {
+                pitch = rw * 4 + 8;  // rows farther apart than the pixels need
+                reduced.assign(static_cast<size_t>(pitch) * rh, 0);
+                *p = pitch;
+                return reduced.data();
+            };
+            int rw = 0, rh = 0, fw = 0, fh = 0;
+            ASSERT_TRUE(decodeJpegReducedToRows(
+                bytes(jpeg), jpeg.size(), 4, true, [&](int, int) { return divisor; }, target, &rw, &rh, &fw,
+                &fh));
+            EXPECT_EQ(fw, w);
+            EXPECT_EQ(fh, h);
+            ASSERT_EQ(rw, (w + divisor - 1) / divisor);
+            ASSERT_EQ(rh, (h + divisor - 1) / divisor);
+            const std::vector<uint8_t> expected = boxReduced(whole, w, h, divisor);
+            int worst = 0;
+            double sum = 0;
+            for (int y = 0; y < rh; ++y)
+                for (int x = 0; x < rw; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        const int diff = std::abs(reduced[static_cast<size_t>(y) * pitch + x * 4 + k] -
+                                                  expected[(static_cast<size_t>(y) * rw + x) * 4 + k]);
+                        worst = std::max(worst, diff);
+                        sum += diff;
+                    }
+            if (divisor == 1) {
+                EXPECT_EQ(worst, 0);  // undivided: the plain decode
+            }
+            EXPECT_LE(worst, 16);
+            EXPECT_LT(sum / (rw * rh * 3), 1.0);
+        }
+    }
+}
+
+TEST(JpegCoding, TheDivisorIsTheLargestWhoseReducedPictureStillCovers) {
+    struct Case {
+        int w, h, coverW, coverH, divisor;
+    };
+    const Case cases[] = {
+        {704, 480, 704, 480, 1}, {704, 480, 352, 240, 2}, {704, 480, 353, 240, 1}, {704, 480, 254, 190, 2},
+        {704, 480, 176, 120, 4}, {704, 480, 88, 60, 8},   {704, 480, 1, 1, 8},     {704, 480, 0, 0, 1},
+        {101, 75, 51, 38, 2},    {101, 75, 26, 19, 4},    {101, 75, 13, 10, 8},    {1920, 1080, 960, 540, 2},
+        {704, 480, 960, 720, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JpegDivisorToCover(c.w, c.h, c.coverW, c.coverH), c.divisor)
+            << c.w << "x" << c.h << " over " << c.coverW << "x" << c.coverH;
 }
 
 }  // namespace

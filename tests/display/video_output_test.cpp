@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "display/display_pipeline.h"
 #include "display_fakes.h"
 
@@ -60,6 +62,49 @@ TEST(VideoOutput, StretchBlitWithBlackColourKey) {
         ASSERT_EQ(blitToBack(*td.d, src.get(), 2, 1, 0, 0, 4, 2, false, false), 1);
         EXPECT_EQ(back.pixelValue(0, 0), 0u);
         EXPECT_EQ(blitToBack(*td.d, nullptr, 2, 1, 0, 0, 4, 2, false, false), 0);
+    }
+}
+
+// The 32-bit stretch has a path of its own; the 24-bit one and a keyed
+// 32-bit blit whose key matches no pixel take the general path. All three
+// must pick the same source pixel for every destination pixel: stretched up
+// (rows repeat), down, shifted, partly outside the destination.
+TEST(VideoOutput, The32BitStretchPicksThePixelsOfTheGeneralOne) {
+    const int sw = 23, sh = 17;
+    auto make = [&](PixelFormat f) {
+        auto s = Surface::create(sw, sh, f);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                uint8_t *p = s->row(y) + x * f.bytesPerPixel();
+                p[0] = static_cast<uint8_t>(x * 11 + 2);  // never 1, 1, 1
+                p[1] = static_cast<uint8_t>(y * 13 + 3);
+                p[2] = static_cast<uint8_t>(x + y + 5);
+            }
+        return s;
+    };
+    auto src32 = make(PixelFormat::xrgb32());
+    auto src24 = make(PixelFormat::rgb24());
+    struct Case {
+        Rect dst, src;
+    };
+    const Case cases[] = {{{0, 0, 40, 30}, {0, 0, sw, sh}},  {{0, 0, 9, 7}, {0, 0, sw, sh}},
+                          {{3, 2, 31, 20}, {4, 1, 20, 15}},  {{-5, -3, 30, 25}, {2, 2, 23, 17}},
+                          {{10, 0, 45, 60}, {0, 0, sw, sh}}, {{0, 0, 23, 40}, {0, 0, sw, sh}}};
+    const ColourKey unused{0x010101, 0x010101};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.dst.left) + "," + std::to_string(c.dst.top) + " " +
+                     std::to_string(c.dst.width()) + "x" + std::to_string(c.dst.height()));
+        auto fast = Surface::create(40, 32, PixelFormat::xrgb32());
+        auto keyed = Surface::create(40, 32, PixelFormat::xrgb32());
+        auto deep = Surface::create(40, 32, PixelFormat::rgb24());
+        ASSERT_EQ(stretchBlit(*fast, c.dst, *src32, c.src), SurfaceResult::Ok);
+        ASSERT_EQ(stretchBlit(*keyed, c.dst, *src32, c.src, &unused), SurfaceResult::Ok);
+        ASSERT_EQ(stretchBlit(*deep, c.dst, *src24, c.src), SurfaceResult::Ok);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(fast->pixelValue(x, y), keyed->pixelValue(x, y)) << x << "," << y;
+                ASSERT_EQ(fast->pixelValue(x, y), deep->pixelValue(x, y)) << x << "," << y;
+            }
     }
 }
 

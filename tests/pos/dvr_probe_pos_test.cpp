@@ -81,5 +81,24 @@ TEST(DvrProbePos, ASearchCutShortFailsWithItsMessage) {
     EXPECT_EQ(Bytes(search.begin() + 136, search.end()), Cat({{0, 0, 0x20, 0x41}, LE32(0), LE32(2)}));
 }
 
+TEST(DvrProbePos, PrintsADaysReportAndItsRecordCount) {
+    nwtest::Script s = Logged();
+    s.expect("report", 8)
+        .send(Cat({nwtest::PosReportPrice(1700000000, 0, 0, 25.0f),
+                   nwtest::PosReportPredefined(1700000001, 0, 0, 8), nwtest::PosReportEnd()}))
+        .expect("close", 4);
+    nwtest::FakeDvr dvr(s);
+    const ProbeRun r = RunProbe("--pos --report --host 127.0.0.1 --port " + std::to_string(dvr.port()) +
+                                " --user u --password p --search \"\" --from 2023-11-14 --to 2023-11-14");
+    if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "report        -- Report For Device 0 -- ")) << r.output;
+    EXPECT_TRUE(Has(r, "report 22:13:20   Price $25.00")) << r.output;
+    EXPECT_TRUE(Has(r, "report 22:13:21 Cash")) << r.output;
+    EXPECT_TRUE(Has(r, "total 2 report records, 1 days")) << r.output;
+    ASSERT_TRUE(dvr.waitFinished(0));
+    EXPECT_EQ(dvr.log(0).segment("report"), Cat({LE32(1699920000), LE32(5)}));
+}
+
 }  // namespace
 }  // namespace nw

@@ -1,6 +1,6 @@
 // dvr-probe --pos --host H --port P --user U --password W --search TEXT
 //           [--from TIME --to TIME] [--price-min X --price-max Y]
-//           [--camera N] [--device D] [--client-version X.Y.Z]
+//           [--camera N] [--device D] [--client-version X.Y.Z] [--report]
 //
 // Opens the POS connection as the POS search window does and searches each
 // day from --from to --to (default: today; at most 366 days): a text search
@@ -8,7 +8,9 @@
 // threshold at or below --price-min. TIME is YYYY-MM-DD (a whole day),
 // YYYY-MM-DDTHH:MM:SS or seconds since 1970, in the program's calendar zone. Prints each result
 // line as the window lists it ("brief" and "details" lines), leaving out
-// results outside the times and prices asked for, then the totals. Exits 0
+// results outside the times and prices asked for, then the totals. With
+// --report it fetches each day's exception report instead and prints its
+// lines ("report") and the number of records. Exits 0
 // when every search completed, 1 when one failed, 3 when the connection
 // could not be made.
 #include "pos_probe.h"
@@ -41,13 +43,14 @@ struct Options {
     std::optional<int64_t> from, to;
     std::optional<float> priceMin, priceMax;
     uint32_t clientVersion = kDefaultClientVersion;
+    bool report = false;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: dvr-probe --pos --host H --port P --user U --password W --search TEXT "
                  "[--from TIME --to TIME] [--price-min X --price-max Y] [--camera N] [--device D] "
-                 "[--client-version X.Y.Z]\n"
+                 "[--client-version X.Y.Z] [--report]\n"
                  "       TIME: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or seconds since 1970\n");
     return 2;
 }
@@ -88,6 +91,10 @@ bool Parse(int argc, char **argv, Options &o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pos") continue;
+        if (a == "--report") {
+            o.report = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const std::string v = argv[++i];
         if (a == "--host") {
@@ -133,7 +140,9 @@ public:
         std::lock_guard<std::mutex> g(m_);
         batches_.push_back(std::move(batch));
     }
-    void ShowReportResults(int, std::vector<PosResult>) override {}
+    void ShowReportResults(int request, std::vector<PosResult> batch) override {
+        ShowSearchResults(request, std::move(batch));
+    }
     void RulesLoaded(int, PosRulesAnswer, PosExceptionSpec) override {}
     void RequestEnded(int, PosRequestKind, PosRequestEnd end) override {
         std::lock_guard<std::mutex> g(m_);
@@ -220,7 +229,8 @@ int RunPosProbe(int argc, char **argv) {
         const int32_t dayStart = PosDayStart(d.year, d.month, d.day);
         std::printf("day %04d-%02d-%02d\n", d.year, d.month, d.day);
         const int32_t marks = BeginPosSearch(state, criteria, d.year, d.month, d.day);
-        const PosConnection::Send sent = conn.SendSearch(dayStart, marks, criteria);
+        const PosConnection::Send sent =
+            o.report ? conn.SendReport(dayStart) : conn.SendSearch(dayStart, marks, criteria);
         if (sent != PosConnection::Send::Sent) {
             std::printf("message \"Failed\" \"%s\"\n", sent == PosConnection::Send::MonthMarkFailed
                                                            ? "Could not send month matrix request"
@@ -240,7 +250,20 @@ int RunPosProbe(int argc, char **argv) {
                 if (inTime && inPrice) kept.push_back(r);
             }
             if (!batch.empty() && kept.empty()) continue;
-            lists.ShowSearchResults(kept);
+            if (o.report)
+                lists.ShowReportResults(kept);
+            else
+                lists.ShowSearchResults(kept);
+        }
+        if (o.report) {
+            for (const PosListLine &l : lists.briefLines()) std::printf("report %s\n", l.text.c_str());
+            for (const PosNode &n : lists.briefNodes()) results += n.record.seconds != 0 ? 1 : 0;
+            if (end != PosRequestEnd::Complete) {
+                std::printf("message \"Failed\" \"Could not complete report\"\n");
+                ++failed;
+                break;
+            }
+            continue;
         }
         for (const PosListLine &l : lists.briefLines()) std::printf("brief %s\n", l.text.c_str());
         for (const PosListLine &l : lists.detailsLines()) std::printf("details %s\n", l.text.c_str());
@@ -253,7 +276,10 @@ int RunPosProbe(int argc, char **argv) {
         }
     }
     conn.Close();
-    std::printf("total %d results, %d text lines, %d days\n", results, textLines, days);
+    if (o.report)
+        std::printf("total %d report records, %d days\n", results, days);
+    else
+        std::printf("total %d results, %d text lines, %d days\n", results, textLines, days);
     return failed == 0 ? 0 : 1;
 }
 

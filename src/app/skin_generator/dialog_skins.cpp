@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "gif_writer.h"
 #include "skin_pictures.h"
+#include "theme.h"
 
 namespace nwskin {
 
@@ -25,7 +27,53 @@ bool Copy(const QString &from, const QString &to) {
     return true;
 }
 
+// The motion editor's sensitivity bar, lit and unlit, on the key colour
+// pure red (what is pure red is not drawn).
+bool DrawSensitivityPictures(const QString &folder) {
+    bool ok = true;
+    for (int lit = 0; lit < 2; ++lit) {
+        QImage image(120, 10, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 0));
+        QPainter p(&image);
+        if (lit) {
+            QLinearGradient g(0, 0, 120, 0);
+            g.setColorAt(0, QColor(40, 200, 90));
+            g.setColorAt(1, QColor(250, 190, 40));
+            p.fillRect(QRect(1, 1, 118, 8), g);
+        } else {
+            p.fillRect(QRect(1, 1, 118, 8), QColor(70, 76, 86));
+        }
+        p.end();
+        const QString path = folder + (lit ? "/sensitivityOn.bmp" : "/sensitivityOff.bmp");
+        if (!image.save(path, "BMP")) {
+            std::fprintf(stderr, "skin generator: cannot write %s\n", qPrintable(path));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 }  // namespace
+
+bool DrawSearchBar(const std::string &path) {
+    const Theme &t = DefaultTheme();
+    std::vector<QImage> frames;
+    for (int i = 0; i < 16; ++i) {
+        QImage image(228, 14, QImage::Format_RGB32);
+        image.fill(t.field);
+        QPainter p(&image);
+        const double centre = -40 + i * (308.0 / 15);
+        QLinearGradient g(centre - 40, 0, centre + 40, 0);
+        g.setColorAt(0, t.field);
+        g.setColorAt(0.5, t.accent);
+        g.setColorAt(1, t.field);
+        p.fillRect(QRect(1, 3, 226, 8), g);
+        p.setPen(t.panelEdge);
+        p.drawRect(0, 0, 227, 13);
+        frames.push_back(image);
+    }
+    return WriteAnimatedGif(path, frames, 60);
+}
 
 bool DrawQualitySample(const std::string &path) {
     QImage card(640, 480, QImage::Format_RGB888);
@@ -77,8 +125,12 @@ bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
             ok &= Copy(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
         ok &= DrawDialogSkinPictures((run + "/" + folder + "/skin.ini").toStdString());
     }
+    if (QFileInfo::exists(source + "/skin/motion/skin.ini"))
+        ok &= DrawSensitivityPictures(run + "/skin/motion");
     if (QFileInfo::exists(source + "/skin/resolution/skin.ini"))
         ok &= DrawQualitySample((run + "/skin/resolution/sample.bmp").toStdString());
+    if (QFileInfo::exists(source + "/skin/pos/skin.ini"))
+        ok &= DrawSearchBar((run + "/skin/pos/searchBar.gif").toStdString());
     return ok;
 }
 

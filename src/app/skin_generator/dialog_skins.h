@@ -1,7 +1,8 @@
 // The settings windows' skins: every folder skin/<name>/ of the source that
 // no main-window skin uses holds a dialog's skin.ini (and skin.ena when it
 // has one); they are copied into the run folder and their pictures drawn,
-// with the picture-format window's sample picture.
+// with the picture-format window's sample picture and the POS window's
+// search animation.
 #pragma once
 
 #include <set>
@@ -12,6 +13,9 @@ namespace nwskin {
 // mainFolders: the folders (as "skin/main1024") the main-window skins use.
 bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
                      const std::set<std::string> &mainFolders);
+
+// The POS window's "searching" animation: a light band running along a dark field.
+bool DrawSearchBar(const std::string &path);
 
 // The picture-format window's sample: a 640 x 480 24-bit test card.
 bool DrawQualitySample(const std::string &path);

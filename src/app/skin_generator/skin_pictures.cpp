@@ -46,6 +46,8 @@ QString ButtonCaption(const std::string &name, const std::string &tooltip) {
         {"BUTTON_RECORD_MINUS", "<minus>"},
         {"BUTTON_PREV_MONTH", "<prev>"},
         {"BUTTON_NEXT_MONTH", "<next>"},
+        {"BUTTON_POS_PREV_MONTH", "<prev>"},
+        {"BUTTON_POS_NEXT_MONTH", "<next>"},
         {"BUTTON_SET_MARKER", "<marker>"},
         {"BUTTON_ON_MARKER", "<markeron>"},
         {"BUTTON_OFF_MARKER", "<markeroff>"},
