@@ -9,11 +9,11 @@
 #include "dialogs/about_box.h"
 #include "dialogs/admin_dialog.h"
 #include "dialogs/avi_export_dialog.h"
+#include "dialogs/connection_wizard_dialog.h"
 #include "dialogs/file_manager_dialog.h"
+#include "dialogs/preset_manager_dialog.h"
 #include "dialogs/saved_clip_dialogs.h"
 #include "display/bitmap_font.h"
-#include "dialogs/connection_wizard_dialog.h"
-#include "dialogs/preset_manager_dialog.h"
 #include "platform/settings_file.h"
 
 namespace nw {

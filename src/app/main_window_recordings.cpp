@@ -13,8 +13,8 @@
 #include "dialogs/file_manager_dialog.h"
 #include "dialogs/saved_clip_dialogs.h"
 #include "display/bitmap_font.h"
-#include "recordings/local_calendar.h"
 #include "recordings/avi_writer.h"
+#include "recordings/local_calendar.h"
 #include "recordings/time_arith.h"
 #include "skinning/gui_thread.h"
 
@@ -81,7 +81,9 @@ KeyEventList MainWindowDialogs::LocalRecordingList() { return window_.localRecor
 
 void MainWindowDialogs::LocalRecordingsDeleted() { window_.LoadLocalFileList(); }
 
-void MainWindowDialogs::PlayAt(const Timeval &t) { window_.OnRulerTimeSelected("RULER_FILE", t.seconds, t.microseconds); }
+void MainWindowDialogs::PlayAt(const Timeval &t) {
+    window_.OnRulerTimeSelected("RULER_FILE", t.seconds, t.microseconds);
+}
 
 void MainWindowDialogs::PlayClip(int pane, const std::string &name) {
     window_.DisconnectDisplay(pane);
@@ -139,7 +141,8 @@ CAviExportDlg &MainWindowDialogs::Export() {
 }
 
 CFileManagerDlg &MainWindowDialogs::Files() {
-    if (!fileManager_) fileManager_ = std::make_unique<CFileManagerDlg>(&window_, *this, *this, prompts_, Calendar());
+    if (!fileManager_)
+        fileManager_ = std::make_unique<CFileManagerDlg>(&window_, *this, *this, prompts_, Calendar());
     return *fileManager_;
 }
 
@@ -159,11 +162,14 @@ void MainWindowDialogs::ShowSaveInterval(int pane) {
 void MainWindowDialogs::ShowClips(int pane) {
     if (!clips_) clips_ = std::make_unique<CSavedClipDlg>(&window_, *this, *this, prompts_);
     bool network = false;
-    WithDisplay(pane, [&](CameraDisplay *d) { network = d && d->localRecordings.load() == 0 && d->localFile == 0; });
+    WithDisplay(
+        pane, [&](CameraDisplay *d) { network = d && d->localRecordings.load() == 0 && d->localFile == 0; });
     clips_->ShowClips(pane, !network);
 }
 
-void MainWindowDialogs::ShowFileManager(int pane, int camera, bool show) { Files().ShowFileManager(pane, camera, show); }
+void MainWindowDialogs::ShowFileManager(int pane, int camera, bool show) {
+    Files().ShowFileManager(pane, camera, show);
+}
 
 void MainWindowDialogs::ExportSelectedRecording(int pane, int camera) {
     CFileManagerDlg &files = Files();

@@ -82,7 +82,8 @@ bool DisplayCommands::deleteServerRecording(CameraDisplay *d, const Timeval &sta
     ByteWriter w;
     w.i32(shiftTime(start.seconds, serverTimeOffset(*d)));
     w.i32(start.microseconds);
-    ok = ok && sendAction(*d, 'C', subcommand::kDeleteRecording) && sendPayload(*d, w.data().data(), w.size());
+    ok =
+        ok && sendAction(*d, 'C', subcommand::kDeleteRecording) && sendPayload(*d, w.data().data(), w.size());
     lock.release();
     if (!ok) sendError();
     return ok;

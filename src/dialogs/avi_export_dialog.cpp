@@ -97,8 +97,8 @@ void CAviExportDlg::SetChoice(const AviExportChoice &c) {
 }
 
 void CAviExportDlg::Browse() {
-    const QString chosen = QFileDialog::getSaveFileName(this, "Save Recorded Video", name_->text(),
-                                                        "Avi Files(*.avi)");
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, "Save Recorded Video", name_->text(), "Avi Files(*.avi)");
     if (chosen.isEmpty()) return;
     name_->setText(QString::fromStdString(WithAviExtension(chosen.toStdString())));
     activateWindow();

@@ -23,14 +23,17 @@ std::string WithAviExtension(const std::string &chosen) {
     return chosen + ".avi";
 }
 
-std::string ExportCodecText(const AviExportChoice &choice) { return AviCodecText(choice.fourcc, choice.quality); }
+std::string ExportCodecText(const AviExportChoice &choice) {
+    return AviCodecText(choice.fourcc, choice.quality);
+}
 
 Timeval ExportIntervalEnd(const Timeval &markerEnd, const Timeval &serverTime) {
     return markerEnd.seconds == 0 ? serverTime : markerEnd;
 }
 
 AviWriterSettings ExportWriterSettings(const AviExportChoice &choice, int frameWidth, int frameHeight,
-                                       int64_t spanMilliseconds, int64_t frames, const BitmapFont *captionFont) {
+                                       int64_t spanMilliseconds, int64_t frames,
+                                       const BitmapFont *captionFont) {
     AviWriterSettings s;
     s.path = choice.fileName;
     s.fourcc = choice.fourcc;
@@ -49,6 +52,8 @@ std::string AviOverwriteQuestion(const std::string &path) {
 
 std::string AviOverwriteCaption(const std::string &path) { return "Overwrite " + path + "?"; }
 
-DialogMessage CannotCreateMessage(const std::string &path) { return {"Could not create file " + path + ".", ""}; }
+DialogMessage CannotCreateMessage(const std::string &path) {
+    return {"Could not create file " + path + ".", ""};
+}
 
 }  // namespace nw

@@ -38,7 +38,8 @@ Timeval ExportIntervalEnd(const Timeval &markerEnd, const Timeval &serverTime);
 // frame from the frame statistics (span in milliseconds over the frames, 200
 // without frames), the height doubled for half-height pictures.
 AviWriterSettings ExportWriterSettings(const AviExportChoice &choice, int frameWidth, int frameHeight,
-                                       int64_t spanMilliseconds, int64_t frames, const BitmapFont *captionFont);
+                                       int64_t spanMilliseconds, int64_t frames,
+                                       const BitmapFont *captionFont);
 
 // The questions and messages around making the file.
 std::string AviOverwriteQuestion(const std::string &path);

@@ -6,18 +6,15 @@ namespace nw {
 
 DialogMessage SaveIntervalMessage(int result, const std::string &name) {
     switch (result) {
-        case kSaveIntervalDone:
-            return {name + " successfully saved\n", ""};
-        case kSaveIntervalNoFiles:
-            return {"No Files Were Found Within the Interval you specified", "ERROR"};
-        case kSaveIntervalCutShort:
-            return {"The interval you have specified does not contain fully contain recorded files.  Only The "
-                    "beginning part of the interval was saved",
-                    "ERROR"};
-        case kSaveIntervalExists:
-            return {"A saved clip named " + name + " already exists", "ERROR"};
-        default:
-            return {"Invalid filename", "ERROR"};
+    case kSaveIntervalDone: return {name + " successfully saved\n", ""};
+    case kSaveIntervalNoFiles: return {"No Files Were Found Within the Interval you specified", "ERROR"};
+    case kSaveIntervalCutShort:
+        return {
+            "The interval you have specified does not contain fully contain recorded files.  Only The "
+            "beginning part of the interval was saved",
+            "ERROR"};
+    case kSaveIntervalExists: return {"A saved clip named " + name + " already exists", "ERROR"};
+    default: return {"Invalid filename", "ERROR"};
     }
 }
 
@@ -39,6 +36,8 @@ std::string SelectedClip(const ClipListState &s) {
     return s.lines[static_cast<size_t>(s.selected)].substr(0, kMaxClipNameLength);
 }
 
-std::string DeleteClipQuestion(const std::string &name) { return "Are you sure you want to delete " + name + "?"; }
+std::string DeleteClipQuestion(const std::string &name) {
+    return "Are you sure you want to delete " + name + "?";
+}
 
 }  // namespace nw

@@ -69,8 +69,9 @@ void CFileManagerDlg::ShowFileManager(int pane, int camera, bool show) {
             const auto &keys = d->keyEventLists[static_cast<size_t>(camera)];
             const int n = d->keyEventCounts[static_cast<size_t>(camera)];
             if (keys)
-                fromDisplay.assign(keys->begin(),
-                                   keys->begin() + std::clamp<ptrdiff_t>(n, 0, static_cast<ptrdiff_t>(keys->size())));
+                fromDisplay.assign(
+                    keys->begin(),
+                    keys->begin() + std::clamp<ptrdiff_t>(n, 0, static_cast<ptrdiff_t>(keys->size())));
             notReady = d->keyEventsComplete[static_cast<size_t>(camera)] == 0;
         });
     }
@@ -122,7 +123,8 @@ void CFileManagerDlg::SelectLine(int line) {
 bool CFileManagerDlg::SelectRecordingBefore(const Timeval &t) {
     int found = -1;
     for (int i = static_cast<int>(list_.size()) - 1; i >= 0 && found < 0; --i)
-        if (list_[static_cast<size_t>(i)].type == kEntryRecording && TimeIsBefore(list_[static_cast<size_t>(i)].start, t))
+        if (list_[static_cast<size_t>(i)].type == kEntryRecording &&
+            TimeIsBefore(list_[static_cast<size_t>(i)].start, t))
             found = i;
     if (found < 0) found = static_cast<int>(list_.size()) - 1;
     SelectLine(found);
@@ -183,7 +185,8 @@ void CFileManagerDlg::DeleteRecordedFile() {
     }
     bool sent = false;
     const DisplayCommands commands(recordings_.CommandContext());
-    host_.WithDisplay(pane_, [&](CameraDisplay *d) { sent = commands.deleteServerRecording(d, e.start, false); });
+    host_.WithDisplay(pane_,
+                      [&](CameraDisplay *d) { sent = commands.deleteServerRecording(d, e.start, false); });
     if (sent) RemoveSelectedLine();
 }
 

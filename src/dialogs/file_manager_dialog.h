@@ -24,8 +24,8 @@ constexpr char kFileListNotReadyText[] =
 class CFileManagerDlg : public CSkinDialog {
     Q_OBJECT
 public:
-    CFileManagerDlg(QWidget *owner, DialogHost &host, RecordingsDialogHost &recordings, DialogPrompts *prompts,
-                    const LocalCalendar &calendar);
+    CFileManagerDlg(QWidget *owner, DialogHost &host, RecordingsDialogHost &recordings,
+                    DialogPrompts *prompts, const LocalCalendar &calendar);
     ~CFileManagerDlg() override;
 
     // For the pane's display (-1: the local recordings) and camera.

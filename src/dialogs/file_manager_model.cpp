@@ -17,9 +17,11 @@ std::string FormatDuration(const Timeval &start, const Timeval &end) {
     const int64_t h = d / 3600, m = (d % 3600) / 60;
     char text[64];
     if (h > 0)
-        std::snprintf(text, sizeof text, "%lldh, %lldm", static_cast<long long>(h), static_cast<long long>(m));
+        std::snprintf(text, sizeof text, "%lldh, %lldm", static_cast<long long>(h),
+                      static_cast<long long>(m));
     else if (m > 0)
-        std::snprintf(text, sizeof text, "%lldm, %llds", static_cast<long long>(m), static_cast<long long>(d - 60 * m));
+        std::snprintf(text, sizeof text, "%lldm, %llds", static_cast<long long>(m),
+                      static_cast<long long>(d - 60 * m));
     else
         std::snprintf(text, sizeof text, "%llds", static_cast<long long>(d));
     return text;
@@ -32,9 +34,9 @@ std::string FormatFileLine(const RecordedFileEntry &e, const LocalCalendar &cale
     const long long asNumber = std::strtoll(name.c_str(), &endOfNumber, 10);
     const bool isNumber = !name.empty() && endOfNumber && *endOfNumber == '\0' && asNumber == e.fileNumber;
     char text[160];
-    std::snprintf(text, sizeof text, "%s %08d  %02d/%02d/%02d %2d:%02d (%s)%s", (e.type & 0x4) ? "MOT" : "VID",
-                  e.fileNumber, t.tm_mon + 1, t.tm_mday, t.tm_year % 100, t.tm_hour, t.tm_min,
-                  FormatDuration(e.start, e.end).c_str(), isNumber ? "" : name.c_str());
+    std::snprintf(text, sizeof text, "%s %08d  %02d/%02d/%02d %2d:%02d (%s)%s",
+                  (e.type & 0x4) ? "MOT" : "VID", e.fileNumber, t.tm_mon + 1, t.tm_mday, t.tm_year % 100,
+                  t.tm_hour, t.tm_min, FormatDuration(e.start, e.end).c_str(), isNumber ? "" : name.c_str());
     return text;
 }
 
@@ -54,7 +56,8 @@ FileButtons FileButtonsFor(const KeyEventList &list, int selected, const FileAcc
     return b;
 }
 
-WatermarkJob::WatermarkJob(Post post, std::string caption) : post_(std::move(post)), caption_(std::move(caption)) {}
+WatermarkJob::WatermarkJob(Post post, std::string caption)
+    : post_(std::move(post)), caption_(std::move(caption)) {}
 
 WatermarkJob::~WatermarkJob() { Join(); }
 

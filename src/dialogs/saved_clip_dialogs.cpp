@@ -61,8 +61,8 @@ void CSaveIntervalDlg::Save(const std::string &typed) {
     const std::string name = typed.substr(0, kMaxClipNameLength);
     if (local_) {
         SystemPlaybackClock clock;
-        const int result =
-            SaveInterval(name, start_, end_, 0, static_cast<int32_t>(recordings_.ClientVersionOf()), clock.Now());
+        const int result = SaveInterval(name, start_, end_, 0,
+                                        static_cast<int32_t>(recordings_.ClientVersionOf()), clock.Now());
         PromptsOr(prompts_).Message(this, SaveIntervalMessage(result, name));
     } else {
         const CSkinDialogButton *toClient = FindButton("BUTTON_LOCAL");

@@ -22,7 +22,8 @@ constexpr char kSavedClipSkin[] = "skin/open/skin.ini";
 class CSaveIntervalDlg : public CSkinDialog {
     Q_OBJECT
 public:
-    CSaveIntervalDlg(QWidget *owner, DialogHost &host, RecordingsDialogHost &recordings, DialogPrompts *prompts);
+    CSaveIntervalDlg(QWidget *owner, DialogHost &host, RecordingsDialogHost &recordings,
+                     DialogPrompts *prompts);
     void ShowSaveInterval(int pane, bool local, const Timeval &start, const Timeval &end);
 
     bool OnInitDialog() override;

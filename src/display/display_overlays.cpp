@@ -174,7 +174,8 @@ void DisplayOverlays::drawCaptions(CameraDisplay &d) {
 }
 
 std::string AviProgressText(int framesDone, int framesTotal) {
-    const int64_t percent = framesTotal > 0 ? std::clamp<int64_t>(int64_t{framesDone} * 100 / framesTotal, 0, 100) : 0;
+    const int64_t percent =
+        framesTotal > 0 ? std::clamp<int64_t>(int64_t{framesDone} * 100 / framesTotal, 0, 100) : 0;
     return printed("Saving Avi (%d%% Complete)", static_cast<int>(percent));
 }
 
@@ -183,7 +184,8 @@ void DisplayOverlays::drawExportProgress(CameraDisplay &d) {
     if (!font) return;
     const Surface &back = *d.videoOutput->back;
     const std::string text = AviProgressText(d.aviFramesDone.load(), d.aviFramesTotal.load());
-    drawCaption(d, back.width() / 2 - textWidth(*font, text) / 2, back.height() / 2 - font->height / 2, text, 1);
+    drawCaption(d, back.width() / 2 - textWidth(*font, text) / 2, back.height() / 2 - font->height / 2, text,
+                1);
 }
 
 void DisplayOverlays::drawRecordIcon(CameraDisplay &d, bool top) {

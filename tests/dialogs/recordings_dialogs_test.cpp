@@ -66,9 +66,8 @@ TEST(AviExportModel, WriterSettingsFromThePictureAndFrameStatistics) {
     BitmapFont font;
     font.height = 16;
     const Case cases[] = {
-        {640, 240, 0, 0, false, 480, 200},    // half height doubled; no frames: 5 a second
-        {320, 240, 10000, 50, false, 240, 200},
-        {640, 480, 1000, 30, false, 480, 33},
+        {640, 240, 0, 0, false, 480, 200},  // half height doubled; no frames: 5 a second
+        {320, 240, 10000, 50, false, 240, 200}, {640, 480, 1000, 30, false, 480, 33},
         {640, 240, 1000, 10, true, 480, 100},  // 320 >= 240 + 16
         {640, 310, 1000, 10, true, 310, 100},  // 320 < 310 + 16
     };
@@ -99,9 +98,10 @@ TEST(ClipDialogsModel, SaveResultsAndTheListsButtons) {
     EXPECT_EQ(SaveIntervalMessage(1, "a"), (DialogMessage{"a successfully saved\n", ""}));
     EXPECT_EQ(SaveIntervalMessage(-1, "a"),
               (DialogMessage{"No Files Were Found Within the Interval you specified", "ERROR"}));
-    EXPECT_EQ(SaveIntervalMessage(-2, "a").text,
-              "The interval you have specified does not contain fully contain recorded files.  Only The beginning "
-              "part of the interval was saved");
+    EXPECT_EQ(
+        SaveIntervalMessage(-2, "a").text,
+        "The interval you have specified does not contain fully contain recorded files.  Only The beginning "
+        "part of the interval was saved");
     EXPECT_EQ(SaveIntervalMessage(-4, "a"), (DialogMessage{"Invalid filename", "ERROR"}));
     EXPECT_EQ(SaveIntervalMessage(-5, "a"), (DialogMessage{"Invalid filename", "ERROR"}));
 
@@ -126,8 +126,9 @@ TEST(FileManagerModel, DurationTable) {
         const char *text;
     };
     const int32_t s = 1700000000;
-    for (const Case &c : {Case{s + 59, "59s"}, Case{s + 61, "1m, 1s"}, Case{s + 3600, "1h, 0m"},
-                          Case{s + 3600 * 25 + 120, "25h, 2m"}, Case{s, "0s"}, Case{s - 5, "0s"}, Case{0, "0s"}})
+    for (const Case &c :
+         {Case{s + 59, "59s"}, Case{s + 61, "1m, 1s"}, Case{s + 3600, "1h, 0m"},
+          Case{s + 3600 * 25 + 120, "25h, 2m"}, Case{s, "0s"}, Case{s - 5, "0s"}, Case{0, "0s"}})
         EXPECT_EQ(FormatDuration(Timeval{s, 0}, Timeval{c.end, 999999}), c.text) << c.end;
 }
 

@@ -27,7 +27,9 @@ public:
     uint32_t ClientVersionOf() const override { return 4005012; }
     KeyEventList LocalRecordingList() override { return LoadKeyEvents(nullptr, 0); }
     void LocalRecordingsDeleted() override { ++deletions; }
-    void PlayClip(int pane, const std::string &name) override { clipsPlayed.push_back(std::to_string(pane) + name); }
+    void PlayClip(int pane, const std::string &name) override {
+        clipsPlayed.push_back(std::to_string(pane) + name);
+    }
     void PlayAt(const Timeval &t) override { played.push_back(t); }
     void StartExport(int pane, const Timeval &from, const Timeval &to) override {
         exports.push_back({pane, from, to});
