@@ -9,6 +9,8 @@
 #include "display/rtjpeg_frame_decoder.h"
 #include "display/yuv_convert.h"
 
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -175,6 +177,45 @@ void BM_TurboJpegDecodeToBgrx(benchmark::State &state) {
     frameCounters(state, c.jpeg.size());
 }
 
+// What the display does with an RTjpeg frame (decode and convert to 32-bit
+// pixels) against a JPEG decode of the same picture to 32-bit pixels, in
+// alternating batches; ratio: the RTjpeg frame's CPU time over the JPEG's.
+// range(2): 0 the complete frame, 1 the delta frame (about a tenth changed).
+void BM_RtjpegToJpegDecode(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const bool delta = state.range(2) != 0;
+    const Coded &c = coded(w, h);
+    std::unique_ptr<nw::RTjpegContext> context;
+    std::vector<uint8_t> yuv;
+    int yw = 0, yh = 0;
+    nw::RtjpegPicture picture;
+    // The delta applies to the picture of the complete frame, as on a display.
+    nw::decodeRtjpegFrame(context, yuv, yw, yh, c.complete.data(), c.complete.size(), picture);
+    const std::vector<uint8_t> &frame = delta ? c.delta : c.complete;
+    tjhandle tj = tjInitDecompress();
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    nwbench::QuickestBatches quickest;
+    constexpr int kBatch = 10;
+    for (auto _ : state) {
+        double start = nwbench::CpuSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            nw::decodeRtjpegFrame(context, yuv, yw, yh, frame.data(), frame.size(), picture);
+            benchmark::DoNotOptimize(picture.pixels.data());
+        }
+        const double rtjpeg = nwbench::CpuSeconds() - start;
+        start = nwbench::CpuSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            tjDecompress2(tj, c.jpeg.data(), c.jpeg.size(), out.data(), w, w * 4, h, TJPF_BGRX, 0);
+            benchmark::DoNotOptimize(out.data());
+        }
+        quickest.note(rtjpeg, nwbench::CpuSeconds() - start);
+    }
+    tjDestroy(tj);
+    state.counters["ratio"] = quickest.ratio();
+    state.counters["rtjpeg_us"] = quickest.measured() * 1e6 / kBatch;
+    state.counters["jpeg_us"] = quickest.anchor() * 1e6 / kBatch;
+}
+
 void BM_TurboJpegDecodeToYuv(benchmark::State &state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const Coded &c = coded(w, h);
@@ -266,6 +307,13 @@ void BM_RtjpegEncodeDelta(benchmark::State &state) {
     frameCounters(state, state.iterations() ? bytes / state.iterations() : 0);
 }
 
+BENCHMARK(BM_RtjpegToJpegDecode)
+    ->Args({704, 480, 0})
+    ->Args({704, 480, 1})
+    ->Args({1920, 1088, 0})
+    ->Args({1920, 1088, 1})
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtjpegDecodeComplete)->Apply(sizes);
 BENCHMARK(BM_RtjpegDecodeDelta)->Apply(sizes);
 BENCHMARK(BM_RtjpegDecodeCompleteToBgrx)->Apply(sizes);

@@ -29,6 +29,9 @@ public:
     bool Unlock(int tag = 0);
 
     bool HeldByCurrentThread() const { return owner_.load() == std::this_thread::get_id(); }
+    // Whether any thread holds the lock now (those that must never wait for
+    // it give way while it is held).
+    bool HeldByAnyThread() const { return owner_.load() != std::thread::id(); }
     std::chrono::milliseconds wait() const { return wait_; }
 
 private:

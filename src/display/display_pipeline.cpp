@@ -7,6 +7,7 @@
 #include "connection/time_values.h"
 #include "display/image_lock.h"
 #include "display/jpeg_coding.h"
+#include "display/rtjpeg_frame_decoder.h"
 #include "display/tile_upload.h"
 #include "display/video_output.h"
 
@@ -189,6 +190,8 @@ void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int 
                     stagedDivisor = divisor;
                 }
             } else {
+                // The RTjpeg decoder's last pixels in this buffer are gone.
+                forgetRtjpegPixels(d.rtjpegContext);
                 ok = decodeJpegInto(data.get(), bytes, ps.decodeBuffer, &width, &height, blueFirst);
             }
         }

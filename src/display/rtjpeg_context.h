@@ -35,6 +35,12 @@ struct RTjpegContext {
     uint16_t lumaThreshold = 0, chromaThreshold = 0;
     int32_t keyRate = 0;
     int32_t mmx = 0;  // use the multimedia-extension forms (same results, except the change test)
+    // The display decoder's pixel buffer that holds the conversion of the
+    // decoded picture as it now stands, with the routine that made it (null:
+    // none): a delta frame then converts only the macroblocks it codes.
+    const uint8_t *convertedPixels = nullptr;
+    size_t convertedBytes = 0;
+    const void *convertedBy = nullptr;
 
     int blockCount() const { return width * height * 3 / 128; }
 };

@@ -143,23 +143,74 @@ inline void storeColumns(__m128i o[2][8], uint8_t *plane, size_t pitch) {
 
 }  // namespace
 
-void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
-    __m128i rows[8];
-    // Every coefficient but the DC, or-ed together.
-    __m128i ac = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients)),
-                               _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
-    for (int k = 0; k < 8; ++k) {
-        rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * k));
-        if (k) ac = _mm_or_si128(ac, rows[k]);
-    }
-    const int zeroLanes = _mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128()));
-    if (zeroLanes == 0xFFFF) {
-        // Only the DC: a flat block.
-        const __m128i v = _mm_set1_epi8(static_cast<char>(clampPixel(coefficients[0])));
-        for (int r = 0; r < 8; ++r) _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + r * pitch), v);
-        return;
-    }
+namespace {
 
+// The butterfly of inverse8 on eight lanes of sixteen bits. The products
+// are exact: with k = 256 a + b (|b| < 128), (x k + 128) >> 8 is a x plus
+// (b x + 128) >> 8, whose floor part is the high half of x times b * 256 and
+// whose rounding is bit 7 of the low byte of x b. Sums are taken modulo 2^16,
+// so every result equals the 32-bit form's whenever the true results and the
+// products' inputs fit in sixteen bits, which fitsSixteenBits makes sure of.
+template <int A, int B>
+inline __m128i mulDescale16(__m128i x) {
+    const __m128i floorPart = _mm_mulhi_epi16(x, _mm_set1_epi16(static_cast<int16_t>(B * 256)));
+    const __m128i round = _mm_srli_epi16(_mm_slli_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(B)), 8), 15);
+    __m128i ax;
+    if constexpr (A == 1)
+        ax = x;
+    else if constexpr (A == 2)
+        ax = _mm_add_epi16(x, x);
+    else
+        ax = _mm_sub_epi16(_mm_setzero_si128(), _mm_add_epi16(_mm_add_epi16(x, x), x));  // A == -3
+    return _mm_add_epi16(_mm_add_epi16(ax, floorPart), round);
+}
+
+inline void inverse8x8In16(const __m128i d[8], __m128i out[8]) {
+    const __m128i t10 = _mm_add_epi16(d[0], d[4]), t11 = _mm_sub_epi16(d[0], d[4]);
+    const __m128i t13 = _mm_add_epi16(d[2], d[6]);
+    const __m128i t12 = _mm_sub_epi16(mulDescale16<1, 106>(_mm_sub_epi16(d[2], d[6])), t13);  // 362
+    const __m128i e0 = _mm_add_epi16(t10, t13), e3 = _mm_sub_epi16(t10, t13);
+    const __m128i e1 = _mm_add_epi16(t11, t12), e2 = _mm_sub_epi16(t11, t12);
+    const __m128i z13 = _mm_add_epi16(d[5], d[3]), z10 = _mm_sub_epi16(d[5], d[3]);
+    const __m128i z11 = _mm_add_epi16(d[1], d[7]), z12 = _mm_sub_epi16(d[1], d[7]);
+    const __m128i o7 = _mm_add_epi16(z11, z13);
+    const __m128i o11 = mulDescale16<1, 106>(_mm_sub_epi16(z11, z13));  // 362
+    const __m128i z5 = mulDescale16<2, -39>(_mm_add_epi16(z10, z12));   // 473
+    const __m128i o10 = _mm_sub_epi16(mulDescale16<1, 21>(z12), z5);    // 277
+    const __m128i o12 = _mm_add_epi16(mulDescale16<-3, 99>(z10), z5);   // -669
+    const __m128i o6 = _mm_sub_epi16(o12, o7), o5 = _mm_sub_epi16(o11, o6), o4 = _mm_add_epi16(o10, o5);
+    out[0] = _mm_add_epi16(e0, o7);
+    out[7] = _mm_sub_epi16(e0, o7);
+    out[1] = _mm_add_epi16(e1, o6);
+    out[6] = _mm_sub_epi16(e1, o6);
+    out[2] = _mm_add_epi16(e2, o5);
+    out[5] = _mm_sub_epi16(e2, o5);
+    out[4] = _mm_add_epi16(e3, o4);
+    out[3] = _mm_sub_epi16(e3, o4);
+}
+
+// Whether the butterfly stays within sixteen bits on every lane: each
+// result and each product's input is a combination of the inputs whose
+// factor on input k is at most 1, 1, 1, 1.18, 1, 1.77, 2.42, 5.03 (k = 0..7)
+// in size, and the roundings of the products add less than 32 to it; so a
+// weighted sum of the inputs' sizes with the factors rounded up bounds them.
+inline bool fitsSixteenBits(const __m128i d[8]) {
+    auto size = [](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); };
+    // Sizes as unsigned 16-bit values (-32768 gives 32768); the sums saturate.
+    const __m128i a3 = size(d[3]), a5 = size(d[5]), a6 = size(d[6]), a7 = size(d[7]);
+    __m128i sum =
+        _mm_adds_epu16(_mm_adds_epu16(size(d[0]), size(d[1])), _mm_adds_epu16(size(d[2]), size(d[4])));
+    sum = _mm_adds_epu16(sum, _mm_adds_epu16(_mm_adds_epu16(a3, a3), _mm_adds_epu16(a5, a5)));
+    sum = _mm_adds_epu16(sum, _mm_adds_epu16(_mm_adds_epu16(a6, a6), a6));
+    const __m128i a7x2 = _mm_adds_epu16(a7, a7);
+    sum = _mm_adds_epu16(sum, _mm_adds_epu16(_mm_adds_epu16(a7x2, a7x2), a7x2));
+    // Every lane at most 32700: nothing is left after taking 32700 away.
+    const __m128i over = _mm_subs_epu16(sum, _mm_set1_epi16(32700));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The transform with products formed in 32 bits: for any coefficients.
+void inverseDctWide(const __m128i rows[8], int zeroLanes, uint8_t *plane, size_t pitch) {
     // Columns: lanes are the columns, the butterfly runs down the rows.
     __m128i w[2][8];                                            // [column half][row]
     inverse8x8From16(rows, w, (zeroLanes & 0xFF00) == 0xFF00);  // columns 4..7 all zero
@@ -193,6 +244,42 @@ void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pit
         }
     for (int rh = 0; rh < 2; ++rh) inverse8x4(x[rh], o[rh]);
     storeColumns(o, plane, pitch);
+}
+
+}  // namespace
+
+void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch) {
+    __m128i rows[8];
+    // Every coefficient but the DC, or-ed together.
+    __m128i ac = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients)),
+                               _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+    for (int k = 0; k < 8; ++k) {
+        rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * k));
+        if (k) ac = _mm_or_si128(ac, rows[k]);
+    }
+    const int zeroLanes = _mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128()));
+    if (zeroLanes == 0xFFFF) {
+        // Only the DC: a flat block.
+        const __m128i v = _mm_set1_epi8(static_cast<char>(clampPixel(coefficients[0])));
+        for (int r = 0; r < 8; ++r) _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + r * pitch), v);
+        return;
+    }
+    // Sixteen-bit lanes, eight columns and then eight rows at once, when the
+    // values allow it (all that a real picture codes); else 32-bit products.
+    if (!fitsSixteenBits(rows)) return inverseDctWide(rows, zeroLanes, plane, pitch);
+    __m128i w[8], columns[8];
+    inverse8x8In16(rows, w);  // w[r]: row r of the column results
+    transpose8x16(w, columns);
+    if (!fitsSixteenBits(columns)) return inverseDctWide(rows, zeroLanes, plane, pitch);
+    __m128i o[8];
+    inverse8x8In16(columns, o);  // o[c]: output column c, lanes are rows
+    const __m128i four = _mm_set1_epi16(4);
+    __m128i p[8];
+    for (int c = 0; c < 8; ++c) p[c] = _mm_srai_epi16(_mm_adds_epi16(o[c], four), 3);  // clamped below
+    __m128i r[8];
+    transpose8x16(p, r);
+    for (int k = 0; k < 8; ++k)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(plane + k * pitch), _mm_packus_epi16(r[k], r[k]));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "display/rtjpeg_block_order.h"
 #include "display/rtjpeg_dct.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace nw {
@@ -25,7 +26,9 @@ bool RTjpegReadFrameShape(const uint8_t *frame, size_t length, RTjpegFrameShape 
     if (length - kRTjpegHeaderBytes < bitmapBytes) return false;
     const uint8_t *bitmap = frame + kRTjpegHeaderBytes;
     int absent = 0;
-    for (int k = 0; k < shape.blockCount; ++k) absent += (bitmap[k / 8] >> (k % 8)) & 1;
+    for (int i = 0; i < shape.blockCount / 8; ++i) absent += std::popcount(static_cast<unsigned>(bitmap[i]));
+    for (int k = shape.blockCount / 8 * 8; k < shape.blockCount; ++k)
+        absent += (bitmap[k / 8] >> (k % 8)) & 1;
     shape.codedBlocks = shape.blockCount - absent;
     shape.minimumBytes =
         kRTjpegHeaderBytes + bitmapBytes + static_cast<size_t>(shape.codedBlocks) * kRTjpegMinBlockBytes;
@@ -78,8 +81,13 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
     int toGo = height / 2;
     for (int my = 0; my < height; my += 16, toGo -= 8) {
         for (int mx = 0; mx < width; mx += 16) {
+            const unsigned absent = RTjpegMacroblockBits(bitmap, bitmapBytes, k);
+            if (absent == 0x3Fu) {  // nothing of this macroblock is coded
+                k += 6;
+                continue;
+            }
             for (int b = 0; b < 6; ++b, ++k) {
-                if ((bitmap[k / 8] >> (k % 8)) & 1) continue;
+                if ((absent >> b) & 1u) continue;
                 const BlockPlace place = blockPlace(b, mx, my);
                 const int32_t *dequant =
                     place.plane == 0 ? c.tables.lumaDequant.data() : c.tables.chromaDequant.data();

@@ -38,6 +38,15 @@ struct RTjpegBlockStore {
 
 inline int RTjpegBitmapBytes(int width, int height) { return (width * height * 3 / 128 + 7) / 8; }
 
+// The bits of the six blocks of the macroblock whose first block is k, the
+// first in bit 0 (a set bit: the block is not coded).
+inline unsigned RTjpegMacroblockBits(const uint8_t *bitmap, int bitmapBytes, int k) {
+    const int at = k / 8;
+    unsigned w = bitmap[at];
+    if (at + 1 < bitmapBytes) w |= static_cast<unsigned>(bitmap[at + 1]) << 8;
+    return (w >> (k % 8)) & 0x3Fu;
+}
+
 // Compresses the planes (Y width x height, U and V width/2 x height/2, in the
 // context's size) into the store. 0, or -1 when the context is not sized as
 // an encoder (size set and key rate above 0).

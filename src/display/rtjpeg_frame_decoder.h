@@ -25,7 +25,9 @@ struct RtjpegPicture {
 // within 16..4000, that is shorter than its header and block bitmap, or that
 // would start a new picture (the first, or one of another size) with fewer
 // bytes than the blocks it announces need. The pixels go into
-// `picture`, whose buffer is reused while the size stays the same.
+// `picture`, whose buffer is reused while the size stays the same; while it
+// still holds what the decoder converted into it last, only the macroblocks
+// the frame codes are converted again.
 bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint8_t> &yuvPicture,
                        int &yuvWidth, int &yuvHeight, const uint8_t *frame, size_t length,
                        RtjpegPicture &picture);
@@ -36,6 +38,10 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
 bool decodeRtjpegFrame(RTjpegContext *&context, std::vector<uint8_t> &yuvPicture, int &yuvWidth,
                        int &yuvHeight, const uint8_t *frame, size_t length, std::vector<uint8_t> &pixels,
                        int *width, int *height, int *bytesPerPixel);
+
+// The pixel buffer the decoder converted into last is written by someone
+// else: the next frame converts the whole picture again.
+void forgetRtjpegPixels(RTjpegContext *context);
 
 // The same into a new picture.
 std::optional<RtjpegPicture> decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context,

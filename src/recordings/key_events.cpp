@@ -302,3 +302,22 @@ bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCo
 }
 
 }  // namespace nw
+
+namespace nw {
+
+bool MarkKeyEventCopyViewed(const std::string &path, const Timeval &start) {
+    std::lock_guard<std::mutex> lock(IndexFileLock(path));
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) return false;
+    // Only the flags byte of each matching record changes; a torn tail stays.
+    for (size_t at = 0; at + kRecordedFileEntrySize <= bytes->size(); at += kRecordedFileEntrySize) {
+        ByteReader r(bytes->data() + at, kRecordedFileEntrySize);
+        RecordedFileEntry e;
+        if (!ReadRecordedFileEntry(r, e) || !TimeIsEqual(e.start, start)) continue;
+        uint8_t &flags = (*bytes)[at + 40];
+        flags = static_cast<uint8_t>((flags & ~kEntryNew) | kEntryViewed);
+    }
+    return ReplaceFileContents(path, *bytes);
+}
+
+}  // namespace nw

@@ -94,3 +94,13 @@ bool MergeKeyEvents(const std::string &path, KeyEventList &list, int &unviewedCo
                     bool rewrite);
 
 }  // namespace nw
+
+namespace nw {
+
+// Marks every entry of the viewer's copy at path that starts at start as
+// viewed and no longer new, keeping every other byte and the order, and
+// replaces the file whole. False when the copy cannot be read or replaced
+// (it then stays as it was).
+bool MarkKeyEventCopyViewed(const std::string &path, const Timeval &start);
+
+}  // namespace nw

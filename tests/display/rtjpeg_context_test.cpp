@@ -265,5 +265,48 @@ TEST(RTjpegTransform, VectorInverseEqualsThePlainOneEvenOnHostileCoefficients) {
     }
 }
 
+// The vector form works in 16-bit lanes while the values allow it and in
+// 32 bits beyond: blocks whose size sits around that limit, and blocks a
+// real encoder makes at every kind of quality, decode exactly as the plain
+// form decodes them.
+TEST(RTjpegTransform, VectorInverseEqualsThePlainOneAroundItsSixteenBitLimit) {
+    std::mt19937 rng(79);
+    for (int iteration = 0; iteration < 6000; ++iteration) {
+        int16_t block[64];
+        // Magnitudes whose weighted column sums land between 26000 and 40000.
+        const int target = 26000 + static_cast<int>(rng() % 14000);
+        for (int i = 0; i < 64; ++i) {
+            const int magnitude = static_cast<int>(rng() % static_cast<unsigned>(target / 17 * 2 + 1));
+            block[i] = static_cast<int16_t>(rng() % 2 ? magnitude : -magnitude);
+        }
+        if (iteration % 3 == 0) block[56 + iteration % 8] = static_cast<int16_t>(target / 6);
+        const size_t pitch = 9;
+        std::vector<uint8_t> plain(pitch * 8, 5), vector(pitch * 8, 5);
+        RTjpegInverseDctPlain(block, plain.data(), pitch);
+        RTjpegInverseDct(block, vector.data(), pitch);
+        ASSERT_EQ(vector, plain) << iteration;
+    }
+    for (int quality : {1, 40, 128, 255}) {
+        const RTjpegQuantTables tables = RTjpegBuildTables(quality);
+        for (int iteration = 0; iteration < 500; ++iteration) {
+            std::vector<uint8_t> plane(64);
+            for (auto &v : plane) v = static_cast<uint8_t>(iteration % 2 ? rng() : (rng() % 2) * 255);
+            const bool luma = iteration % 3 != 0;
+            int16_t block[64];
+            RTjpegForwardDctQuant(plane.data(), 8, (luma ? tables.lumaQuant : tables.chromaQuant).data(),
+                                  block);
+            uint8_t coded[kRTjpegMaxCodedBlock];
+            const int n = RTjpegBlockToStream(block, coded);
+            ASSERT_EQ(RTjpegStreamToBlock(block, coded, n,
+                                          (luma ? tables.lumaDequant : tables.chromaDequant).data()),
+                      n);
+            std::vector<uint8_t> plain(64, 5), vector(64, 5);
+            RTjpegInverseDctPlain(block, plain.data(), 8);
+            RTjpegInverseDct(block, vector.data(), 8);
+            ASSERT_EQ(vector, plain) << "quality " << quality << " block " << iteration;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nw

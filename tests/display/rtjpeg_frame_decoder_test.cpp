@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace nw {
@@ -85,6 +86,46 @@ TEST(DecodeRtjpegFrame, ShowsTheStreamOfAnEncoderOnAPersistentPicture) {
     EXPECT_EQ(other->width, 32);
     EXPECT_EQ(display.yuv.size(), 32u * 16u * 3u / 2u);
     EXPECT_EQ(other->pixels[0] | other->pixels[1] | other->pixels[2], 0);
+}
+
+// A reused pixel buffer gets only the macroblocks a delta frame codes
+// converted again; it must always equal the whole decoded picture converted
+// afresh, also after another writer filled the buffer (and said so) or the
+// buffer was swapped for another.
+TEST(DecodeRtjpegFrame, AReusedPictureEqualsTheWholePictureConvertedAfresh) {
+    DisplayState display;
+    RtjpegPicture shown;
+    auto encoder = nwtest::makeEncoder(96, 48, 110, 2, 2);
+    RTjpegBlockStore store;
+    Yuv picture = nwtest::texturedPicture(96, 48, 5);
+    std::vector<uint8_t> frame;
+    auto decodeAndCheck = [&](const char *what) {
+        RTjpegCompressYUV420(*encoder, picture.y(), picture.u(), picture.v(), store);
+        RTjpegMakeDeltaFrame(*encoder, frame, store);
+        ASSERT_TRUE(decodeRtjpegFrame(display.context, display.yuv, display.yuvWidth, display.yuvHeight,
+                                      frame.data(), frame.size(), shown));
+        Yuv state(96, 48);
+        state.bytes = display.yuv;
+        ASSERT_EQ(shown.pixels, bgrx(state)) << what;
+    };
+    decodeAndCheck("complete frame");
+    decodeAndCheck("the same picture");  // past the encoder's full refresh
+    decodeAndCheck("the same picture");
+    for (int i = 0; i < 8; ++i) {
+        // A few blocks change, in different macroblocks and rows.
+        nwtest::paintLumaBlock(picture, (16 * i + 8) % 96, (8 * i) % 48, static_cast<uint8_t>(40 + 20 * i));
+        picture.u()[(i * 13) % (48 * 48 / 4)] = static_cast<uint8_t>(200 - 9 * i);
+        decodeAndCheck("delta frame");
+        ASSERT_LT(nwtest::codedBlocks(frame, 96 * 48 * 3 / 128), 96 * 48 * 3 / 128);
+    }
+    std::fill(shown.pixels.begin(), shown.pixels.end(), uint8_t{7});
+    forgetRtjpegPixels(display.context.get());
+    nwtest::paintLumaBlock(picture, 40, 24, 222);
+    decodeAndCheck("after another writer");
+    std::vector<uint8_t> other(shown.pixels.size(), 3);
+    shown.pixels.swap(other);
+    nwtest::paintLumaBlock(picture, 0, 0, 11);
+    decodeAndCheck("in another buffer");
 }
 
 TEST(DecodeRtjpegFrame, RefusedFramesGiveNoPicture) {
