@@ -60,6 +60,7 @@ void CViewerDlg::JumpToPosVideo(const PosJump &jump) {
         TimedLock held(ImageLock());
         if (CameraDisplay *d = CurrentConnected()) d->posSource = jump.posSource;
     }
+    // The playback navigator follows once the main window has one.
     OnRulerTimeSelected("RULER_FILE", jump.seconds, jump.microseconds);
 }
 

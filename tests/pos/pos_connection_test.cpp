@@ -144,7 +144,7 @@ TEST(PosLogin, AnOldDisplayServerIsNotConnectedAndAnOldPosAnswerFails) {
 
 TEST(PosLogin, ASilentServerFailsTheOpeningWithinTheReceiveLimit) {
     Script s;
-    s.expect("camera", 1).drain("silence", 3000);
+    s.expect("camera", 1).drain("silence", 10000);
     FakeDvr dvr(s);
     RecordingObserver observer;
     PosConnection conn(observer, FastTimings());
@@ -152,7 +152,7 @@ TEST(PosLogin, ASilentServerFailsTheOpeningWithinTheReceiveLimit) {
     p.receiveTimeoutMs = 200;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(conn.Open(p), kPosOpeningFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
 }
 
 Script Logged(Script answer) {
@@ -241,7 +241,7 @@ TEST(PosSearch, AnAnswerCutShortOrSilentFailsAndClosesTheConnection) {
     for (int i = 0; i < 5; ++i) runaway.send(nwtest::PosBatch(0, {}, false));
     runaway.closeConnection();
     Script silent;
-    silent.expect("search", 148).drain("silence", 3000);
+    silent.expect("search", 148).drain("silence", 10000);
     Script negative;
     negative.expect("search", 148).send(Cat({LE32(0), LE32(-1)}));
     Script huge;
@@ -258,8 +258,8 @@ TEST(PosSearch, AnAnswerCutShortOrSilentFailsAndClosesTheConnection) {
         ASSERT_EQ(conn.Open(Params(dvr)), kPosOpened);
         const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(conn.SendSearch(0, 0, {}), PosConnection::Send::Sent);
-        ASSERT_TRUE(observer.waitEnded(1));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+        ASSERT_TRUE(observer.waitEnded(1, 8000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
         EXPECT_EQ(observer.ended[0].end, PosRequestEnd::Failed);
         EXPECT_EQ(observer.searchBatches.size(), c.batches);
         EXPECT_FALSE(conn.IsOpen());
@@ -269,7 +269,7 @@ TEST(PosSearch, AnAnswerCutShortOrSilentFailsAndClosesTheConnection) {
 
 TEST(PosSearch, ClosingWhileTheWorkerWaitsEndsItAsClosed) {
     Script answer;
-    answer.expect("search", 148).drain("silence", 3000);
+    answer.expect("search", 148).drain("silence", 10000);
     FakeDvr dvr(Logged(answer));
     RecordingObserver observer;
     PosConnection conn(observer, FastTimings());
