@@ -21,6 +21,8 @@ class CAviExportDlg;
 class CSaveIntervalDlg;
 class CSavedClipDlg;
 class CFileManagerDlg;
+class CPtzDlg;
+class CAlarmDlg;
 class CPresetManagerDlg;
 class PresetPanesLink;
 class CConnectionWizardDlg;
@@ -42,6 +44,13 @@ public:
     void ShowServerEditor(int serverLine);
     // A pane's display has ended: windows editing it let go of it.
     void DisplayEnded(int pane);
+    // BUTTON_PTZ and BUTTON_ALARM_OUTPUTS for the pane.
+    void ShowPtz(int pane);
+    void ShowAlarms(int pane);
+    // The main window moved, and its refresh of a pane (with
+    // BUTTON_ALARM_OUTPUTS enabled or not).
+    void MainWindowMoved();
+    void ControlsRefreshed(int pane, bool alarmButtonEnabled);
 
     // The recordings windows: BUTTON_SAVE_MARKER, BUTTON_OPEN_MARKER, the
     // file manager buttons, BUTTON_SAVE_SELECT; and the export window a
@@ -61,6 +70,8 @@ public:
     CSaveIntervalDlg *saveInterval() const { return saveInterval_.get(); }
     CAviExportDlg *aviExport() const { return aviExport_.get(); }
     CAdminDlg *admin() const { return admin_.get(); }
+    CPtzDlg *ptz() const { return ptz_.get(); }
+    CAlarmDlg *alarms() const { return alarms_.get(); }
     CPresetManagerDlg *presets() const { return presets_.get(); }
     CConnectionWizardDlg *serverEditor() const { return editor_.get(); }
 
@@ -102,6 +113,8 @@ private:
     IntervalMarks marks_;
     std::unique_ptr<BitmapFont> captionFont_;
     bool captionFontTried_ = false;
+    std::unique_ptr<CPtzDlg> ptz_;
+    std::unique_ptr<CAlarmDlg> alarms_;
     std::unique_ptr<PresetPanesLink> presetPanes_;
     std::unique_ptr<CPresetManagerDlg> presets_;
     std::unique_ptr<ServerEditorLink> editorLink_;

@@ -329,8 +329,11 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
 PaneSessions::~PaneSessions() {
     for (int i = 0; i < kPaneCount; ++i) StopDisplay(i);
     // The session threads end once their displays are stopped; each one's
-    // receive returns when the stop worker shuts its socket down.
-    lifecycle_.reset();
+    // receive returns when the stop worker shuts its socket down. A session
+    // that ends meanwhile still reaches the lifecycle through lifecycle_, so
+    // the pointer is let go only after the lifecycle has waited for them.
+    lifecycle_.get_deleter()(lifecycle_.get());
+    lifecycle_.release();
 }
 
 void PaneSessions::attachPane(CVideoPanel *pane) {

@@ -202,15 +202,19 @@ int CDialupManager::DialAndWait() {
         view = view_;
     }
     dialer_.ClearError();
+    cancel_.store(false);
     dialer_.Dial(params);
     Wipe(params.password);
-    cancel_.store(false);
 
     const std::string connectingText = DialStateText(kDialStateConnectingDevice);
     bool final = false, connected = false;
     int elapsed = 0;
     do {
-        if (cancel_.load()) return 0;
+        if (cancel_.load()) {
+            // A dial given up is not left running.
+            if (!ringbackPending_.load()) dialer_.HangUp(kDialEntryName);
+            return 0;
+        }
         const int state = dialer_.PollStatus();
         final = state == kDialStateConnected || state == kDialStateDisconnected;
         connected = state == kDialStateConnected;

@@ -3,9 +3,12 @@
 // presets.dat.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <chrono>
 #include <deque>
 
+#include "app/logon_dialog.h"
 #include "app/main_window_dialogs.h"
 #include "app/main_window_fixture.h"
 #include "app/pane_sessions.h"
@@ -224,6 +227,34 @@ TEST_F(ServerEditorTest, PresetsSaveTheConnectedPanesAndListThem) {
     ASSERT_EQ(presets->state().table.size(), 1u);
     EXPECT_EQ(presets->state().table[0].description, "Again");
     window_->pane(0)->attachDisplay(nullptr);
+}
+
+TEST_F(ServerEditorTest, OpeningAPresetConnectsItsPanesFromTheGuiThreadWithTheLogonPrompt) {
+    nwtest::WriteFileBytes("presets.dat",
+                           "Night\r\nYard at night\r\n3*gate*1*1.000000*7*gone*0*1.000000*\r\n");
+    window_->OnButtonClicked("BUTTON_PRESETS");
+    CPresetManagerDlg *presets = window_->dialogs().presets();
+    ASSERT_EQ(presets->state().selected, 0);
+    EXPECT_EQ(presets->state().nameField, "Night");
+    presets->OnButtonClicked("BUTTON_OPEN");
+    // The worker posts its connects; the GUI thread runs them.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((window_->logonDialog() == nullptr || presets->opening().running()) &&
+           std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(presets->isVisible());
+    EXPECT_FALSE(presets->opening().running());
+    EXPECT_EQ(window_->pane(3)->camera(), 1);
+    ASSERT_NE(window_->logonDialog(), nullptr);  // "gate" has no stored login
+    CLogonDlg &logon = *window_->logonDialog();
+    EXPECT_TRUE(logon.isVisible());
+    EXPECT_EQ(logon.queue().waitingCount(), 0);  // one request, the one asked: "gone" asked nothing
+    logon.userField()->setText("admin");
+    logon.pinField()->setText("1");
+    logon.OnOK();
+    EXPECT_EQ(window_->pane(3)->server(), "gate");
+    EXPECT_EQ(window_->pane(3)->scale(), 1.0f);
+    EXPECT_EQ(window_->pane(7)->server(), "");
 }
 
 }  // namespace

@@ -231,6 +231,20 @@ TEST_F(DialFixture, AConnectionLeftOpenIsHungUpAtStartAndAnOpenOneIsUsed) {
     EXPECT_EQ(dialer.entriesWritten, 0);
 }
 
+TEST_F(DialFixture, ADialGivenUpIsHungUp) {
+    dialer.scripts = {{std::vector<int>(100000, 2)}};
+    auto m = make();
+    int result = -1;
+    std::thread a([&] { result = m->Connect("555-0100", "u", "p", &view); });
+    while (dialer.dialCount() == 0) std::this_thread::yield();
+    m->Cancel();
+    a.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dialer.hangUpCount(), 1);
+    EXPECT_FALSE(m->connected());
+    EXPECT_FALSE(m->dialling());
+}
+
 TEST_F(DialFixture, ADialThatNeverEndsIsHungUpAtTheLimit) {
     dialer.scripts = {{{0, 2}}};
     auto m = make();

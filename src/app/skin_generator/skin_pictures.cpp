@@ -81,9 +81,19 @@ QString ButtonCaption(const std::string &name, const std::string &tooltip) {
 
 QString PanelTitle(const std::string &name) {
     static const std::map<std::string, const char *> titles = {
-        {"PANEL_SERVERS", "SERVERS"},           {"PANEL_SETTINGS", "VIEW AND CAMERA"},
-        {"PANEL_RECORD", "RECORDING SCHEDULE"}, {"PANEL_CALENDAR", "CALENDAR"},
+        {"PANEL_SERVERS", "SERVERS"},
+        {"PANEL_SETTINGS", "VIEW AND CAMERA"},
+        {"PANEL_RECORD", "RECORDING SCHEDULE"},
+        {"PANEL_CALENDAR", "CALENDAR"},
         {"PANEL_PLAYBACK", "PLAYBACK"},
+        // The pages of the server editor and the connection wizard carry their own labels.
+        {"PANEL_DESCRIPTION", ""},
+        {"PANEL_NETWORK", ""},
+        {"PANEL_DIALUP", ""},
+        {"PANEL_USER", ""},
+        {"PANEL_NETWORK_SUB", ""},
+        {"PANEL_NAME_SERVER", ""},
+        {"PANEL_NAME_SERVER2", ""},
     };
     const auto it = titles.find(name);
     return it != titles.end() ? it->second : QString::fromStdString(name);
