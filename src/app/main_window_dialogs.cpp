@@ -14,6 +14,7 @@
 #include "dialogs/file_manager_dialog.h"
 #include "dialogs/preset_manager_dialog.h"
 #include "dialogs/ptz_dialog.h"
+#include "dialogs/quality_dialog.h"
 #include "dialogs/saved_clip_dialogs.h"
 #include "display/bitmap_font.h"
 #include "platform/settings_file.h"
@@ -80,6 +81,11 @@ void MainWindowDialogs::ShowAlarms(int pane) {
         });
     }
     alarms_->ShowAlarms(pane);
+}
+
+void MainWindowDialogs::ShowQuality(int pane) {
+    if (!quality_) quality_ = std::make_unique<CImageResolutionDlg>(&window_, *this, prompts_);
+    quality_->ShowQuality(pane);
 }
 
 void MainWindowDialogs::MainWindowMoved() {
