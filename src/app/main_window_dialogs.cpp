@@ -8,9 +8,12 @@
 #include "connection/timed_mutex.h"
 #include "dialogs/about_box.h"
 #include "dialogs/admin_dialog.h"
+#include "dialogs/alarm_dialog.h"
 #include "dialogs/connection_wizard_dialog.h"
 #include "dialogs/preset_manager_dialog.h"
+#include "dialogs/ptz_dialog.h"
 #include "platform/settings_file.h"
+#include "skinning/skin_button.h"
 
 namespace nw {
 
@@ -58,6 +61,29 @@ void MainWindowDialogs::ShowUsers(int pane) {
 
 void MainWindowDialogs::DisplayEnded(int pane) {
     if (admin_) admin_->DisplayEnded(pane);
+}
+
+void MainWindowDialogs::ShowPtz(int pane) {
+    if (!ptz_) ptz_ = std::make_unique<CPtzDlg>(&window_, *this);
+    ptz_->ShowPtz(pane);
+}
+
+void MainWindowDialogs::ShowAlarms(int pane) {
+    if (!alarms_) {
+        alarms_ = std::make_unique<CAlarmDlg>(&window_, *this, [this] {
+            const CSkinDialogButton *b = window_.boundButton("BUTTON_ALARM_OUTPUTS");
+            return b != nullptr ? QRect(b->mapToGlobal(QPoint(0, 0)), b->size()) : QRect();
+        });
+    }
+    alarms_->ShowAlarms(pane);
+}
+
+void MainWindowDialogs::MainWindowMoved() {
+    if (alarms_ && alarms_->state().shown) alarms_->PlaceBesideMainWindow();
+}
+
+void MainWindowDialogs::ControlsRefreshed(int pane, bool alarmButtonEnabled) {
+    if (alarms_) alarms_->ControlsRefreshed(pane, alarmButtonEnabled);
 }
 
 bool MainWindowDialogs::WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) {

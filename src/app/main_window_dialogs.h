@@ -15,6 +15,8 @@ class CViewerDlg;
 class DialogPrompts;
 class CAboutDlg;
 class CAdminDlg;
+class CPtzDlg;
+class CAlarmDlg;
 class CPresetManagerDlg;
 class PresetPanesLink;
 class CConnectionWizardDlg;
@@ -36,9 +38,18 @@ public:
     void ShowServerEditor(int serverLine);
     // A pane's display has ended: windows editing it let go of it.
     void DisplayEnded(int pane);
+    // BUTTON_PTZ and BUTTON_ALARM_OUTPUTS for the pane.
+    void ShowPtz(int pane);
+    void ShowAlarms(int pane);
+    // The main window moved, and its refresh of a pane (with
+    // BUTTON_ALARM_OUTPUTS enabled or not).
+    void MainWindowMoved();
+    void ControlsRefreshed(int pane, bool alarmButtonEnabled);
 
     CAboutDlg *about() const { return about_.get(); }
     CAdminDlg *admin() const { return admin_.get(); }
+    CPtzDlg *ptz() const { return ptz_.get(); }
+    CAlarmDlg *alarms() const { return alarms_.get(); }
     CPresetManagerDlg *presets() const { return presets_.get(); }
     CConnectionWizardDlg *serverEditor() const { return editor_.get(); }
 
@@ -54,6 +65,8 @@ private:
     DialogPrompts *prompts_;
     std::unique_ptr<CAboutDlg> about_;
     std::unique_ptr<CAdminDlg> admin_;
+    std::unique_ptr<CPtzDlg> ptz_;
+    std::unique_ptr<CAlarmDlg> alarms_;
     std::unique_ptr<PresetPanesLink> presetPanes_;
     std::unique_ptr<CPresetManagerDlg> presets_;
     std::unique_ptr<ServerEditorLink> editorLink_;

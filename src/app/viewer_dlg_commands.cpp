@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -429,6 +430,10 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
             schedulerDlg_->ShowSchedule(current, shown->channel, entry);
     } else if (name == "BUTTON_EDIT_USERS") {
         dialogs_->ShowUsers(currentDisplay_.load());
+    } else if (name == "BUTTON_PTZ") {
+        dialogs_->ShowPtz(currentDisplay_.load());
+    } else if (name == "BUTTON_ALARM_OUTPUTS") {
+        dialogs_->ShowAlarms(currentDisplay_.load());
     } else if (name == "BUTTON_PRESETS") {
         dialogs_->ShowPresets();
     } else if (name == "BUTTON_EDIT_SERVER") {
@@ -649,6 +654,11 @@ void CViewerDlg::wheelEvent(QWheelEvent *event) {
         event->accept();
     else
         CSkinDialog::wheelEvent(event);
+}
+
+void CViewerDlg::moveEvent(QMoveEvent *event) {
+    CSkinDialog::moveEvent(event);
+    if (dialogs_) dialogs_->MainWindowMoved();
 }
 
 void CViewerDlg::mouseMoveEvent(QMouseEvent *event) {

@@ -2,6 +2,7 @@
 // for a pane, then applied to the controls the skin has.
 #include <QPointer>
 
+#include "app/main_window_dialogs.h"
 #include "app/main_window_sound.h"
 #include "app/viewer_dlg.h"
 #include "connection/camera_display.h"
@@ -73,6 +74,10 @@ void CViewerDlg::UpdateControls(int display, bool force) {
     std::copy(view_.flags.begin(), view_.flags.end(), enableFlags_.begin());
     const bool ok = ApplyEnableTrees(enableFlags_);
     SetRefreshing(false);
+    if (dialogs_) {
+        const CSkinDialogButton *alarms = boundButton("BUTTON_ALARM_OUTPUTS");
+        dialogs_->ControlsRefreshed(display, alarms != nullptr && alarms->isEnabled());
+    }
     if (ok) update();
 }
 

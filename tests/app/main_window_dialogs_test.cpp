@@ -2,12 +2,18 @@
 // buttons and keys for the current pane's display.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMoveEvent>
+
 #include "app/main_window_dialogs.h"
 #include "app/main_window_fixture.h"
 #include "app/recording_sender.h"
 #include "connection/user_records.h"
 #include "dialogs/about_box.h"
 #include "dialogs/admin_dialog.h"
+#include "dialogs/alarm_dialog.h"
+#include "dialogs/ptz_dialog.h"
+#include "skinning/skin_button.h"
 #include "skinning/skin_list_box.h"
 
 namespace nw {
@@ -71,6 +77,37 @@ TEST_F(MainWindowDialogsTest, EditUsersOpensTheAdministrationWindowForTheCurrent
     // The pane's session ends: the window lets go of the display.
     window_->paneSessionEnded(0);
     EXPECT_FALSE(admin->isVisible());
+}
+
+TEST_F(MainWindowDialogsTest, PtzAndAlarmButtonsOpenTheirWindowsForTheCurrentPane) {
+    display_.alarmCount = 2;
+    display_.alarmStates[1] = 1;
+    Connect();
+    window_->OnButtonClicked("BUTTON_PTZ");
+    ASSERT_NE(window_->dialogs().ptz(), nullptr);
+    EXPECT_TRUE(window_->dialogs().ptz()->isVisible());
+    EXPECT_EQ(window_->dialogs().ptz()->pane(), 0);
+
+    ASSERT_TRUE(window_->boundButton("BUTTON_ALARM_OUTPUTS")->isEnabled());
+    window_->OnButtonClicked("BUTTON_ALARM_OUTPUTS");
+    CAlarmDlg *alarms = window_->dialogs().alarms();
+    ASSERT_NE(alarms, nullptr);
+    EXPECT_TRUE(alarms->isVisible());
+    EXPECT_TRUE(alarms->FindButton("BUTTON_ALARM2")->IsChecked());
+    const CSkinDialogButton *button = window_->boundButton("BUTTON_ALARM_OUTPUTS");
+    const QPoint buttonAt = button->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(alarms->x(), buttonAt.x() - alarms->width());
+    // An idle pane disables the button: the window hides, and comes back with the pane.
+    window_->SelectDisplay(5);
+    EXPECT_FALSE(alarms->isVisible());
+    window_->SelectDisplay(0);
+    EXPECT_TRUE(alarms->isVisible());
+    // The window follows the main window.
+    QMoveEvent moved(window_->pos() + QPoint(40, 0), window_->pos());
+    window_->move(window_->pos() + QPoint(40, 0));
+    QApplication::sendEvent(window_.get(), &moved);  // as the window system reports it
+    EXPECT_EQ(alarms->x(),
+              window_->boundButton("BUTTON_ALARM_OUTPUTS")->mapToGlobal(QPoint(0, 0)).x() - alarms->width());
 }
 
 }  // namespace
