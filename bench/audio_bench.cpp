@@ -13,6 +13,7 @@ extern "C" {
 #include "audio/sound_mixer.h"
 #include "audio/spandsp_oracle.h"
 #include "audio/test_signals.h"
+#include "bench_ratio.h"
 #include "platform/byte_io.h"
 
 namespace {
@@ -201,6 +202,74 @@ void Mix16Sources(benchmark::State &state) {
 
 }  // namespace
 
+// G.711 alone, ours against spandsp's, in alternating batches of one second
+// of sound each; ratio: our CPU time over spandsp's. range(0): 0 mu-law
+// encode, 1 mu-law decode, 2 A-law encode, 3 A-law decode.
+void G711ToSpandsp(benchmark::State &state) {
+    const int which = static_cast<int>(state.range(0));
+    const std::vector<int16_t> speech = test::SpeechLike(kSecond);
+    std::vector<uint8_t> codes(kSecond);
+    for (int i = 0; i < kSecond; ++i)
+        codes[static_cast<size_t>(i)] = which < 2 ? LinearToUlaw(speech[static_cast<size_t>(i)])
+                                                  : LinearToAlaw(speech[static_cast<size_t>(i)]);
+    std::vector<uint8_t> encoded(kSecond);
+    std::vector<int16_t> decoded(kSecond);
+    auto ours = [&] {
+        switch (which) {
+        case 0:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = LinearToUlaw(speech[i]);
+            break;
+        case 1:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = UlawToLinear(codes[i]);
+            break;
+        case 2:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = LinearToAlaw(speech[i]);
+            break;
+        default:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = AlawToLinear(codes[i]);
+            break;
+        }
+    };
+    auto theirs = [&] {
+        switch (which) {
+        case 0:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = linear_to_ulaw(speech[i]);
+            break;
+        case 1:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = ulaw_to_linear(codes[i]);
+            break;
+        case 2:
+            for (int i = 0; i < kSecond; ++i) encoded[i] = linear_to_alaw(speech[i]);
+            break;
+        default:
+            for (int i = 0; i < kSecond; ++i) decoded[i] = alaw_to_linear(codes[i]);
+            break;
+        }
+    };
+    nwbench::QuickestBatches quickest;
+    constexpr int kBatch = 20;
+    for (auto _ : state) {
+        double start = nwbench::CpuSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            ours();
+            benchmark::ClobberMemory();
+        }
+        const double mine = nwbench::CpuSeconds() - start;
+        start = nwbench::CpuSeconds();
+        for (int i = 0; i < kBatch; ++i) {
+            theirs();
+            benchmark::ClobberMemory();
+        }
+        quickest.note(mine, nwbench::CpuSeconds() - start);
+    }
+    benchmark::DoNotOptimize(encoded.data());
+    benchmark::DoNotOptimize(decoded.data());
+    state.counters["ratio"] = quickest.ratio();
+    state.counters["ours_ns/sample"] = quickest.measured() * 1e9 / (kBatch * kSecond);
+    state.counters["spandsp_ns/sample"] = quickest.anchor() * 1e9 / (kBatch * kSecond);
+}
+
+BENCHMARK(G711ToSpandsp)->DenseRange(0, 3)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursEncode)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursDecode)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpandspAdpcmEncode)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);

@@ -299,6 +299,34 @@ TEST_F(PosDialogsTest, FailuresAreToldAndLeaveTheWindowAlive) {
     }
 }
 
+TEST_F(PosDialogsTest, TheMonthButtonsKeepTheMarksWithTheSearchedMonth) {
+    nwtest::Script s = Logged();
+    // Days 1 and 14 of November have results.
+    s.expect("search", 148)
+        .send(nwtest::PosBatch((1 << 0) | (1 << 13), {nwtest::PosRecord(2, kT, 0, 0, 0.0f)}, true));
+    nwtest::FakeDvr dvr(s);
+    CPosSearchDlg dlg(nullptr, host_, Fast());
+    dlg.ShowPosSearch(Display(dvr), true);
+    dlg.calendar()->SetTimeval(kT, 0);
+    dlg.OnButtonClicked("BUTTON_POS_SEARCH");
+    ASSERT_TRUE(WaitFor([&] { return !dlg.requestRunning(); }));
+    auto marked = [&] {
+        std::vector<int> cells;
+        for (size_t k = 0; k < dlg.calendar()->cells().size(); ++k)
+            if (dlg.calendar()->cells()[k].fullMark) cells.push_back(static_cast<int>(k));
+        return cells;
+    };
+    EXPECT_EQ(marked(), (std::vector<int>{3, 16}));  // 1 Nov 2023 is a Wednesday
+    dlg.OnButtonClicked("BUTTON_POS_NEXT_MONTH");
+    EXPECT_EQ(dlg.calendar()->GetDate().month, 12);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_TRUE(Lines(dlg.FindListBox("LIST_POS_BRIEF")).empty());
+    dlg.OnButtonClicked("BUTTON_POS_PREV_MONTH");
+    EXPECT_EQ(marked(), (std::vector<int>{3, 16}));
+    // The calendar keeps the day (the 14th), so the results are listed again.
+    EXPECT_EQ(Lines(dlg.FindListBox("LIST_POS_BRIEF")).size(), 2u);
+}
+
 TEST_F(PosDialogsTest, AFailedRulesLoadShowsNoRulesToSaveOver) {
     // Rules announced but cut short: the window stays hidden, so no save of
     // an empty copy can wipe the server's rules.
