@@ -12,6 +12,7 @@
 #include "audio/gsm_codec.h"
 #include "audio/sound_codec_table.h"
 #include "audio/sound_file_format.h"
+#include "connection/motion_wire.h"
 #include "display/jpeg_coding.h"
 #include "display/rtjpeg_delta.h"
 #include "display/rtjpeg_test_pictures.h"
@@ -347,6 +348,14 @@ void TextSeeds(const fs::path &source) {
         "Front desk\r\nLobby and garage\r\n0*Lobby*2*0.500000*5*Garage*0*1.000000*\r\n"
         "Empty\r\n\r\n\r\n";
     Seed("fuzz_presets", "presets", Bytes(presets.begin(), presets.end()));
+    // Two regions (the second locked, over the first) and an index past them.
+    nw::WireMotionRegionSet regions;
+    regions.selected = 1;
+    regions.regions.push_back({8, 0, 128, {{10, 20, 30, 40}, {35, 50, 20, 20}}});
+    regions.regions.push_back({4, 1, 200, {{20, 30, 30, 30}}});
+    Seed("fuzz_motion_regions", "regions", nw::EncodeRegionSet(regions));
+    regions.selected = 7;
+    Seed("fuzz_motion_regions", "selected_past_the_end", nw::EncodeRegionSet(regions));
 }
 
 // The POS answers as the fake POS server sends them, behind the byte that

@@ -223,6 +223,8 @@ void CMotionDetectionDlg::OpenMotionEditor(int pane) {
         motionSwitchedOn_ = true;
     }
     display_.store(d);
+    // Frames decoded from here on are the background.
+    shown_.store(true);
     {
         TimedLock lock(d->commandMutex.get());
         sendAction(*d, 'C', subcommand::kMotionEditOpen);
@@ -235,7 +237,6 @@ void CMotionDetectionDlg::OpenMotionEditor(int pane) {
     canvasRect_ = videoArea();
     if (canvas_) canvas_->setGeometry(canvasRect_);
     UpdateHistoryButtons();
-    shown_.store(true);
     show();
     raise();
     update();

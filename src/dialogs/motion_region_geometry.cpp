@@ -55,9 +55,14 @@ struct Segment {
 };
 
 // Cuts the segments of one side by a rectangle's extent [s, e] along it.
-void CutSegments(std::vector<Segment> &segments, int64_t s, int64_t e) {
-    std::vector<Segment> out;
-    out.reserve(segments.size() + 1);
+// out is scratch room, swapped with the segments.
+void CutSegments(std::vector<Segment> &segments, std::vector<Segment> &out, int64_t s, int64_t e) {
+    // Most rectangles miss the side's segments altogether.
+    bool touches = false;
+    for (const Segment &g : segments)
+        if (g.a < e && s < g.b) touches = true;
+    if (!touches) return;
+    out.clear();
     for (const Segment &g : segments) {
         if (g.a < s) {
             if (s < g.b && g.b <= e) {
@@ -76,7 +81,7 @@ void CutSegments(std::vector<Segment> &segments, int64_t s, int64_t e) {
     }
     // A stretch cut down to nothing is no edge (and shows no corner).
     std::erase_if(out, [](const Segment &g) { return g.b <= g.a; });
-    segments = std::move(out);
+    segments.swap(out);
 }
 
 bool ValidRef(const MotionRegionSet &set, RectRef ref) {
@@ -179,10 +184,36 @@ bool DeleteRect(MotionRegionSet &set, const MotionRect &values) {
 
 void MergeRegions(MotionRegionSet &set) { MergeTracking(set, nullptr); }
 
-void ComputeRegionOutline(MotionRegionSet &set, int index) {
-    if (index < 0 || index >= static_cast<int>(set.regions.size())) return;
+namespace {
+
+// The extent of a region's rectangles (empty regions have none).
+struct Extent {
+    int64_t left = 0, top = 0, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+};
+
+Extent ExtentOf(const MotionRegion &region) {
+    Extent e;
+    bool first = true;
+    for (const MotionRect &r : region.rects) {
+        const int64_t l = std::min<int64_t>(r.x, Right(r)), rr = std::max<int64_t>(r.x, Right(r));
+        const int64_t t = std::min<int64_t>(r.y, Bottom(r)), b = std::max<int64_t>(r.y, Bottom(r));
+        if (first) {
+            e = {l, t, rr, b};
+            first = false;
+        } else {
+            e.left = std::min(e.left, l), e.top = std::min(e.top, t);
+            e.right = std::max(e.right, rr), e.bottom = std::max(e.bottom, b);
+        }
+    }
+    return e;
+}
+
+void Outline(MotionRegionSet &set, int index, const std::vector<Extent> &extents,
+             std::vector<Segment> &segments, std::vector<Segment> &scratch) {
     MotionRegion &region = set.regions[index];
     region.edges.clear();
+    const size_t count = set.regions.size();
     for (size_t ri = 0; ri < region.rects.size(); ++ri) {
         const MotionRect R = region.rects[ri];
         struct Side {
@@ -198,21 +229,28 @@ void ComputeRegionOutline(MotionRegionSet &set, int index) {
             {true, Right(R), R.y, Bottom(R)},   // right
         };
         for (const Side &side : sides) {
-            std::vector<Segment> segments{{side.a, side.b, true, true}};
-            for (size_t k = static_cast<size_t>(index); k < set.regions.size() && !segments.empty(); ++k) {
+            segments.assign(1, Segment{side.a, side.b, true, true});
+            for (size_t k = static_cast<size_t>(index); k < count && !segments.empty(); ++k) {
+                // A region whose extent the side's line does not cross cuts nothing.
+                const Extent &x = extents[k];
+                if (x.empty()) continue;
+                if (side.vertical ? !(x.left < side.position && side.position < x.right)
+                                  : !(x.top < side.position && side.position < x.bottom))
+                    continue;
                 const auto &rects = set.regions[k].rects;
                 for (size_t ci = 0; ci < rects.size() && !segments.empty(); ++ci) {
                     if (k == static_cast<size_t>(index) && ci == ri) continue;
                     const MotionRect &C = rects[ci];
                     if (side.vertical) {
                         if (C.x < side.position && side.position < Right(C))
-                            CutSegments(segments, C.y, Bottom(C));
+                            CutSegments(segments, scratch, C.y, Bottom(C));
                     } else if (C.y < side.position && side.position < Bottom(C)) {
-                        CutSegments(segments, C.x, Right(C));
+                        CutSegments(segments, scratch, C.x, Right(C));
                     }
                 }
             }
             for (const Segment &g : segments) {
+                if (g.b <= g.a) continue;  // a side of no length (a rectangle with no width) is no edge
                 region.edges.push_back({side.vertical, static_cast<int32_t>(g.a), static_cast<int32_t>(g.b),
                                         static_cast<int32_t>(side.position), static_cast<int32_t>(ri),
                                         g.startCorner, g.endCorner});
@@ -221,8 +259,26 @@ void ComputeRegionOutline(MotionRegionSet &set, int index) {
     }
 }
 
+std::vector<Extent> Extents(const MotionRegionSet &set) {
+    std::vector<Extent> extents;
+    extents.reserve(set.regions.size());
+    for (const MotionRegion &r : set.regions) extents.push_back(ExtentOf(r));
+    return extents;
+}
+
+}  // namespace
+
+void ComputeRegionOutline(MotionRegionSet &set, int index) {
+    if (index < 0 || index >= static_cast<int>(set.regions.size())) return;
+    std::vector<Segment> segments, scratch;
+    Outline(set, index, Extents(set), segments, scratch);
+}
+
 void ComputeAllOutlines(MotionRegionSet &set) {
-    for (size_t i = 0; i < set.regions.size(); ++i) ComputeRegionOutline(set, static_cast<int>(i));
+    const std::vector<Extent> extents = Extents(set);
+    std::vector<Segment> segments, scratch;
+    for (size_t i = 0; i < set.regions.size(); ++i)
+        Outline(set, static_cast<int>(i), extents, segments, scratch);
 }
 
 int HitTestRegions(int32_t x, int32_t y, MotionRegionSet &set, CanvasPoint *pointOut, RectRef *rectOut) {

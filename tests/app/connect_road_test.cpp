@@ -15,14 +15,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "app/logon_dialog.h"
+#include "app/pane_sessions.h"
 #include "app/viewer_dlg.h"
 #include "app_test_support.h"
 #include "audio/fake_sound_backend.h"
 #include "connection/camera_display.h"
+#include "dialogs/motion_detection_dlg.h"
+#include "dialogs/record_scheduler_dlg.h"
 #include "fake_dvr/dvr_profile.h"
 #include "fake_dvr/fake_dvr.h"
+#include "platform/time_zone.h"
 #include "recordings/movie_reader.h"
 #include "recordings/playback_fixtures.h"
 #include "recordings/playback_source.h"
@@ -87,6 +92,7 @@ protected:
                 nwtest::SendFrame(script, f, fc);
                 if (framePauseMs_ > 0) script.pause(framePauseMs_);
             }
+            if (afterFrames_) afterFrames_(script, fc);
             // The camera then stays quiet until the client goes.
             script.drain("after the frames", 60000);
             return script;
@@ -183,6 +189,8 @@ protected:
     std::atomic<int> frames_{3};             // what each connection sends
     std::atomic<uint32_t> frameOptions_{0};  // the option bits of every frame
     std::atomic<int> framePauseMs_{0};       // and the pause after each frame
+    // More of the DVR's script after the frames (none: nothing more).
+    std::function<void(nwtest::Script &, const nwtest::FrameContext &)> afterFrames_;
 };
 
 TEST_F(ConnectRoadTest, ConnectOneFourAndSixteenPanesThenDisconnectAndClose) {
@@ -412,6 +420,125 @@ TEST_F(ConnectRoadTest, AConnectedPaneShowsItsBorderAndCaptionsOverThePicture) {
     });
     EXPECT_TRUE(shown) << shot.width() << "x" << shot.height();
     window->close();
+}
+
+// The motion editor on a live pane: the DVR sends its regions with a frame,
+// a region drawn with the mouse goes back as a preview after the next
+// frame, and OK applies the set after the frame after that.
+TEST_F(ConnectRoadTest, MotionRegionsDrawnInTheEditorReachTheDvrAfterTheNextFrames) {
+    frames_ = 1;
+    std::atomic<bool> drawn{false}, closed{false}, acked{false};
+    auto waitFor = [](std::atomic<bool> &flag) {
+        return [&flag](nwtest::Peer &) {
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            while (!flag.load() && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return flag.load();
+        };
+    };
+    // One region, selected: (10, 20, 30, 40), size 8, unlocked, sensitivity 128.
+    const nwtest::Bytes dvrSet = {1,    0,  0, 0, 0, 0,  0, 0, 1, 0,  0, 0, 8, 0,  0, 0, 0,
+                                  0x80, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0};
+    afterFrames_ = [&](nwtest::Script &script, const nwtest::FrameContext &fc) {
+        script.expect("open", 27);
+        nwtest::FakeFrame withRegions;
+        withRegions.picture = nwtest::HalvesJpeg(320, 240);
+        withRegions.options = 1u << 7;
+        withRegions.payloads[7] = dvrSet;
+        nwtest::SendFrame(script, withRegions, fc);
+        script.call([&acked](nwtest::Peer &) { return acked = true; });
+        script.call(waitFor(drawn));
+        nwtest::FakeFrame next;
+        next.picture = nwtest::HalvesJpeg(320, 240);
+        script.send(nwtest::EncodeFrame(next, fc)).expect("preview", 9 + 60).expectBytes("ack", {'c'});
+        script.call(waitFor(closed)).expect("close", 27);
+        script.send(nwtest::EncodeFrame(next, fc)).expect("apply", 9 + 60).expectBytes("ack", {'c'});
+    };
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+
+    Click(window->boundButton("BUTTON_MOTION"));
+    CMotionDetectionDlg *editor = window->motionEditor();
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return editor->model().set().regions.size() == 1; }));
+    // Drawn once the frame that brought the regions is done with.
+    ASSERT_TRUE(WaitFor([&] { return acked.load(); }));
+    QWidget *canvas = editor->canvas();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(canvas->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(260, 190), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(260, 190), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(editor->model().set().regions.size(), 2u);
+    drawn = true;
+    ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).hasSegment("preview"); }));
+    // The live picture of the frames since the editor opened is its background.
+    EXPECT_TRUE(WaitFor([&] { return !editor->background().isNull(); }));
+    Click(editor->FindButton("BUTTON_OK"));
+    EXPECT_FALSE(editor->isVisible());
+    closed = true;
+    ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).hasSegment("apply"); }));
+
+    const nwtest::Bytes both =
+        nwtest::Cat({nwtest::Bytes{2, 0, 0, 0, 1, 0, 0, 0}, nwtest::Bytes(dvrSet.begin() + 8, dvrSet.end()),
+                     nwtest::Bytes{1, 0,   0, 0, 8, 0,  0, 0, 0, 0x80, 200, 0, 0,
+                                   0, 150, 0, 0, 0, 60, 0, 0, 0, 40,   0,   0, 0}});
+    auto command = [](uint8_t high) { return nwtest::Bytes{'C', 0, 0, 0, 0, 0, 0, high, 0x40}; };
+    const nwtest::ConnectionLog log = dvr_->log(0);
+    // The motion display switched on (a server before 4.8.0), then edit mode.
+    EXPECT_EQ(log.segment("open"), nwtest::Cat({command(0x35), command(0x2a), command(0x36)}));
+    EXPECT_EQ(log.segment("preview"), nwtest::Cat({command(0x37), both}));
+    EXPECT_EQ(log.segment("close"), nwtest::Cat({command(0x36), command(0x38), command(0x35)}));
+    EXPECT_EQ(log.segment("apply"), nwtest::Cat({command(0x28), both}));
+    window->close();
+    window.reset();
+}
+
+// The record scheduler on a live pane: an entry added for the pane's camera
+// goes to the DVR on OK.
+TEST_F(ConnectRoadTest, AScheduleEntryAddedInTheSchedulerReachesTheDvr) {
+    frames_ = 1;
+    afterFrames_ = [&](nwtest::Script &script, const nwtest::FrameContext &) {
+        script.expect("schedule", 9 + 4 + 4 + 21);
+    };
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+
+    Click(window->boundButton("BUTTON_RECORD_MANAGER"));
+    CRecordSchedulerDlg *scheduler = window->recordScheduler();
+    ASSERT_TRUE(scheduler->isVisible());
+    const RecordScheduleEntry slot = scheduler->model().newEntrySlot();
+    Click(scheduler->FindButton("BUTTON_ADD"));
+    Click(scheduler->FindButton("BUTTON_OK"));
+    EXPECT_FALSE(scheduler->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).hasSegment("schedule"); }));
+    const nwtest::Bytes sent = dvr_->log(0).segment("schedule");
+    ASSERT_EQ(sent.size(), 38u);
+    // 'C' 26.0, camera 0 (both sides above 4.2.5), one entry.
+    EXPECT_EQ(nwtest::Bytes(sent.begin(), sent.begin() + 17),
+              (nwtest::Bytes{'C', 0, 0, 0, 0, 0, 0, 0x3a, 0x40, 0, 0, 0, 0, 1, 0, 0, 0}));
+    // The entry: the prepared hour from now, 5 frames a second, recording always.
+    const CameraDisplay *d = window->pane(0)->display();
+    ASSERT_NE(d, nullptr);
+    const int32_t shift =
+        ZoneDifferenceSeconds(window->paneSessions()->context().clientMinutesWest, d->serverMinutesWest);
+    const nwtest::Bytes entry =
+        nwtest::Cat({nwtest::LE32(slot.start.seconds - shift), nwtest::LE32(slot.start.microseconds),
+                     nwtest::LE32(slot.end.seconds - shift), nwtest::LE32(slot.end.microseconds),
+                     nwtest::Bytes{0, 0, 0xa0, 0x40, 0x01}});
+    EXPECT_EQ(nwtest::Bytes(sent.begin() + 17, sent.end()), entry);
+    window->close();
+    window.reset();
 }
 
 }  // namespace
