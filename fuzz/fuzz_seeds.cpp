@@ -348,6 +348,29 @@ void TextSeeds(const fs::path &source) {
         "Front desk\r\nLobby and garage\r\n0*Lobby*2*0.500000*5*Garage*0*1.000000*\r\n"
         "Empty\r\n\r\n\r\n";
     Seed("fuzz_presets", "presets", Bytes(presets.begin(), presets.end()));
+    // Quality samples: a 1-bit 640 x 480 picture with its two colours, and a
+    // 24-bit one of the wrong size.
+    auto bmp = [](int32_t w, int32_t h, uint16_t bits, const Bytes &palette, const Bytes &rows) {
+        auto le = [](Bytes &b, uint32_t v, int n) {
+            for (int k = 0; k < n; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        };
+        Bytes f = {'B', 'M'};
+        const uint32_t offset = 54 + static_cast<uint32_t>(palette.size());
+        for (uint32_t v : {offset + static_cast<uint32_t>(rows.size()), 0u, offset, 40u}) le(f, v, 4);
+        le(f, static_cast<uint32_t>(w), 4);
+        le(f, static_cast<uint32_t>(h), 4);
+        le(f, 1, 2);
+        le(f, bits, 2);
+        for (uint32_t v : {0u, static_cast<uint32_t>(rows.size()), 2835u, 2835u,
+                           static_cast<uint32_t>(palette.size() / 4), 0u})
+            le(f, v, 4);
+        f.insert(f.end(), palette.begin(), palette.end());
+        f.insert(f.end(), rows.begin(), rows.end());
+        return f;
+    };
+    Seed("fuzz_quality_sample", "mono",
+         bmp(640, 480, 1, {0, 0, 0, 0, 255, 255, 255, 0}, Bytes(80 * 480, 0x5A)));
+    Seed("fuzz_quality_sample", "small", bmp(2, 2, 24, {}, Bytes(16, 0x80)));
     // Two regions (the second locked, over the first) and an index past them.
     nw::WireMotionRegionSet regions;
     regions.selected = 1;

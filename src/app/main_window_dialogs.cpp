@@ -12,6 +12,7 @@
 #include "dialogs/connection_wizard_dialog.h"
 #include "dialogs/preset_manager_dialog.h"
 #include "dialogs/ptz_dialog.h"
+#include "dialogs/quality_dialog.h"
 #include "platform/settings_file.h"
 #include "skinning/skin_button.h"
 
@@ -76,6 +77,11 @@ void MainWindowDialogs::ShowAlarms(int pane) {
         });
     }
     alarms_->ShowAlarms(pane);
+}
+
+void MainWindowDialogs::ShowQuality(int pane) {
+    if (!quality_) quality_ = std::make_unique<CImageResolutionDlg>(&window_, *this, prompts_);
+    quality_->ShowQuality(pane);
 }
 
 void MainWindowDialogs::MainWindowMoved() {

@@ -17,6 +17,7 @@ class CAboutDlg;
 class CAdminDlg;
 class CPtzDlg;
 class CAlarmDlg;
+class CImageResolutionDlg;
 class CPresetManagerDlg;
 class PresetPanesLink;
 class CConnectionWizardDlg;
@@ -41,6 +42,8 @@ public:
     // BUTTON_PTZ and BUTTON_ALARM_OUTPUTS for the pane.
     void ShowPtz(int pane);
     void ShowAlarms(int pane);
+    // BUTTON_RESOLUTION_MANAGER: the picture format of the pane's display.
+    void ShowQuality(int pane);
     // The main window moved, and its refresh of a pane (with
     // BUTTON_ALARM_OUTPUTS enabled or not).
     void MainWindowMoved();
@@ -50,6 +53,7 @@ public:
     CAdminDlg *admin() const { return admin_.get(); }
     CPtzDlg *ptz() const { return ptz_.get(); }
     CAlarmDlg *alarms() const { return alarms_.get(); }
+    CImageResolutionDlg *quality() const { return quality_.get(); }
     CPresetManagerDlg *presets() const { return presets_.get(); }
     CConnectionWizardDlg *serverEditor() const { return editor_.get(); }
 
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<CAdminDlg> admin_;
     std::unique_ptr<CPtzDlg> ptz_;
     std::unique_ptr<CAlarmDlg> alarms_;
+    std::unique_ptr<CImageResolutionDlg> quality_;
     std::unique_ptr<PresetPanesLink> presetPanes_;
     std::unique_ptr<CPresetManagerDlg> presets_;
     std::unique_ptr<ServerEditorLink> editorLink_;

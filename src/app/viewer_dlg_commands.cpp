@@ -434,6 +434,8 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         dialogs_->ShowPtz(currentDisplay_.load());
     } else if (name == "BUTTON_ALARM_OUTPUTS") {
         dialogs_->ShowAlarms(currentDisplay_.load());
+    } else if (name == "BUTTON_RESOLUTION_MANAGER") {
+        dialogs_->ShowQuality(currentDisplay_.load());
     } else if (name == "BUTTON_PRESETS") {
         dialogs_->ShowPresets();
     } else if (name == "BUTTON_EDIT_SERVER") {

@@ -176,6 +176,20 @@ PictureBuffer decodeJpegImage(const uint8_t *data, size_t size, int *width, int 
     return pixels;
 }
 
+std::vector<uint8_t> encodeJpeg(const uint8_t *pixels, int width, int height, int quality) {
+    std::vector<uint8_t> out;
+    if (!pixels || width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide) return out;
+    tjhandle h = tjInitCompress();
+    if (!h) return out;
+    unsigned char *jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    if (tjCompress2(h, pixels, width, 0, height, TJPF_RGB, &jpeg, &jpegSize, TJSAMP_422, quality, 0) == 0)
+        out.assign(jpeg, jpeg + jpegSize);
+    tjFree(jpeg);
+    tjDestroy(h);
+    return out;
+}
+
 int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName, int quality) {
     tjhandle h = tjInitCompress();
     if (!h) {

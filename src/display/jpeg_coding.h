@@ -64,6 +64,11 @@ constexpr int ReducedJpegSide(int side, int divisor) { return (side + divisor - 
 // coverWidth x coverHeight; 1 when no cover size is given.
 int JpegDivisorToCover(int width, int height, int coverWidth, int coverHeight);
 
+// Codes 3-byte red-first pixels as JFIF (YCbCr, chroma halved horizontally
+// only) at quality 1..100, in memory: the bytes writeJpegFile would write;
+// empty on failure.
+std::vector<uint8_t> encodeJpeg(const uint8_t *pixels, int width, int height, int quality);
+
 // Writes a JFIF file (YCbCr, chroma halved horizontally only) from 3-byte
 // red-first pixels at quality 1..100. 0 on success, 1 on failure.
 int writeJpegFile(const uint8_t *pixels, int width, int height, const std::string &fileName, int quality);

@@ -13,8 +13,10 @@
 #include "dialogs/admin_dialog.h"
 #include "dialogs/alarm_dialog.h"
 #include "dialogs/ptz_dialog.h"
+#include "dialogs/quality_dialog.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_list_box.h"
+#include "skinning/skin_progress.h"
 
 namespace nw {
 namespace {
@@ -108,6 +110,23 @@ TEST_F(MainWindowDialogsTest, PtzAndAlarmButtonsOpenTheirWindowsForTheCurrentPan
     QApplication::sendEvent(window_.get(), &moved);  // as the window system reports it
     EXPECT_EQ(alarms->x(),
               window_->boundButton("BUTTON_ALARM_OUTPUTS")->mapToGlobal(QPoint(0, 0)).x() - alarms->width());
+}
+
+TEST_F(MainWindowDialogsTest, ThePictureButtonOpensThePictureFormatWindow) {
+    window_->OnButtonClicked("BUTTON_RESOLUTION_MANAGER");
+    ASSERT_NE(window_->dialogs().quality(), nullptr);
+    EXPECT_FALSE(window_->dialogs().quality()->isVisible());  // nothing connected
+    display_.hDivisor = 1;
+    display_.vDivisor = 2;
+    display_.jpegQual = 35;
+    Connect();
+    window_->OnButtonClicked("BUTTON_RESOLUTION_MANAGER");
+    CImageResolutionDlg *quality = window_->dialogs().quality();
+    ASSERT_NE(quality, nullptr);
+    EXPECT_TRUE(quality->isVisible());
+    EXPECT_EQ(quality->FindProgress("PROGRESS_QUAL")->value(), 35);
+    quality->OnButtonClicked("BUTTON_OK");
+    EXPECT_EQ(send_.sent.back(), "quality 1 2 35");
 }
 
 }  // namespace
