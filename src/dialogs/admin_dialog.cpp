@@ -157,7 +157,11 @@ void CAdminDlg::OnButtonClicked(const std::string &name) {
         if (const auto fields = model_.BeginEdit())
             editor_->ShowUser(*fields, model_.cameraCount(), model_.audioCount());
     } else if (name == "BUTTON_DELETE") {
-        if (model_.DeleteSelected()) ShowModel();
+        // An editor open on a record would store into the wrong place.
+        if (model_.DeleteSelected()) {
+            editor_->hide();
+            ShowModel();
+        }
     } else if (name == "BUTTON_REBOOT") {
         SystemCommand("Are you sure you want to reboot the server?", "Reboot", kRebootCommand);
     } else if (name == "BUTTON_SHUTDOWN") {

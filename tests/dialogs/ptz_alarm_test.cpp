@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
+#include "connection/admin_commands.h"
 #include "connection/camera_display.h"
 #include "dialog_fixtures.h"
 #include "dialogs/alarm_dialog.h"
@@ -92,6 +96,32 @@ TEST(AlarmOutputs, TheRefreshKeepsTheWindowWithTheCurrentPane) {
     EXPECT_EQ(RefreshAlarmWindow(s, 4, true), AlarmRefresh::Show);
     s = {};  // after BUTTON_HIDE
     EXPECT_EQ(RefreshAlarmWindow(s, 4, true), AlarmRefresh::Nothing);
+}
+
+TEST(AlarmOutputs, TheParamLockIsTakenBeforeTheCommandLock) {
+    nwtest::DvrDisplay dvr;
+    CameraDisplay &d = *dvr.display;
+    d.paramMutex = std::make_unique<CTimedMutex>(std::chrono::milliseconds(3000));
+    d.commandMutex = std::make_shared<CTimedMutex>(std::chrono::milliseconds(50));
+    std::atomic<bool> holding{false}, release{false};
+    std::thread other([&] {
+        d.paramMutex->Lock();
+        holding = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        d.paramMutex->Unlock();
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> sent{false};
+    std::thread send([&] { sent = SendAlarmOutput(d, 2, true); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // While the send waits for the param lock it holds no command lock.
+    EXPECT_TRUE(d.commandMutex->Lock());
+    d.commandMutex->Unlock();
+    release = true;
+    send.join();
+    other.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(dvr.Sent(), nwtest::PacketBytes('a', 2.0));
 }
 
 using PtzWindow = nwtest::DialogFixture;
