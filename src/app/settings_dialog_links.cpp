@@ -1,5 +1,6 @@
 #include "app/settings_dialog_links.h"
 
+#include "app/main_window_dialogs.h"
 #include "app/pane_sessions.h"
 #include "app/viewer_dlg.h"
 #include "connection/time_values.h"
@@ -7,7 +8,9 @@
 
 namespace nw {
 
-CameraDisplay *MotionEditorLink::connectedDisplay(int pane) { return window_.ConnectedDisplay(pane); }
+bool MotionEditorLink::WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) {
+    return window_.dialogs().WithDisplay(pane, use);
+}
 
 bool MotionEditorLink::showMotionChecked() { return window_.ButtonChecked("BUTTON_SHOW_MOTION"); }
 
@@ -17,9 +20,13 @@ void MotionEditorLink::toggleMotionDisplay(CameraDisplay &display) {
     nw::ToggleMotionDisplay(display, *window_.sender_);
 }
 
-CameraDisplay *RecordSchedulerLink::paneDisplay(int pane) {
+bool RecordSchedulerLink::WithPaneDisplay(int pane, const std::function<void(CameraDisplay *)> &use) {
+    PaneSessions *sessions = window_.paneSessions();
+    TimedLock held(sessions ? &sessions->imageMutex() : nullptr);
+    if (sessions && !held.held()) return false;
     const CVideoPanel *p = pane >= 0 && pane < kPaneCount ? window_.pane(pane) : nullptr;
-    return p != nullptr ? p->display() : nullptr;
+    use(p != nullptr ? p->display() : nullptr);
+    return true;
 }
 
 void RecordSchedulerLink::reloadPlaybackSchedule(CameraDisplay &display) {

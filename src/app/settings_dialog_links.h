@@ -13,7 +13,7 @@ class CViewerDlg;
 class MotionEditorLink : public MotionEditorHost {
 public:
     explicit MotionEditorLink(CViewerDlg &window) : window_(window) {}
-    CameraDisplay *connectedDisplay(int pane) override;
+    bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
     bool showMotionChecked() override;
     void setShowMotionChecked(bool on) override;
     void toggleMotionDisplay(CameraDisplay &display) override;
@@ -25,7 +25,7 @@ private:
 class RecordSchedulerLink : public RecordSchedulerHost {
 public:
     explicit RecordSchedulerLink(CViewerDlg &window) : window_(window) {}
-    CameraDisplay *paneDisplay(int pane) override;
+    bool WithPaneDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override;
     void reloadPlaybackSchedule(CameraDisplay &display) override;
     uint32_t clientVersion() override;
     int clientMinutesWest() override;

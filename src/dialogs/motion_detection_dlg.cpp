@@ -146,14 +146,16 @@ void CMotionDetectionDlg::OnSkinLoaded() {
     if (canvas_) canvas_->raise();
 }
 
-CameraDisplay *CMotionDetectionDlg::Display() {
-    if (displayIndex_ < 0) return nullptr;
-    return host_.connectedDisplay(displayIndex_);
-}
-
-void CMotionDetectionDlg::SendCommand(CameraDisplay &display, double argument) {
-    TimedLock lock(display.commandMutex.get());
-    sendAction(display, 'C', argument);
+CMotionDetectionDlg::Found CMotionDetectionDlg::WithEditedDisplay(
+    const std::function<void(CameraDisplay &)> &use) {
+    if (displayIndex_ < 0) return Found::None;
+    bool found = false;
+    const bool locked = host_.WithDisplay(displayIndex_, [&](CameraDisplay *d) {
+        if (d == nullptr) return;
+        found = true;
+        use(*d);
+    });
+    return !locked ? Found::Unknown : found ? Found::Display : Found::None;
 }
 
 void CMotionDetectionDlg::Edit(const std::function<void(MotionEditorModel &)> &step) {
@@ -166,8 +168,9 @@ void CMotionDetectionDlg::Edit(const std::function<void(MotionEditorModel &)> &s
     // A completed change goes to the DVR after the next frame; an apply
     // already asked for is not turned into a preview.
     if (preview)
-        if (CameraDisplay *d = Display())
-            if (d->motionEditPending.load() != 1) d->motionEditPending.store(2);
+        WithEditedDisplay([](CameraDisplay &d) {
+            if (d.motionEditPending.load() != 1) d.motionEditPending.store(2);
+        });
     AfterEdit();
 }
 
@@ -213,23 +216,22 @@ void CMotionDetectionDlg::OpenMotionEditor(int pane) {
         std::lock_guard<std::mutex> lock(frameLock_);
         frameWidth_ = frameHeight_ = 0;
     }
-    CameraDisplay *d = Display();
-    if (d == nullptr) return;
-    if (host_.showMotionChecked()) {
-        motionSwitchedOn_ = false;
-    } else {
-        host_.setShowMotionChecked(true);
-        host_.toggleMotionDisplay(*d);
-        motionSwitchedOn_ = true;
-    }
-    display_.store(d);
-    // Frames decoded from here on are the background.
-    shown_.store(true);
-    {
-        TimedLock lock(d->commandMutex.get());
-        sendAction(*d, 'C', subcommand::kMotionEditOpen);
-        sendAction(*d, 'C', subcommand::kMotionEditMode);
-    }
+    const Found opened = WithEditedDisplay([this](CameraDisplay &d) {
+        if (host_.showMotionChecked()) {
+            motionSwitchedOn_ = false;
+        } else {
+            host_.setShowMotionChecked(true);
+            host_.toggleMotionDisplay(d);
+            motionSwitchedOn_ = true;
+        }
+        display_.store(&d);
+        // Frames decoded from here on are the background.
+        shown_.store(true);
+        TimedLock lock(d.commandMutex.get());
+        sendAction(d, 'C', subcommand::kMotionEditOpen);
+        sendAction(d, 'C', subcommand::kMotionEditMode);
+    });
+    if (opened != Found::Display) return;
     {
         std::lock_guard<std::mutex> lock(regionLock_);
         model_.ResetDrag();
@@ -245,8 +247,6 @@ void CMotionDetectionDlg::OpenMotionEditor(int pane) {
 
 void CMotionDetectionDlg::CloseMotionEditor(bool apply) {
     shown_.store(false);
-    CameraDisplay *d = Display();
-    if (apply && d != nullptr) d->motionEditPending.store(1);
     bool modified;
     {
         std::lock_guard<std::mutex> lock(regionLock_);
@@ -254,23 +254,26 @@ void CMotionDetectionDlg::CloseMotionEditor(bool apply) {
         modified = model_.modified();
     }
     closeCheck_.stop();
-    if (d != nullptr) {
+    WithEditedDisplay([&](CameraDisplay &d) {
+        if (apply) d.motionEditPending.store(1);
         {
-            TimedLock lock(d->commandMutex.get());
-            sendAction(*d, 'C', subcommand::kMotionEditMode);
-            sendAction(*d, 'C', subcommand::kMotionEditClose);
+            TimedLock lock(d.commandMutex.get());
+            sendAction(d, 'C', subcommand::kMotionEditMode);
+            sendAction(d, 'C', subcommand::kMotionEditClose);
         }
         if (modified && motionSwitchedOn_) {
-            host_.toggleMotionDisplay(*d);
+            host_.toggleMotionDisplay(d);
             host_.setShowMotionChecked(false);
             motionSwitchedOn_ = false;
         }
-    }
+    });
     hide();
 }
 
 void CMotionDetectionDlg::CheckDisplay() {
-    if (displayIndex_ == -1 || Display() == nullptr) CloseMotionEditor(false);
+    // A lock that could not be had says nothing about the display.
+    if (displayIndex_ == -1 || WithEditedDisplay([](CameraDisplay &) {}) == Found::None)
+        CloseMotionEditor(false);
 }
 
 void CMotionDetectionDlg::OnButtonClicked(const std::string &name) {
@@ -279,7 +282,7 @@ void CMotionDetectionDlg::OnButtonClicked(const std::string &name) {
     } else if (name == "BUTTON_CANCEL") {
         CloseMotionEditor(false);
     } else if (name == "BUTTON_APPLY") {
-        if (CameraDisplay *d = Display()) d->motionEditPending.store(1);
+        WithEditedDisplay([](CameraDisplay &d) { d.motionEditPending.store(1); });
         std::lock_guard<std::mutex> lock(regionLock_);
         model_.setModified(false);
     } else if (name == "BUTTON_UNDO" || name == "BUTTON_REDO") {

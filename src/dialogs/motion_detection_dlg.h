@@ -38,8 +38,10 @@ class CTitleMenu;
 class MotionEditorHost {
 public:
     virtual ~MotionEditorHost() = default;
-    // The pane's display while the pane is connected (null otherwise).
-    virtual CameraDisplay *connectedDisplay(int pane) = 0;
+    // Runs use with the pane's display while the pane is connected (null
+    // otherwise), holding the lock under which a display is not released;
+    // false (use not run) when that lock could not be had.
+    virtual bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) = 0;
     // BUTTON_SHOW_MOTION of the main window.
     virtual bool showMotionChecked() = 0;
     virtual void setShowMotionChecked(bool on) = 0;
@@ -120,10 +122,11 @@ private:
     void AfterEdit();
     void UpdateHistoryButtons();
     void ShowValuesForAWhile();
-    void SendCommand(CameraDisplay &display, double argument);
     void CheckDisplay();
     void Paint(QPainter &p);
-    CameraDisplay *Display();
+    enum class Found { Display, None, Unknown };
+    // Runs use with the edited display under the host's lock.
+    Found WithEditedDisplay(const std::function<void(CameraDisplay &)> &use);
 
     MotionEditorHost &host_;
     std::string startFolder_;

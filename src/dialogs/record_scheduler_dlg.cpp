@@ -59,17 +59,29 @@ bool CRecordSchedulerDlg::OnInitDialog() {
     return true;
 }
 
-CameraDisplay *CRecordSchedulerDlg::Display() {
-    return displayIndex_ >= 0 ? host_.paneDisplay(displayIndex_) : nullptr;
+bool CRecordSchedulerDlg::WithShownDisplay(const std::function<void(CameraDisplay &)> &use) {
+    if (displayIndex_ < 0) return false;
+    bool found = false;
+    host_.WithPaneDisplay(displayIndex_, [&](CameraDisplay *d) {
+        if (d == nullptr) return;
+        found = true;
+        use(*d);
+    });
+    return found;
 }
 
 void CRecordSchedulerDlg::ShowSchedule(int pane, int camera, int entry) {
     if (!skinLoaded()) OnInitDialog();
-    CameraDisplay *d = pane >= 0 ? host_.paneDisplay(pane) : nullptr;
-    if (d == nullptr) return;
+    if (pane < 0) return;
+    bool found = false;
+    host_.WithPaneDisplay(pane, [&](CameraDisplay *d) {
+        if (d == nullptr) return;
+        found = true;
+        model_ = std::make_unique<ScheduleEditModel>(ScheduleZone{host_.clientMinutesWest()}, now_);
+        model_->Open(ScheduleTablesOf(*d), d->numCams, camera, entry);
+    });
+    if (!found) return;
     displayIndex_ = pane;
-    model_ = std::make_unique<ScheduleEditModel>(ScheduleZone{host_.clientMinutesWest()}, now_);
-    model_->Open(ScheduleTablesOf(*d), d->numCams, camera, entry);
     shownRevision_ = model_->tablesRevision();
     showing_ = true;
     if (CSkinDialogCombo *chan = FindList("LIST_CHAN")) {
@@ -82,12 +94,11 @@ void CRecordSchedulerDlg::ShowSchedule(int pane, int camera, int entry) {
     raise();
 }
 
-void CRecordSchedulerDlg::Follow() {
-    CameraDisplay *d = Display();
-    if (d != nullptr && model_->tablesRevision() != shownRevision_) {
+void CRecordSchedulerDlg::Follow(CameraDisplay &d) {
+    if (model_->tablesRevision() != shownRevision_) {
         shownRevision_ = model_->tablesRevision();
-        StoreScheduleTables(*d, model_->tables());
-        host_.reloadPlaybackSchedule(*d);
+        StoreScheduleTables(d, model_->tables());
+        host_.reloadPlaybackSchedule(d);
     }
     ShowModel();
 }
@@ -129,7 +140,25 @@ void CRecordSchedulerDlg::ShowModel() {
 }
 
 void CRecordSchedulerDlg::OnButtonClicked(const std::string &name) {
-    if (Display() == nullptr) return;
+    // OK, Cancel and the close question take the display themselves.
+    if (name == "BUTTON_OK" || name == "BUTTON_CANCEL" || name == "BUTTON_CLOSE") {
+        if (name == "BUTTON_OK") {
+            SaveSchedule(true);
+        } else if (name == "BUTTON_CANCEL" || !model_->HasChanges()) {
+            SaveSchedule(false);
+        } else {
+            switch (prompts_.AskYesNoCancel(this, kCloseQuestion, kSaveCaption)) {
+            case DialogPrompts::Answer::Yes: SaveSchedule(true); break;
+            case DialogPrompts::Answer::No: SaveSchedule(false); break;
+            case DialogPrompts::Answer::Cancel: break;
+            }
+        }
+        return;
+    }
+    WithShownDisplay([&](CameraDisplay &d) { Press(name, d); });
+}
+
+void CRecordSchedulerDlg::Press(const std::string &name, CameraDisplay &d) {
     ScheduleEditModel &m = *model_;
     if (name == "BUTTON_ADD") {
         m.Add();
@@ -142,89 +171,75 @@ void CRecordSchedulerDlg::OnButtonClicked(const std::string &name) {
         CSkinDialogButton *b = FindButton(name);
         const bool shown = m.ToggleDay(name[10] - '1', b != nullptr && b->IsChecked());
         if (b != nullptr) b->SetChecked(shown ? 1 : 0);
-    } else if (name == "BUTTON_OK") {
-        SaveSchedule(true);
-        return;
-    } else if (name == "BUTTON_CANCEL") {
-        SaveSchedule(false);
-        return;
-    } else if (name == "BUTTON_CLOSE") {
-        if (!m.HasChanges()) {
-            SaveSchedule(false);
-            return;
-        }
-        switch (prompts_.AskYesNoCancel(this, kCloseQuestion, kSaveCaption)) {
-        case DialogPrompts::Answer::Yes: SaveSchedule(true); return;
-        case DialogPrompts::Answer::No: SaveSchedule(false); return;
-        case DialogPrompts::Answer::Cancel: break;
-        }
     }
-    Follow();
+    Follow(d);
 }
 
 void CRecordSchedulerDlg::OnListSelChange(const std::string &name) {
-    if (showing_ || Display() == nullptr) return;
     CSkinDialogCombo *list = FindList(name);
-    if (list == nullptr) return;
+    if (showing_ || list == nullptr) return;
     const int item = list->GetCurSel();
-    if (name == "LIST_CHAN") {
-        model_->SelectChannelItem(item);
-    } else if (name == "LIST_RECORD_TYPE") {
-        if (item >= 0 && item <= 2) model_->SetRecordType(static_cast<RecordType>(item));
-    } else if (name == "LIST_RECORD_FPS") {
-        if (item >= 0) model_->SetFpsItem(item);
-    } else {
-        return;
-    }
-    Follow();
+    WithShownDisplay([&](CameraDisplay &d) {
+        if (name == "LIST_CHAN") {
+            model_->SelectChannelItem(item);
+        } else if (name == "LIST_RECORD_TYPE") {
+            if (item >= 0 && item <= 2) model_->SetRecordType(static_cast<RecordType>(item));
+        } else if (name == "LIST_RECORD_FPS") {
+            if (item >= 0) model_->SetFpsItem(item);
+        } else {
+            return;
+        }
+        Follow(d);
+    });
 }
 
 void CRecordSchedulerDlg::OnListBoxSelChange(const std::string &name) {
-    if (showing_ || name != "LIST_SCHEDULE" || Display() == nullptr) return;
-    if (CSkinDialogListBox *list = FindListBox(name)) model_->SelectLine(list->GetCurSel());
-    Follow();
+    CSkinDialogListBox *list = FindListBox(name);
+    if (showing_ || name != "LIST_SCHEDULE" || list == nullptr) return;
+    WithShownDisplay([&](CameraDisplay &d) {
+        model_->SelectLine(list->GetCurSel());
+        Follow(d);
+    });
 }
 
 void CRecordSchedulerDlg::OnDateTimeChanged(const std::string &name) {
-    if (showing_ || Display() == nullptr) return;
     CSkinTimeControl *t = FindTimeControl(name);
-    if (t == nullptr) return;
+    if (showing_ || t == nullptr) return;
     const CalendarTime value = t->GetTime();
-    if (name == "TIME_START_DATE")
-        model_->SetStartDate(value);
-    else if (name == "TIME_START_TIME")
-        model_->SetStartTime(value);
-    else if (name == "TIME_END_DATE")
-        model_->SetEndDate(value);
-    else if (name == "TIME_END_TIME")
-        model_->SetEndTime(value);
-    else
-        return;
-    Follow();
+    WithShownDisplay([&](CameraDisplay &d) {
+        if (name == "TIME_START_DATE")
+            model_->SetStartDate(value);
+        else if (name == "TIME_START_TIME")
+            model_->SetStartTime(value);
+        else if (name == "TIME_END_DATE")
+            model_->SetEndDate(value);
+        else if (name == "TIME_END_TIME")
+            model_->SetEndTime(value);
+        else
+            return;
+        Follow(d);
+    });
 }
 
 void CRecordSchedulerDlg::SaveSchedule(bool send) {
-    CameraDisplay *d = Display();
-    if (d == nullptr) {
-        hide();
-        return;
-    }
-    if (!send) {
-        model_->RestoreCopies();
-        Follow();
-        hide();
-        return;
-    }
-    if (model_->NeedsAddQuestion()) {
+    if (send && model_->NeedsAddQuestion()) {
+        // Asked before the display is taken: the question waits for the user.
         const DialogPrompts::Answer answer = prompts_.AskYesNoCancel(this, kAddQuestion, kSaveCaption);
         if (answer == DialogPrompts::Answer::Cancel) return;
         if (answer == DialogPrompts::Answer::Yes) model_->Add();
     }
-    model_->ClearEdited();
-    Follow();
-    const std::vector<ScheduleSendStep> plan = model_->SendPlan(d->serverVersion, host_.clientVersion());
-    const int32_t zoneShift = ZoneDifferenceSeconds(host_.clientMinutesWest(), d->serverMinutesWest);
-    SendSchedulePlan(*d, plan, model_->tables(), zoneShift);
+    WithShownDisplay([&](CameraDisplay &d) {
+        if (!send) {
+            model_->RestoreCopies();
+            Follow(d);
+            return;
+        }
+        model_->ClearEdited();
+        Follow(d);
+        const std::vector<ScheduleSendStep> plan = model_->SendPlan(d.serverVersion, host_.clientVersion());
+        const int32_t zoneShift = ZoneDifferenceSeconds(host_.clientMinutesWest(), d.serverMinutesWest);
+        SendSchedulePlan(d, plan, model_->tables(), zoneShift);
+    });
     hide();
 }
 

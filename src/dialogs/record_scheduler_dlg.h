@@ -21,8 +21,10 @@ struct CameraDisplay;
 class RecordSchedulerHost {
 public:
     virtual ~RecordSchedulerHost() = default;
-    // The pane's display (null when it has none).
-    virtual CameraDisplay *paneDisplay(int pane) = 0;
+    // Runs use with the pane's display (null when it has none), holding the
+    // lock under which a display is not released; false when that lock
+    // could not be had (use not run).
+    virtual bool WithPaneDisplay(int pane, const std::function<void(CameraDisplay *)> &use) = 0;
     // The playback navigator reloads the schedule of the display.
     virtual void reloadPlaybackSchedule(CameraDisplay &display) = 0;
     virtual uint32_t clientVersion() = 0;
@@ -57,9 +59,11 @@ public:
 
 private:
     // Follows a step of the model: the display's tables, the navigator, the controls.
-    void Follow();
+    void Follow(CameraDisplay &display);
     void ShowModel();
-    CameraDisplay *Display();
+    void Press(const std::string &name, CameraDisplay &display);
+    // Runs use with the shown pane's display under the host's lock; false without one.
+    bool WithShownDisplay(const std::function<void(CameraDisplay &)> &use);
 
     RecordSchedulerHost &host_;
     std::string startFolder_;

@@ -17,7 +17,10 @@ using nwtest::Cat;
 using nwtest::LE32;
 
 struct MotionHost : MotionEditorHost {
-    CameraDisplay *connectedDisplay(int pane) override { return pane == 3 && connected ? display : nullptr; }
+    bool WithDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override {
+        use(pane == 3 && connected ? display : nullptr);
+        return true;
+    }
     bool showMotionChecked() override { return checked; }
     void setShowMotionChecked(bool on) override { checked = on; }
     void toggleMotionDisplay(CameraDisplay &) override { ++toggles; }

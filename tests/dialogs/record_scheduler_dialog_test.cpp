@@ -19,7 +19,10 @@ using nwtest::Cat;
 constexpr int32_t kNow = 1700000000;  // Tue 2023-11-14 22:13:20 UTC
 
 struct SchedulerHost : RecordSchedulerHost {
-    CameraDisplay *paneDisplay(int pane) override { return pane == 1 ? display : nullptr; }
+    bool WithPaneDisplay(int pane, const std::function<void(CameraDisplay *)> &use) override {
+        use(pane == 1 ? display : nullptr);
+        return true;
+    }
     void reloadPlaybackSchedule(CameraDisplay &) override { ++reloads; }
     uint32_t clientVersion() override { return version; }
     int clientMinutesWest() override { return minutesWest; }
