@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 #include <cstring>
 
@@ -32,8 +33,19 @@ constexpr const char *kAudioLabels[kRightsBoxes] = {"OL", "OR", "1L", "1R", "2L"
 
 int AudioBoxId(int i) { return i < 2 ? 1037 + i : 1042 + (i - 2); }
 
+// A box or label that keeps its column when hidden, so the shown ones stay
+// under their row labels.
+template <typename W>
+W *KeepPlace(W *w) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+    return w;
+}
+
 QLineEdit *Edit(QWidget *parent, int id, int maxLength, bool password) {
     auto *e = new QLineEdit(parent);
+    e->setMinimumWidth(160);
     e->setObjectName(QString::number(id));
     e->setMaxLength(maxLength);
     if (password) e->setEchoMode(QLineEdit::Password);
@@ -95,10 +107,10 @@ CUserEditDlg::CUserEditDlg(QWidget *parent, Accept accept) : QDialog(parent), ac
         audioLabels_[i] = new QLabel(kAudioLabels[i], this);
         audioLabels_[i]->setObjectName(QString::number(1083 + i));
         audioLabels_[i]->setAlignment(Qt::AlignHCenter);
-        boxes->addWidget(cameras_[i], 0, i + 1, Qt::AlignHCenter);
-        boxes->addWidget(cameraLabels_[i], 1, i + 1);
-        boxes->addWidget(audio_[i], 2, i + 1, Qt::AlignHCenter);
-        boxes->addWidget(audioLabels_[i], 3, i + 1);
+        boxes->addWidget(KeepPlace(cameras_[i]), 0, i + 1, Qt::AlignHCenter);
+        boxes->addWidget(KeepPlace(cameraLabels_[i]), 1, i + 1);
+        boxes->addWidget(KeepPlace(audio_[i]), 2, i + 1, Qt::AlignHCenter);
+        boxes->addWidget(KeepPlace(audioLabels_[i]), 3, i + 1);
     }
     auto *rights = new QGridLayout;
     outer->addLayout(rights);
