@@ -312,7 +312,7 @@ BENCHMARK(BM_RtjpegToJpegDecode)
     ->Args({704, 480, 1})
     ->Args({1920, 1088, 0})
     ->Args({1920, 1088, 1})
-    ->Iterations(50)
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtjpegDecodeComplete)->Apply(sizes);
 BENCHMARK(BM_RtjpegDecodeDelta)->Apply(sizes);

@@ -25,6 +25,8 @@ public:
     void ReloadPlaybackSchedule(CameraDisplay &display) override;
     void RepaintRuler(CameraDisplay &display) override;
     void FrameTimeReached(CameraDisplay &display, Timeval shifted) override;
+    // The writer of an ended save is finished and freed here, once.
+    void SaveEnded(CameraDisplay &display, AviWriter *writer) override;
     void MotionRegionsReceived(CameraDisplay &display, const WireMotionRegionSet &set) override;
     bool UploadMotionRegions(CameraDisplay &display) override;
 

@@ -165,6 +165,7 @@ void CVideoPanel::attachDisplay(CameraDisplay *display) {
 
 void CVideoPanel::ShowConnecting(bool on) {
     connecting_.store(on);
+    if (on) statusText_ = kConnectingText;  // a new connection's progress starts afresh
     if (!on) connected_.store(true);
     if (on && connectingAnimation_ == nullptr) {
         connectingAnimation_ = CAnimatedPicture::Make(this, 0, ConnectingAnimation(), 0, 0);

@@ -65,6 +65,9 @@ public:
     virtual void magnifyZoomChanged(int /*zoom*/) {}
 };
 
+// The status text of a pane that connects, until its dial-up line reports.
+inline constexpr char kConnectingText[] = "Connecting...";
+
 class CVideoPanel : public QWidget, public Presenter, public DisplayPane {
     Q_OBJECT
 public:
@@ -165,7 +168,7 @@ private:
     PaneFlags &flags_;
     const int index_;
     std::string title_;
-    std::string statusText_ = "Connecting...";
+    std::string statusText_ = kConnectingText;
     ServerEntryPtr server_;
     std::atomic<int> camera_{0};
     std::atomic<float> scale_{0.5f};

@@ -259,13 +259,13 @@ void CViewerDlg::SelectChannel(int camera) {
 }
 
 void CViewerDlg::SetMarkerMode(bool on) {
-    // The markers belong to the playback ruler; without one nothing changes.
-    if (FindRuler("RULER_FILE") == nullptr) return;
-    playbackNav_->SetMarkers(on);
-    UpdateControls(currentDisplay_.load());
+    // Until the playback ruler's markers set the interval, the markers take
+    // the current pane's frame time as the interval's start; its end is the
+    // time the save or export is asked for. The playback ruler shows its markers.
+    dialogs_->SetMarkerMode(currentDisplay_.load(), on);
+    if (FindRuler("RULER_FILE") != nullptr) playbackNav_->SetMarkers(on);
     SetButtonChecked("BUTTON_ON_MARKER", on);
     SetButtonChecked("BUTTON_OFF_MARKER", !on);
-    if (CSkinDialogButton *b = boundButton("BUTTON_SAVE_MARKER")) b->setEnabled(on);
 }
 
 void CViewerDlg::ToggleMotionDisplay() {
@@ -303,7 +303,7 @@ bool CViewerDlg::OnFixedButton(const std::string &name) {
         for (auto &flag : paneFlags_.hidden) flag.store(1);
         showMinimized();
     } else if (name == "BUTTON_LOC_REM") {
-        OnButtonClicked("BUTTON_SAVE_MARKER");
+        OnRecordingsButton("BUTTON_SAVE_MARKER");
     } else if (name == "BUTTON_FILE_MINUS" || name == "BUTTON_FILE_PLUS" || name == "BUTTON_RECORD_MINUS" ||
                name == "BUTTON_RECORD_PLUS") {
         OnNavigatorZoom(name);
@@ -346,6 +346,7 @@ void CViewerDlg::PressAudioSend() {
 
 void CViewerDlg::OnButtonClicked(const std::string &name) {
     if (OnFixedButton(name)) return;
+    if (OnRecordingsButton(name)) return;
     const int current = currentDisplay_.load();
     // Connecting and closing wait for the sessions themselves.
     if (name == "BUTTON_DISCONNECT") {

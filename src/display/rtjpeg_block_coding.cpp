@@ -81,8 +81,14 @@ int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out) {
 
 namespace {
 
-// Walks one coded block; `emit(k, v)` receives the non-zero quantised value v
-// of each zigzag position k from `last` down to 1, and the DC (k = 0) always.
+// The value of a two-bit code that is not the escape (2).
+constexpr int kTwoBitValue[4] = {0, 1, 0, -1};
+// The value of a nibble that is not the escape (8): four-bit two's complement.
+constexpr int kNibbleValue[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, -7, -6, -5, -4, -3, -2, -1};
+
+// Walks one coded block; `emit(k, v)` receives the quantised value v of each
+// zigzag position k the coding holds, from `last` down to 1 (zeros as well:
+// taking them costs less than telling them apart), and the DC (k = 0) always.
 template <typename Emit>
 int walkBlock(const uint8_t *s, size_t available, Emit emit) {
     if (available < 2) return 0;
@@ -98,12 +104,10 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
             if (pos >= available) return 0;
             const unsigned b = s[pos];
             if ((b & 0xAAu & ~(b << 1)) == 0) {
-                if (b != 0) {
-                    for (int i = 0; i < 4; ++i) {
-                        const unsigned code = (b >> (6 - 2 * i)) & 3u;
-                        if (code != 0) emit(k - i, code == 1 ? 1 : -1);
-                    }
-                }
+                emit(k, kTwoBitValue[b >> 6]);
+                emit(k - 1, kTwoBitValue[(b >> 4) & 3u]);
+                emit(k - 2, kTwoBitValue[(b >> 2) & 3u]);
+                emit(k - 3, kTwoBitValue[b & 3u]);
                 k -= 4;
                 ++pos;
                 continue;
@@ -112,7 +116,7 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
         if (pos >= available) return 0;
         const int code = (s[pos] >> shift) & 3;
         if (code == 2) break;
-        if (code != 0) emit(k, code == 1 ? 1 : -1);
+        emit(k, kTwoBitValue[code]);
         if (shift == 0) {
             ++pos;
             shift = 6;
@@ -134,7 +138,7 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
         if (pos >= available) return 0;
         const int nibble = high ? s[pos] >> 4 : s[pos] & 0x0F;
         if (nibble == 8) break;
-        if (nibble != 0) emit(k, nibble > 8 ? nibble - 16 : nibble);
+        emit(k, kNibbleValue[nibble]);
         if (high) {
             high = false;
         } else {
@@ -146,10 +150,7 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
 
     ++pos;
     if (pos + static_cast<size_t>(k) > available) return 0;
-    for (; k > 0; --k) {
-        const int v = static_cast<int8_t>(s[pos++]);
-        if (v != 0) emit(k, v);
-    }
+    for (; k > 0; --k) emit(k, static_cast<int8_t>(s[pos++]));
     return static_cast<int>(pos);
 }
 

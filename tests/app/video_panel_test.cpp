@@ -120,6 +120,17 @@ protected:
     std::vector<std::unique_ptr<CameraDisplay>> displays;
 };
 
+TEST_F(VideoPanelTest, TheStatusTextShowsADialsProgressAndStartsAfreshWithTheNextConnection) {
+    CVideoPanel &p = *host.panes[2];
+    EXPECT_EQ(p.statusText(), "Connecting...");
+    p.ShowConnecting(true);
+    p.SetStatusText("Ringback in 3 seconds...");
+    EXPECT_EQ(p.statusText(), "Ringback in 3 seconds...");
+    p.clearConnectionFlags();
+    p.ShowConnecting(true);
+    EXPECT_EQ(p.statusText(), "Connecting...");
+}
+
 TEST_F(VideoPanelTest, EnlargedPanesCoverTheirGroupOrAllAndShowExactlyThoseAgain) {
     CVideoPanel *five = host.panes[5], *zero = host.panes[0];
     five->SetScale(1.0f);
