@@ -1,5 +1,7 @@
 #include "app/gui_session_window.h"
 
+#include "recordings/avi_writer.h"
+
 #include <QPointer>
 
 #include "app/viewer_dlg.h"
@@ -62,6 +64,8 @@ bool GuiSessionWindow::paneHidden(const CameraDisplay &display) {
     const int index = PaneOf(display);
     return index >= 0 && window_.paneFlags().hidden[index].load() != 0;
 }
+
+void GuiSessionWindow::SaveEnded(CameraDisplay &, AviWriter *writer) { FreeAviWriter(writer); }
 
 // The motion editor guards its own state; it is a child of the window and
 // outlives the sessions.

@@ -19,6 +19,8 @@ public:
     int paneCamera(const CameraDisplay &display) override;
     void setPaneCamera(CameraDisplay &display, int camera) override;
     bool paneHidden(const CameraDisplay &display) override;
+    // The writer of an ended save is finished and freed here, once.
+    void SaveEnded(CameraDisplay &display, AviWriter *writer) override;
     void MotionRegionsReceived(CameraDisplay &display, const WireMotionRegionSet &set) override;
     bool UploadMotionRegions(CameraDisplay &display) override;
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "dialogs/dialog_host.h"
+#include "dialogs/recordings_dialog_host.h"
 
 namespace nw {
 
@@ -15,6 +17,10 @@ class CViewerDlg;
 class DialogPrompts;
 class CAboutDlg;
 class CAdminDlg;
+class CAviExportDlg;
+class CSaveIntervalDlg;
+class CSavedClipDlg;
+class CFileManagerDlg;
 class CPtzDlg;
 class CAlarmDlg;
 class CImageResolutionDlg;
@@ -23,7 +29,7 @@ class PresetPanesLink;
 class CConnectionWizardDlg;
 class ServerEditorLink;
 
-class MainWindowDialogs : public DialogHost {
+class MainWindowDialogs : public DialogHost, public RecordingsDialogHost {
 public:
     // prompts: the dialogs' questions (null: message boxes).
     MainWindowDialogs(CViewerDlg &window, DialogPrompts *prompts);
@@ -49,7 +55,23 @@ public:
     void MainWindowMoved();
     void ControlsRefreshed(int pane, bool alarmButtonEnabled);
 
+    // The recordings windows: BUTTON_SAVE_MARKER, BUTTON_OPEN_MARKER, the
+    // file manager buttons, BUTTON_SAVE_SELECT; and the export window a
+    // local pane's playback asks for when its export starts.
+    void ShowSaveInterval(int pane);
+    void ShowClips(int pane);
+    void ShowFileManager(int pane, int camera, bool show);
+    void ExportSelectedRecording(int pane, int camera);
+    void ExportForPane(int pane, bool local, int64_t spanMilliseconds, int64_t frames);
+    // The window's marker buttons: on marks the start at the pane's frame
+    // time (its end is the time the save or export is asked for), off clears.
+    void SetMarkerMode(int pane, bool on);
+
     CAboutDlg *about() const { return about_.get(); }
+    CFileManagerDlg *fileManager() const { return fileManager_.get(); }
+    CSavedClipDlg *savedClips() const { return clips_.get(); }
+    CSaveIntervalDlg *saveInterval() const { return saveInterval_.get(); }
+    CAviExportDlg *aviExport() const { return aviExport_.get(); }
     CAdminDlg *admin() const { return admin_.get(); }
     CPtzDlg *ptz() const { return ptz_.get(); }
     CAlarmDlg *alarms() const { return alarms_.get(); }
@@ -64,11 +86,37 @@ public:
     void CloseDisplay(int pane) override;
     void SetQuality(CameraDisplay &display, int hDivisor, int vDivisor, int quality) override;
 
+    // RecordingsDialogHost (Marks and SetMarks from any thread)
+    IntervalMarks Marks() const override;
+    void SetMarks(const IntervalMarks &marks) override;
+    const DisplayContext &CommandContext() const override;
+    const PlaybackSource &Source() const override;
+    uint32_t ClientVersionOf() const override { return ClientVersion(); }
+    KeyEventList LocalRecordingList() override;
+    void LocalRecordingsDeleted() override;
+    void PlayClip(int pane, const std::string &name) override;
+    void PlayAt(const Timeval &t) override;
+    void StartExport(int pane, const Timeval &from, const Timeval &to) override;
+    const BitmapFont *CaptionFont() override;
+    void PostToGui(std::function<void()> f) override;
+
 private:
+    CAviExportDlg &Export();
+    CFileManagerDlg &Files();
+    // The marked interval with an open end closed at t.
+    IntervalMarks MarksUpTo(const Timeval &t) const;
     CViewerDlg &window_;
     DialogPrompts *prompts_;
     std::unique_ptr<CAboutDlg> about_;
     std::unique_ptr<CAdminDlg> admin_;
+    std::unique_ptr<CAviExportDlg> aviExport_;
+    std::unique_ptr<CSaveIntervalDlg> saveInterval_;
+    std::unique_ptr<CSavedClipDlg> clips_;
+    std::unique_ptr<CFileManagerDlg> fileManager_;
+    mutable std::mutex marksLock_;
+    IntervalMarks marks_;
+    std::unique_ptr<BitmapFont> captionFont_;
+    bool captionFontTried_ = false;
     std::unique_ptr<CPtzDlg> ptz_;
     std::unique_ptr<CAlarmDlg> alarms_;
     std::unique_ptr<CImageResolutionDlg> quality_;

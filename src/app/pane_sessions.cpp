@@ -1,5 +1,7 @@
 #include "app/pane_sessions.h"
 
+#include "app/main_window_dialogs.h"
+
 // Before any Qt header: these use words Qt defines as macros.
 #include "recordings/local_playback.h"
 #include "recordings/local_recording_sink.h"
@@ -201,6 +203,27 @@ public:
     }
     void playbackEnded(CameraDisplay &d) override { d.playMode = kStepPause; }
 
+    // The export of a local pane: the interval marked in the main window,
+    // and the export window the main window runs for the pane.
+    bool exportInterval(CameraDisplay &, Timeval &from, Timeval &to) override {
+        IntervalMarks m = owner_.window_.dialogs().Marks();
+        if (m.end.seconds == 0) getTimeOfDay(m.end);
+        from = m.start;
+        to = m.end;
+        return m.start.seconds != 0;
+    }
+    void exportStarted(CameraDisplay &d, int frames, int seconds) override {
+        QPointer<CViewerDlg> window(&owner_.window_);
+        const int pane = d.displayId;
+        PostToGuiThread([window, pane, frames, seconds] {
+            if (window) window->dialogs().ExportForPane(pane, true, int64_t{seconds} * 1000, frames);
+        });
+    }
+    void exportEnded(CameraDisplay &d) override { owner_.host_->repaintPane(d); }
+    void showMessage(CameraDisplay &, const std::string &text, const std::string &caption) override {
+        ShowBox(text, caption);
+    }
+
 private:
     PaneSessions &owner_;
 };
@@ -244,6 +267,7 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
           s.hooks.recorder = recorderSink_.get();
           s.hooks.magnify = &magnify_;
           s.hooks.dewarp = &dewarper_;
+          s.hooks.avi = &aviFrames_;
           s.hooks.motionEditor = window_.motionEditor();
           if (pane != nullptr) {
               auto &overlays = overlays_[d.displayId];

@@ -22,6 +22,7 @@
 #include "display/display_overlays.h"
 #include "display/display_services.h"
 #include "display/pano_dewarp.h"
+#include "recordings/avi_writer.h"
 #include "recordings/playback_clock.h"
 #include "recordings/playback_source.h"
 
@@ -95,6 +96,7 @@ private:
     DisplayServices services_;
     DisplayContext context_;
     ViewMagnifyUpdater magnify_;
+    AviExportFrames aviFrames_;
     std::unique_ptr<LocalRecorderSink> recorderSink_;
     GuiSessionWindow sessionWindow_;
     SystemClock clock_;

@@ -134,6 +134,7 @@ public:
     CommandSender *commandSender() const { return sender_; }
     // The settings and administration windows.
     MainWindowDialogs &dialogs() const { return *dialogs_; }
+    const AppFolders &folders() const { return folders_; }
     // The lines and selections of the lists the window fills.
     struct ListLines {
         std::vector<std::string> lines;
@@ -268,7 +269,7 @@ private:
     int paneCount() override { return kPaneCount; }
     bool paneSessionActive(int pane) override;
     void stopPaneDisplay(int pane) override;
-    void closeAviWriters() override {}
+    void closeAviWriters() override;
     void sleepMs(int milliseconds) override;
     // ServerListHost
     int currentPane() override { return currentDisplay_.load(); }
@@ -327,6 +328,9 @@ private:
     // Shows a list's lines and selection in the skin's list of that name.
     void ShowList(const std::string &name);
     bool OnFixedButton(const std::string &name);
+    // The buttons of the recordings windows (saved clips, file manager,
+    // export); handled without the displays' lock, as they may run a modal window.
+    bool OnRecordingsButton(const std::string &name);
     void OnCameraCommand(const std::string &name);
     void PressLocalRecord();
     void PressAudioSend();

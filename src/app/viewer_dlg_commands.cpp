@@ -259,8 +259,12 @@ void CViewerDlg::SelectChannel(int camera) {
 }
 
 void CViewerDlg::SetMarkerMode(bool on) {
-    // The markers belong to the playback ruler; without one nothing changes.
-    (void)on;
+    // Until the playback ruler marks intervals, the markers take the current
+    // pane's frame time as the interval's start; its end is the time the
+    // save or export is asked for.
+    dialogs_->SetMarkerMode(currentDisplay_.load(), on);
+    SetButtonChecked("BUTTON_ON_MARKER", on);
+    SetButtonChecked("BUTTON_OFF_MARKER", !on);
 }
 
 void CViewerDlg::ToggleMotionDisplay() {
@@ -296,7 +300,7 @@ bool CViewerDlg::OnFixedButton(const std::string &name) {
         for (auto &flag : paneFlags_.hidden) flag.store(1);
         showMinimized();
     } else if (name == "BUTTON_LOC_REM") {
-        OnButtonClicked("BUTTON_SAVE_MARKER");
+        OnRecordingsButton("BUTTON_SAVE_MARKER");
     } else if (name == "BUTTON_FILE_MINUS" || name == "BUTTON_FILE_PLUS" || name == "BUTTON_RECORD_MINUS" ||
                name == "BUTTON_RECORD_PLUS") {
         // The ruler zoom of the navigators: nothing without them.
@@ -339,6 +343,7 @@ void CViewerDlg::PressAudioSend() {
 
 void CViewerDlg::OnButtonClicked(const std::string &name) {
     if (OnFixedButton(name)) return;
+    if (OnRecordingsButton(name)) return;
     const int current = currentDisplay_.load();
     // Connecting and closing wait for the sessions themselves.
     if (name == "BUTTON_DISCONNECT") {

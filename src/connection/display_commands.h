@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "connection/display_host.h"
+#include "connection/timeval.h"
 
 namespace nw {
 
@@ -45,6 +47,19 @@ public:
     void toggleRemoteRecord(CameraDisplay *display) const;
     int sendKeyEventHoldings(CameraDisplay *display, uint8_t flag) const;
     void setLocalRecording(CameraDisplay *display, bool on) const;
+
+    // Saved clips on the DVR (clip_commands.cpp). Names go out with their
+    // zero byte, cut to 99 characters; times in server terms. False when a
+    // send failed (the network error box is shown).
+    bool requestClipList(CameraDisplay *display) const;                      // 'C' 14.0
+    bool openClip(CameraDisplay *display, const std::string &name) const;    // 'C' 15.0
+    bool deleteClip(CameraDisplay *display, const std::string &name) const;  // 'C' 17.0
+    // 'C' 16.0 (keep the interval on the DVR under the name) or, with
+    // toClient, 'C' 18.0 (send it to this client).
+    bool sendInterval(CameraDisplay *display, const std::string &name, const Timeval &start,
+                      const Timeval &end, bool toClient) const;
+    // 'C' 3.0 with the recording's start; when it is on screen, 'r' to live first.
+    bool deleteServerRecording(CameraDisplay *display, const Timeval &start, bool onScreen) const;
 
 private:
     void resyncAudio(CameraDisplay &display) const;

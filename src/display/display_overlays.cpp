@@ -1,5 +1,7 @@
 #include "display/display_overlays.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +173,21 @@ void DisplayOverlays::drawCaptions(CameraDisplay &d) {
     drawCaption(d, 2, back.height() - 12, text, 0);
 }
 
+std::string AviProgressText(int framesDone, int framesTotal) {
+    const int64_t percent =
+        framesTotal > 0 ? std::clamp<int64_t>(int64_t{framesDone} * 100 / framesTotal, 0, 100) : 0;
+    return printed("Saving Avi (%d%% Complete)", static_cast<int>(percent));
+}
+
+void DisplayOverlays::drawExportProgress(CameraDisplay &d) {
+    const BitmapFont *font = shared_.smallFont();
+    if (!font) return;
+    const Surface &back = *d.videoOutput->back;
+    const std::string text = AviProgressText(d.aviFramesDone.load(), d.aviFramesTotal.load());
+    drawCaption(d, back.width() / 2 - textWidth(*font, text) / 2, back.height() / 2 - font->height / 2, text,
+                1);
+}
+
 void DisplayOverlays::drawRecordIcon(CameraDisplay &d, bool top) {
     if (d.captureState.load() != 1) return;
     VideoOutput &vo = *d.videoOutput;
@@ -220,6 +237,7 @@ void DisplayOverlays::renderOverlays(CameraDisplay &d) {
     if (current) drawDisplayBorder(d);
     drawPosOverlay(d);
     if (host_.showsCaptions(d)) drawCaptions(d);
+    if (d.aviWriter.load() != nullptr) drawExportProgress(d);
 
     const int64_t elapsed = SessionElapsedMicroseconds(d);
     const int phase = static_cast<int>(((elapsed / 1000000) % 2 + 2) % 2);

@@ -75,6 +75,10 @@ private:
     std::unique_ptr<BitmapFont> font_;
 };
 
+// The pane's text while an AVI export runs: "Saving Avi (<percent>% Complete)",
+// the percentage of frames done (0 while the total is unknown).
+std::string AviProgressText(int framesDone, int framesTotal);
+
 // Caption colours by index: green, red, blue, black, white.
 struct CaptionColour {
     uint8_t red, green, blue;
@@ -111,6 +115,8 @@ public:
     void drawPosOverlay(CameraDisplay &d);
     void drawCaption(CameraDisplay &d, int x, int y, const std::string &text, int colour);
     void drawCaptions(CameraDisplay &d);
+    // While an AVI export runs: its progress, centred in red.
+    void drawExportProgress(CameraDisplay &d);
     void drawRecordIcon(CameraDisplay &d, bool top);
     void drawStatusIcons(CameraDisplay &d);
 
