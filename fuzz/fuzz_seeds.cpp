@@ -224,6 +224,16 @@ void RecordingSeeds() {
     const std::vector<Bytes> rtjpeg = RtjpegFrames(32, 16, 80);
     const Movie r0 = MakeMovie(t0, rtjpeg, 4005012);
     const Movie r1 = MakeMovie(t0 + 1, rtjpeg, 4005012);
+    // The start-up check: whole movies, a torn index tail, a movie cut off before its trailer.
+    Bytes torn = next.seek;
+    torn.insert(torn.end(), {1, 2, 3, 4, 5, 6, 7});
+    Bytes cut = next.jmv;
+    cut.resize(cut.size() > 15 ? cut.size() - 15 : 0);
+    Seed("fuzz_key_event_check", "whole",
+         Cat({U32(t0 + 100000), U32(t0),
+              PackParts({m.jmv, m.seek, next.jmv, next.seek, KeyEvents(t0), Bytes{}})}));
+    Seed("fuzz_key_event_check", "damaged",
+         Cat({U32(t0 + 100000), U32(t0), PackParts({m.jmv, m.seek, cut, torn, Bytes{}, Bytes{}})}));
     Seed("fuzz_movie_reader", "rtjpeg",
          Cat({Bytes{0}, U32(t0), U32(200000),
               PackParts({r0.jmv, r0.seek, r1.jmv, r1.seek, KeyEvents(t0), Bytes{}, Bytes{}})}));
