@@ -33,7 +33,8 @@ NW_AVX2 __m256i mulDescale(__m256i x) {
     else if constexpr (A == 2)
         ax = _mm256_add_epi16(x, x);
     else
-        ax = _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_add_epi16(_mm256_add_epi16(x, x), x));  // A == -3
+        ax =
+            _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_add_epi16(_mm256_add_epi16(x, x), x));  // A == -3
     return _mm256_add_epi16(_mm256_add_epi16(ax, floorPart), round);
 }
 
