@@ -10,25 +10,10 @@
 #include <sstream>
 
 #include "platform/replace_file.h"
+#include "platform/text_number.h"
 
 namespace nw {
 namespace {
-
-// A decimal integer as atoi reads it (leading blanks, a sign, digits; 0 when
-// there is none), saturating instead of overflowing.
-int32_t ReadInt(const std::string &text) {
-    size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-    int64_t v = 0;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-        v = std::min<int64_t>(v * 10 + (text[at] - '0'), int64_t{1} << 32);
-        ++at;
-    }
-    v = negative ? -v : v;
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 // A decimal number as atof reads it, in the C locale whatever the program's
 // locale is; 0 when there is none.
@@ -95,10 +80,10 @@ PresetEntry ParsePresetLayout(const std::string &line) {
     }
     PresetEntry entry;
     for (size_t i = 0; i + 3 < pieces.size(); i += 4) {
-        const int32_t pane = ReadInt(pieces[i]);
+        const int32_t pane = ReadLeadingInt(pieces[i]);
         if (pane < 0 || pane >= kPresetPanes) continue;
         entry.servers[pane] = pieces[i + 1];
-        entry.cameras[pane] = ReadInt(pieces[i + 2]);
+        entry.cameras[pane] = ReadLeadingInt(pieces[i + 2]);
         entry.scales[pane] = ReadFloat(pieces[i + 3]);
     }
     return entry;

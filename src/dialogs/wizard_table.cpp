@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/text_number.h"
+
 namespace nw {
 namespace {
 
@@ -36,18 +38,7 @@ void Assign(CServerEntry &e, const WizardServerEntry &r) {
 
 }  // namespace
 
-int32_t FieldNumber(const std::string &text) {
-    size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-    int64_t v = 0;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-        v = std::min<int64_t>(v * 10 + (text[at] - '0'), int64_t{1} << 32);
-        ++at;
-    }
-    return static_cast<int32_t>(std::clamp<int64_t>(negative ? -v : v, INT32_MIN, INT32_MAX));
-}
+int32_t FieldNumber(const std::string &text) { return ReadLeadingInt(text); }
 
 WizardFields FieldsOfRow(const WizardServerEntry &r) {
     WizardFields f;

@@ -18,17 +18,8 @@ using nwtest::Bytes;
 using nwtest::Cat;
 using nwtest::LE32;
 
-struct ProbeRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProbeRun RunProbe(const std::string &arguments) {
-    ProbeRun r;
-    const std::string probe = nwtest::DvrProbePath();
-    if (!probe.empty()) r.exitCode = nwtest::RunCommand(probe + " " + arguments, r.output);
-    return r;
-}
+using nwtest::ProbeRun;
+using nwtest::RunProbe;
 
 std::string Common(const nwtest::FakeDvr &dvr) {
     return "--host 127.0.0.1 --port " + std::to_string(dvr.port()) +

@@ -15,21 +15,9 @@ namespace {
 
 using nwtest::Bytes;
 
-struct ProbeRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProbeRun RunProbe(const std::string &arguments) {
-    ProbeRun r;
-    const std::string probe = nwtest::DvrProbePath();
-    if (!probe.empty()) r.exitCode = nwtest::RunCommand(probe + " " + arguments, r.output);
-    return r;
-}
-
-bool Has(const ProbeRun &r, const std::string &line) {
-    return r.output.find(line + "\n") != std::string::npos;
-}
+using nwtest::HasLine;
+using nwtest::ProbeRun;
+using nwtest::RunProbe;
 
 nwtest::DvrProfile Profile() {
     nwtest::DvrProfile p;
@@ -57,20 +45,21 @@ TEST(DvrProbe, PrintsTheHandshakeAndTheFramesThenSaysGoodbye) {
                           " --camera 0 --user admin --password secret --frames 2 --client-version 4.5.12");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(Has(r, "server version 4.6.5 (4006005)")) << r.output;
-    EXPECT_TRUE(Has(r, "client version 4.5.12 (4005012)"));
-    EXPECT_TRUE(Has(r, "rights cameras 0000000f sound 00000003 flags 00000a08"));
-    EXPECT_TRUE(Has(r, "camera 1 \"Back\""));
-    EXPECT_TRUE(Has(r, "schedules 2"));
-    EXPECT_TRUE(Has(r, "users 1"));
-    EXPECT_TRUE(Has(r, "picture format 22 320x240"));
-    EXPECT_TRUE(Has(r,
-                    "frame 1 size 4 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
-                    "40000000 files 00000000 sched 00000000"));
-    EXPECT_TRUE(Has(r,
-                    "frame 2 size 5000 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
-                    "00000000 files 00000000 sched 00000000"));
-    EXPECT_TRUE(Has(r, "result 0"));
+    EXPECT_TRUE(HasLine(r, "server version 4.6.5 (4006005)")) << r.output;
+    EXPECT_TRUE(HasLine(r, "client version 4.5.12 (4005012)"));
+    EXPECT_TRUE(HasLine(r, "rights cameras 0000000f sound 00000003 flags 00000a08"));
+    EXPECT_TRUE(HasLine(r, "camera 1 \"Back\""));
+    EXPECT_TRUE(HasLine(r, "schedules 2"));
+    EXPECT_TRUE(HasLine(r, "users 1"));
+    EXPECT_TRUE(HasLine(r, "picture format 22 320x240"));
+    EXPECT_TRUE(HasLine(r,
+                        "frame 1 size 4 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
+                        "40000000 files 00000000 sched 00000000"));
+    EXPECT_TRUE(
+        HasLine(r,
+                "frame 2 size 5000 time 1700000100.000000 capture 1700000100.000500 channel 0 options "
+                "00000000 files 00000000 sched 00000000"));
+    EXPECT_TRUE(HasLine(r, "result 0"));
     ASSERT_TRUE(dvr.waitFinished(0));
     nwtest::ConnectionLog log = dvr.log(0);
     EXPECT_TRUE(log.failures.empty()) << log.failures.front();
@@ -85,8 +74,8 @@ TEST(DvrProbe, ARefusedLoginEndsWithItsResult) {
                           " --camera 0 --user admin --password wrong --client-version 4.5.12");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_TRUE(Has(r, "message \"ERROR\" \"Invalid username/password\""));
-    EXPECT_TRUE(Has(r, "result 4"));
+    EXPECT_TRUE(HasLine(r, "message \"ERROR\" \"Invalid username/password\""));
+    EXPECT_TRUE(HasLine(r, "result 4"));
 }
 
 }  // namespace

@@ -13,21 +13,9 @@ using nwtest::Bytes;
 using nwtest::Cat;
 using nwtest::LE32;
 
-struct ProbeRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProbeRun RunProbe(const std::string &arguments) {
-    ProbeRun r;
-    const std::string probe = nwtest::DvrProbePath();
-    if (!probe.empty()) r.exitCode = nwtest::RunCommand(probe + " " + arguments, r.output);
-    return r;
-}
-
-bool Has(const ProbeRun &r, const std::string &line) {
-    return r.output.find(line + "\n") != std::string::npos;
-}
+using nwtest::HasLine;
+using nwtest::ProbeRun;
+using nwtest::RunProbe;
 
 nwtest::Script Logged() {
     nwtest::PosServerLogin login;
@@ -50,12 +38,12 @@ TEST(DvrProbePos, SearchesTheDayAndPrintsTheLinesAndTotals) {
                  " --user clerk --password pw --search VOID --from 2023-11-14 --to 2023-11-14");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(Has(r, "pos server version 4.6.5 (4006005)")) << r.output;
-    EXPECT_TRUE(Has(r, "pos login 'p'")) << r.output;
-    EXPECT_TRUE(Has(r, "brief                 - 11/14/2023 -")) << r.output;
-    EXPECT_TRUE(Has(r, "brief 22:13:20 VOID ITEM")) << r.output;
-    EXPECT_TRUE(Has(r, "details VOID ITEM 2.00")) << r.output;
-    EXPECT_TRUE(Has(r, "total 1 results, 1 text lines, 1 days")) << r.output;
+    EXPECT_TRUE(HasLine(r, "pos server version 4.6.5 (4006005)")) << r.output;
+    EXPECT_TRUE(HasLine(r, "pos login 'p'")) << r.output;
+    EXPECT_TRUE(HasLine(r, "brief                 - 11/14/2023 -")) << r.output;
+    EXPECT_TRUE(HasLine(r, "brief 22:13:20 VOID ITEM")) << r.output;
+    EXPECT_TRUE(HasLine(r, "details VOID ITEM 2.00")) << r.output;
+    EXPECT_TRUE(HasLine(r, "total 1 results, 1 text lines, 1 days")) << r.output;
     ASSERT_TRUE(dvr.waitFinished(0));
     const auto log = dvr.log(0);
     Bytes text(128, 0);
@@ -73,7 +61,7 @@ TEST(DvrProbePos, ASearchCutShortFailsWithItsMessage) {
                                 " --user u --password p --search \"\" --price-min 12 --from 1700000000");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(Has(r, "message \"Failed\" \"Could not complete search\"")) << r.output;
+    EXPECT_TRUE(HasLine(r, "message \"Failed\" \"Could not complete search\"")) << r.output;
     ASSERT_TRUE(dvr.waitFinished(0));
     // A price search above $10.00, the highest threshold at or below 12.
     const Bytes search = dvr.log(0).segment("search");
@@ -92,10 +80,10 @@ TEST(DvrProbePos, PrintsADaysReportAndItsRecordCount) {
                                 " --user u --password p --search \"\" --from 2023-11-14 --to 2023-11-14");
     if (r.exitCode == -1 && r.output.empty()) GTEST_SKIP() << "dvr-probe is not built";
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(Has(r, "report        -- Report For Device 0 -- ")) << r.output;
-    EXPECT_TRUE(Has(r, "report 22:13:20   Price $25.00")) << r.output;
-    EXPECT_TRUE(Has(r, "report 22:13:21 Cash")) << r.output;
-    EXPECT_TRUE(Has(r, "total 2 report records, 1 days")) << r.output;
+    EXPECT_TRUE(HasLine(r, "report        -- Report For Device 0 -- ")) << r.output;
+    EXPECT_TRUE(HasLine(r, "report 22:13:20   Price $25.00")) << r.output;
+    EXPECT_TRUE(HasLine(r, "report 22:13:21 Cash")) << r.output;
+    EXPECT_TRUE(HasLine(r, "total 2 report records, 1 days")) << r.output;
     ASSERT_TRUE(dvr.waitFinished(0));
     EXPECT_EQ(dvr.log(0).segment("report"), Cat({LE32(1699920000), LE32(5)}));
 }

@@ -74,4 +74,15 @@ std::string DvrProbePath() {
     return std::filesystem::exists(probe) ? probe : std::string();
 }
 
+ProbeRun RunProbe(const std::string &arguments) {
+    ProbeRun r;
+    const std::string probe = DvrProbePath();
+    if (!probe.empty()) r.exitCode = RunCommand(probe + " " + arguments, r.output);
+    return r;
+}
+
+bool HasLine(const ProbeRun &r, const std::string &line) {
+    return r.output.find(line + "\n") != std::string::npos;
+}
+
 }  // namespace nwtest

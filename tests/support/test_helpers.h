@@ -29,4 +29,14 @@ int RunCommand(const std::string &command, std::string &output);
 // through NW_BINARY_DIR, else two levels above the running test program.
 std::string DvrProbePath();
 
+// One run of dvr-probe with the given arguments: its exit status (-1 when the
+// program is not there) and all it printed.
+struct ProbeRun {
+    int exitCode = -1;
+    std::string output;
+};
+ProbeRun RunProbe(const std::string &arguments);
+// Whether the probe printed this line, whole.
+bool HasLine(const ProbeRun &r, const std::string &line);
+
 }  // namespace nwtest

@@ -14,6 +14,7 @@
 #include "display/jpeg_coding.h"
 #include "display/memory_presenter.h"
 #include "display/rtjpeg_context.h"
+#include "probe_pane.h"
 #include "recordings/avi_writer.h"
 #include "recordings/local_playback.h"
 #include "recordings/saved_intervals.h"
@@ -38,16 +39,6 @@ int Usage(const std::string &error) {
                  "       dvr-probe --check-watermark MOVIE\n");
     return 2;
 }
-
-class ExportPane : public nw::DisplayPane {
-public:
-    int width() const override { return 640; }
-    int height() const override { return 480; }
-    bool showsStatistics() const override { return false; }
-    bool showsAviButtons() const override { return false; }
-    void invalidate() override {}
-    void setMotionBlobs(const nw::MotionBlob *, int) override {}
-};
 
 // Plays the export dialog's part: the writer is made for the interval's
 // picture size when the export starts.
@@ -207,7 +198,7 @@ int RunExportProbe(int argc, char **argv) {
     nw::AddMicroseconds(to, to, 1);
 
     nw::MemoryPresenter presenter;
-    ExportPane pane;
+    ProbePane pane;
     nw::AviExportFrames avi;
     nw::DisplayServices services([&](nw::CameraDisplay &) {
         nw::VideoOutputSetup s;

@@ -14,10 +14,11 @@
 #include "display/display_services.h"
 #include "display/memory_presenter.h"
 #include "live_options.h"
+#include "probe_pane.h"
 
 namespace nwprobe {
 
-class LiveProbe : public nw::DisplayPane {
+class LiveProbe : public ProbePane {
 public:
     // inner still sees every received frame.
     LiveProbe(LiveOptions options, nw::FrameSink &inner, uint32_t clientVersion);
@@ -38,14 +39,6 @@ public:
     // Saves the snapshot when asked and releases the video output. 0, or 1
     // when a snapshot was asked for and not saved.
     int finish(nw::CameraDisplay &d);
-
-    // DisplayPane.
-    int width() const override { return 640; }
-    int height() const override { return 480; }
-    bool showsStatistics() const override { return false; }
-    bool showsAviButtons() const override { return false; }
-    void invalidate() override {}
-    void setMotionBlobs(const nw::MotionBlob *, int) override {}
 
 private:
     class Frames : public nw::FrameSink {

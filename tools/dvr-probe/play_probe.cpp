@@ -15,22 +15,13 @@
 #include "display/rtjpeg_context.h"
 #include "frame_files.h"
 #include "live_options.h"
+#include "probe_pane.h"
 #include "recordings/local_playback.h"
 #include "recordings/time_arith.h"
 
 namespace nwprobe {
 
 namespace {
-
-class PlayPane : public nw::DisplayPane {
-public:
-    int width() const override { return 640; }
-    int height() const override { return 480; }
-    bool showsStatistics() const override { return false; }
-    bool showsAviButtons() const override { return false; }
-    void invalidate() override {}
-    void setMotionBlobs(const nw::MotionBlob *, int) override {}
-};
 
 class PlayHost : public nw::LocalPlaybackHost {
 public:
@@ -145,7 +136,7 @@ int RunPlayProbe(int argc, char **argv) {
     std::unique_ptr<nw::MemoryPresenter> presenter =
         live.framesOutDir.empty() ? std::make_unique<nw::MemoryPresenter>()
                                   : std::make_unique<FrameFilePresenter>(live.framesOutDir);
-    PlayPane pane;
+    ProbePane pane;
     nw::DisplayServices services([&](nw::CameraDisplay &) {
         nw::VideoOutputSetup s;
         s.presenter = presenter.get();
