@@ -60,6 +60,17 @@ void GuiSessionWindow::setPaneCamera(CameraDisplay &display, int camera) {
     });
 }
 
+// The lists are reloaded on the GUI thread, which reads them under the data
+// lock the session writes them under.
+void GuiSessionWindow::LoadSchedule(CameraDisplay &) { window_.NavigatorListsChanged(); }
+void GuiSessionWindow::BuildRecordingList(CameraDisplay &) { window_.NavigatorListsChanged(); }
+void GuiSessionWindow::RefreshKeyEventList(CameraDisplay &) { window_.NavigatorListsChanged(); }
+void GuiSessionWindow::ReloadPlaybackSchedule(CameraDisplay &) { window_.NavigatorListsChanged(); }
+void GuiSessionWindow::RepaintRuler(CameraDisplay &) { window_.NavigatorListsChanged(); }
+void GuiSessionWindow::FrameTimeReached(CameraDisplay &display, Timeval shifted) {
+    window_.FrameTimeReached(display, shifted);
+}
+
 bool GuiSessionWindow::paneHidden(const CameraDisplay &display) {
     const int index = PaneOf(display);
     return index >= 0 && window_.paneFlags().hidden[index].load() != 0;

@@ -19,6 +19,12 @@ public:
     int paneCamera(const CameraDisplay &display) override;
     void setPaneCamera(CameraDisplay &display, int camera) override;
     bool paneHidden(const CameraDisplay &display) override;
+    void LoadSchedule(CameraDisplay &display) override;
+    void BuildRecordingList(CameraDisplay &display) override;
+    void RefreshKeyEventList(CameraDisplay &display) override;
+    void ReloadPlaybackSchedule(CameraDisplay &display) override;
+    void RepaintRuler(CameraDisplay &display) override;
+    void FrameTimeReached(CameraDisplay &display, Timeval shifted) override;
     // The writer of an ended save is finished and freed here, once.
     void SaveEnded(CameraDisplay &display, AviWriter *writer) override;
     void MotionRegionsReceived(CameraDisplay &display, const WireMotionRegionSet &set) override;

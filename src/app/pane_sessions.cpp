@@ -202,6 +202,9 @@ public:
         ShowBox(text, caption);
     }
     void playbackEnded(CameraDisplay &d) override { d.playMode = kStepPause; }
+    void frameShown(CameraDisplay &d, const Timeval &t, int) override {
+        owner_.window_.FrameTimeReached(d, t);
+    }
 
     // The export of a local pane: the interval marked in the main window,
     // and the export window the main window runs for the pane.
@@ -306,9 +309,9 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     config.session.window = &sessionWindow_;
     config.session.frames = &services_;
     config.session.clock = &clock_;
-    config.session.dataMutex = &dataMutex_;
+    config.session.dataMutex = dataLock();
     config.imageMutex = &imageMutex_;
-    config.dataMutex = &dataMutex_;
+    config.dataMutex = dataLock();
     config.resources = &services_;
     config.localPlayback = player_.get();
     config.playbackSource = setup_.playbackSource;
@@ -321,7 +324,7 @@ PaneSessions::PaneSessions(CViewerDlg &window, PaneSessionsSetup setup)
     dialer_ = std::make_unique<PppDialer>(ppp);
     dialMessages_ = std::make_unique<DialBoxes>();
     dialLink_ = std::make_unique<DialupLink>(
-        [this] { return std::make_unique<CDialupManager>(*dialer_, &dataMutex_, *dialMessages_); });
+        [this] { return std::make_unique<CDialupManager>(*dialer_, dataLock(), *dialMessages_); });
     config.dialUp = dialLink_.get();
     lifecycle_ = std::make_unique<DisplayLifecycle>(config);
 }

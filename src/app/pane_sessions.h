@@ -45,8 +45,9 @@ struct PaneSessionsSetup {
     ChannelRecorder *recorder = nullptr;  // the local recorder of channel 0 (none: no local recording)
     RecordingsObserver *recordingsChanged = nullptr;
     int stopWaitMs = 1000;
-    AudioHost *speaker = nullptr;  // the alarm sound's speaker (none: silent alarms)
-    std::string startFolder;       // where the skin's fonts and sounds are found
+    AudioHost *speaker = nullptr;      // the alarm sound's speaker (none: silent alarms)
+    std::string startFolder;           // where the skin's fonts and sounds are found
+    CTimedMutex *dataMutex = nullptr;  // the program's data lock (none: the sessions' own)
 };
 
 class PaneSessions : public PaneSessionControl {
@@ -73,6 +74,7 @@ public:
 
     const DisplayContext &context() const { return context_; }
     CTimedMutex &imageMutex() { return imageMutex_; }
+    CTimedMutex *dataLock() { return setup_.dataMutex != nullptr ? setup_.dataMutex : &dataMutex_; }
     DisplayServices &services() { return services_; }
     const PlaybackSource &source() const { return setup_.source; }
     // The lookup servers of NameServer.dat and the lookups of panes whose

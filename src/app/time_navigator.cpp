@@ -250,6 +250,7 @@ void CTimeNavigator::OnShuttle(int delta) {
         index = selectedRecording_;
     }
     JumpToEntry(index);
+    NotifySelection();
     NotifyLists();
 }
 
@@ -532,6 +533,7 @@ void CTimeNavigator::SelectRecording(int index) {
         TimedLock hold(&lock_);
         selectedRecording_ = index >= 0 && index < static_cast<int>(recordings_.size()) ? index : -1;
     }
+    NotifySelection();
     NotifyLists();
 }
 
@@ -541,6 +543,7 @@ void CTimeNavigator::SelectSchedule(int index) {
         selectedSchedule_ = index >= 0 && index < static_cast<int>(schedules_.size()) ? index : -1;
     }
     if (views_ != nullptr) views_->ShowTypeText(ScheduleText(selectedSchedule()));
+    NotifySelection();
     NotifyLists();
 }
 
@@ -721,6 +724,9 @@ void CTimeNavigator::NotifyTime() {
 }
 void CTimeNavigator::NotifyLists() {
     if (views_ != nullptr) views_->ListsChanged();
+}
+void CTimeNavigator::NotifySelection() {
+    if (views_ != nullptr) views_->SelectionChanged(selectedRecording(), selectedSchedule());
 }
 void CTimeNavigator::NotifyZoom() {
     if (views_ != nullptr) views_->ZoomChanged();

@@ -42,6 +42,8 @@ public:
     virtual void ListsChanged() {}
     // The zoom level changed: the zoom buttons and the ruler follow.
     virtual void ZoomChanged() {}
+    // The selected recording or schedule item changed (-1 none).
+    virtual void SelectionChanged(int /*recording*/, int /*schedule*/) {}
     // LABEL_RECORD_TYPE and LABEL_DATE.
     virtual void ShowTypeText(const std::string &) {}
     virtual void ShowDateText(const std::string &) {}
@@ -182,6 +184,7 @@ private:
     void NotifyTime();
     void NotifyLists();
     void NotifyZoom();
+    void NotifySelection();
 
     CTimedMutex &lock_;
     const Kind kind_;

@@ -52,6 +52,7 @@ void CViewerDlg::CreatePaneSessions() {
     setup.recordingsChanged = this;
     setup.speaker = sound_.get();
     setup.startFolder = folders_.startFolder;
+    setup.dataMutex = &dataLock_;
     sessions_ = std::make_unique<PaneSessions>(*this, setup);
     for (CVideoPanel *p : panes_) sessions_->attachPane(p);
 }

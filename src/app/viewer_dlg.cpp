@@ -1,5 +1,7 @@
 #include "app/viewer_dlg.h"
 
+#include "app/navigator_link.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -187,6 +189,7 @@ CViewerDlg::CViewerDlg(AppFolders &folders, std::atomic<bool> &programClosing, M
     }
     sound_ = std::make_unique<MainWindowSound>(services_.soundBackend, version_, programClosing_);
     SetUpCommands();
+    CreateNavigators();
     CreateSettingsDialogs();
     setAttribute(Qt::WA_QuitOnClose);
     knobWindow = this;
@@ -377,6 +380,7 @@ void CViewerDlg::OnSkinLoaded() {
     if (CSkinDialogText *info = boundText("LABEL_INFO")) info->marquee = true;
     if (CWheelScroller *jog = FindWheel("KNOB_FRAME"))
         jog->SetCallback([this](int steps) { OnFrameJog(steps); });
+    BindNavigators();
     const struct {
         const char *name;
         int low, high;
@@ -524,7 +528,7 @@ void CViewerDlg::LocalRecordingsChanged() {
     PostToGuiThread([self] {
         if (!self) return;
         self->LoadLocalFileList();
-        self->UpdateControls(self->currentDisplay_.load());
+        self->UpdateControls(self->currentDisplay_.load(), true);
     });
 }
 

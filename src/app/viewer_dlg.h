@@ -31,6 +31,7 @@
 #include "app/skin_options.h"
 #include "app/splash_window.h"
 #include "app/status_notices.h"
+#include "app/time_navigator.h"
 #include "app/video_panel.h"
 #include "connection/display_host.h"
 #include "connection/server_list.h"
@@ -55,6 +56,7 @@ class StatusLineSink;
 class CLogonDlg;
 class CSkinDialogCombo;
 class PaneSessions;
+class NavigatorLink;
 class CPosSearchDlg;
 class MainWindowDialogs;
 
@@ -229,6 +231,19 @@ public:
     // LIST_SERVER's drop-down shows the selected server line.
     void ShowServerSelection();
     void OnRulerTimeSelected(const std::string &name, int seconds, int microseconds) override;
+    void OnDateTimeChanged(const std::string &name) override;
+
+    // The two time navigators (playback and record schedule) and the data
+    // lock that guards their lists and the display lists they read.
+    CTimeNavigator &playbackNavigator() { return *playbackNav_; }
+    CTimeNavigator &recordNavigator() { return *recordNav_; }
+    CTimedMutex &dataLock() { return dataLock_; }
+    // From a session or playback thread: the current display's frame time,
+    // which the playback ruler marks and follows while the user is idle.
+    void FrameTimeReached(CameraDisplay &display, const Timeval &t);
+    // From any thread: a display's lists or events changed; the navigators
+    // reload them on the GUI thread.
+    void NavigatorListsChanged();
     void OnSkinPaint(QPainter &painter) override;
     // The window's key hook: true when the key is swallowed.
     bool PreTranslateKey(int key);
@@ -287,6 +302,13 @@ private:
     // Plays a channel's first local recording in a pane (the folder mode's autoplay).
     void PlayChannel(int pane, int channel);
     void CreatePaneSessions();
+    void CreateNavigators();
+    void BindNavigators();
+    void OnNavigatorZoom(const std::string &name);
+    bool RouteWheelToRuler(const QPoint &point, int delta);
+    // Both navigators take the pane's display (or the local list) when it
+    // changed, or always with force.
+    void RefreshNavigators(int display, bool force);
 
     static DisplayModeDriver *ChooseDriver(DisplayModeDriver *given, std::unique_ptr<DisplayModeDriver> &own);
     // Ends the program with the size message unless the picture is exactly
@@ -369,6 +391,12 @@ private:
 
     SystemLocalCalendar calendar_;
     std::array<std::unique_ptr<ChannelRecorder>, kChannelCount> recorders_;
+    // Before the sessions, which reach the navigators until they end.
+    CTimedMutex dataLock_;
+    std::unique_ptr<CTimeNavigator> playbackNav_, recordNav_;
+    std::unique_ptr<NavigatorLink> playbackLink_, recordLink_;
+    bool localListShown_ = false;
+    std::atomic<int32_t> lastRulerSecond_{0};
     ChannelRecorder *currentRecorder_ = nullptr;
     // After the recorders: the sessions hand frames to the local recorder.
     std::unique_ptr<PaneSessions> sessions_;

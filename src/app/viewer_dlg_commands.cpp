@@ -259,10 +259,11 @@ void CViewerDlg::SelectChannel(int camera) {
 }
 
 void CViewerDlg::SetMarkerMode(bool on) {
-    // Until the playback ruler marks intervals, the markers take the current
-    // pane's frame time as the interval's start; its end is the time the
-    // save or export is asked for.
+    // Until the playback ruler's markers set the interval, the markers take
+    // the current pane's frame time as the interval's start; its end is the
+    // time the save or export is asked for. The playback ruler shows its markers.
     dialogs_->SetMarkerMode(currentDisplay_.load(), on);
+    if (FindRuler("RULER_FILE") != nullptr) playbackNav_->SetMarkers(on);
     SetButtonChecked("BUTTON_ON_MARKER", on);
     SetButtonChecked("BUTTON_OFF_MARKER", !on);
 }
@@ -276,12 +277,14 @@ void CViewerDlg::SwitchToLive() {
     CVideoPanel *p = panes_[currentDisplay_.load()];
     if (p == nullptr) return;
     p->selectedRecording = -1;
+    playbackNav_->SelectRecording(-1);
     if (CameraDisplay *d = CurrentConnected()) sender_->requestPlaybackTime(*d, 0, 0);
 }
 
 void CViewerDlg::OnRulerTimeSelected(const std::string &name, int seconds, int microseconds) {
     if (name != "RULER_FILE") return;
     const int current = currentDisplay_.load();
+    if (CVideoPanel *p = panes_[current]) p->selectedRecording = playbackNav_->selectedRecording();
     if (CameraDisplay *d = CurrentConnected()) {
         sender_->seekToTime(*d, seconds, microseconds);
         return;
@@ -303,7 +306,7 @@ bool CViewerDlg::OnFixedButton(const std::string &name) {
         OnRecordingsButton("BUTTON_SAVE_MARKER");
     } else if (name == "BUTTON_FILE_MINUS" || name == "BUTTON_FILE_PLUS" || name == "BUTTON_RECORD_MINUS" ||
                name == "BUTTON_RECORD_PLUS") {
-        // The ruler zoom of the navigators: nothing without them.
+        OnNavigatorZoom(name);
     } else {
         return false;
     }
@@ -372,6 +375,15 @@ void CViewerDlg::OnButtonClicked(const std::string &name) {
         SetButtonChecked("BUTTON_4X", scale == 1.0f);
         SetButtonChecked("BUTTON_16X", scale == 2.0f);
     } else if (name == "BUTTON_STOP") {
+        // Back to the start of the selected recording, paused.
+        const int selected = playbackNav_->selectedRecording();
+        const std::vector<TimeNavEntry> items = playbackNav_->recordings();
+        if (d != nullptr && selected >= 0 && selected < static_cast<int>(items.size())) {
+            listValid_ = true;
+            const Timeval start = items[static_cast<size_t>(selected)].start;
+            OnRulerTimeSelected("RULER_FILE", start.seconds, start.microseconds);
+            sender_->setPlayMode(*d, 1);
+        }
         if (pane != nullptr) pane->update();
     } else if (name == "BUTTON_PLAY") {
         if (d != nullptr) PressPlay(*d, *sender_);
@@ -652,7 +664,7 @@ int CViewerDlg::RouteWheelTurn(const QPoint &point, Qt::KeyboardModifiers modifi
     const WheelTarget target = RouteWheel(rects, std::nullopt, point.x(), point.y());
     if (target.kind == WheelTarget::Kind::Pane)
         return panes_[target.pane]->HandleWheel(modifiers, buttons, delta);
-    return 0;
+    return RouteWheelToRuler(point, delta) ? 1 : 0;
 }
 
 void CViewerDlg::wheelEvent(QWheelEvent *event) {

@@ -45,6 +45,10 @@ RefreshInput CViewerDlg::RefreshInputFor(int display) const {
     in.serverListLines = static_cast<int>(serverLines_.size());
     in.markerButtonChecked = ButtonChecked("BUTTON_SET_MARKER") || ButtonChecked("BUTTON_ON_MARKER");
     in.fullScreen = fullScreen_.active();
+    in.playbackMinZoom = playbackNav_->IsMinZoom();
+    in.playbackMaxZoom = playbackNav_->IsMaxZoom();
+    in.playbackHasSelection = playbackNav_->selectedRecording() >= 0 || playbackNav_->selectedSchedule() >= 0;
+    in.recordHasSelection = recordNav_->selectedSchedule() >= 0;
     in.cdMode = folders_.cdMode();
     return in;
 }
@@ -69,6 +73,7 @@ void CViewerDlg::UpdateControls(int display, bool force) {
     currentDisplay_.store(display);
     if (CSkinDialogButton *b = boundButton("BUTTON_REM_RECORD")) b->SetSecondState(false);
     if (CSkinDialogButton *b = boundButton("BUTTON_LOC_RECORD")) b->SetSecondState(false);
+    RefreshNavigators(display, force);
     view_ = ComputeControlView(RefreshInputFor(display));
     ApplyControlView(view_, display);
     std::copy(view_.flags.begin(), view_.flags.end(), enableFlags_.begin());

@@ -4,14 +4,6 @@
 
 namespace nw {
 
-namespace {
-// Sections whose kind this toolkit does not build: the line is read, its panel
-// checked and its control id kept.
-
-void SkipRuler(SkinLoad &load, const std::string &line) { load.Skip(ReadRulerLine(line).panel); }
-
-}  // namespace
-
 // One case per section, each on its own line between blank lines.
 SkinControlCreator CreatorOf(SkinSection section) {
     switch (section) {
@@ -33,7 +25,7 @@ SkinControlCreator CreatorOf(SkinSection section) {
 
     case SkinSection::Time: return &CreateTime;
 
-    case SkinSection::Ruler: return &SkipRuler;
+    case SkinSection::Ruler: return &CreateRuler;
 
     case SkinSection::Calendar: return &CreateCalendar;
 

@@ -37,6 +37,8 @@ void CreateTime(SkinLoad &load, const std::string &line);
 
 void CreateCalendar(SkinLoad &load, const std::string &line);
 
+void CreateRuler(SkinLoad &load, const std::string &line);
+
 void CreateEdit(SkinLoad &load, const std::string &line);
 
 void CreateAnimated(SkinLoad &load, const std::string &line);

@@ -133,6 +133,12 @@ void CPPTooltip::DeactivateAreaTools() {
     }
 }
 
+void CPPTooltip::DeactivateAreaTools(const QWidget *window) {
+    for (TooltipTool &t : tools_) {
+        if (t.id < kAreaToolLimit && t.window == window) t.active = false;
+    }
+}
+
 bool CPPTooltip::Belongs(QObject *object) const {
     if (owner_ == nullptr) return false;
     auto *window = qobject_cast<QWindow *>(object);

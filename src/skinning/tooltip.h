@@ -57,6 +57,8 @@ public:
     void UpdateTool(QWidget *window, uint32_t id, const std::string &text, const QRect &rect,
                     const QImage &icon);
     void DeactivateAreaTools();
+    // Only the area tools of one window (a ruler redrawing its own).
+    void DeactivateAreaTools(const QWidget *window);
     // Every relayed event of the owner's windows comes here.
     void RelayEvent(QEvent *event);
     void ShowHelpTooltip(QPoint clientPoint, const std::string &text, const QImage &icon = QImage());

@@ -27,11 +27,14 @@
 #include "dialogs/record_scheduler_dlg.h"
 #include "fake_dvr/dvr_profile.h"
 #include "fake_dvr/fake_dvr.h"
+#include "fake_dvr/wire_blocks.h"
 #include "platform/time_zone.h"
+#include "recording_sender.h"
 #include "recordings/movie_reader.h"
 #include "recordings/playback_fixtures.h"
 #include "recordings/playback_source.h"
 #include "skinning/recording_message_boxes.h"
+#include "skinning/ruler_wnd.h"
 #include "skinning/skin_button.h"
 #include "skinning/skin_combo.h"
 #include "support/scratch_dir.h"
@@ -89,6 +92,7 @@ protected:
                 f.captureMicros = (i % 10) * 100000;
                 f.picture = nwtest::HalvesJpeg(320, 240);
                 f.options = frameOptions_;
+                if (frameHook_) frameHook_(f, i);
                 nwtest::SendFrame(script, f, fc);
                 if (framePauseMs_ > 0) script.pause(framePauseMs_);
             }
@@ -185,10 +189,11 @@ protected:
     RecordingMessageBoxes boxes_;
     nwtest::DvrProfile profile_;
     std::unique_ptr<nwtest::FakeDvr> dvr_;
-    YesNoPrompt *prompt_ = nullptr;          // none: the window's own
-    std::atomic<int> frames_{3};             // what each connection sends
-    std::atomic<uint32_t> frameOptions_{0};  // the option bits of every frame
-    std::atomic<int> framePauseMs_{0};       // and the pause after each frame
+    YesNoPrompt *prompt_ = nullptr;                            // none: the window's own
+    std::atomic<int> frames_{3};                               // what each connection sends
+    std::atomic<uint32_t> frameOptions_{0};                    // the option bits of every frame
+    std::atomic<int> framePauseMs_{0};                         // and the pause after each frame
+    std::function<void(nwtest::FakeFrame &, int)> frameHook_;  // changes frame i before it is sent
     // More of the DVR's script after the frames (none: nothing more).
     std::function<void(nwtest::Script &, const nwtest::FrameContext &)> afterFrames_;
 };
@@ -539,6 +544,71 @@ TEST_F(ConnectRoadTest, AScheduleEntryAddedInTheSchedulerReachesTheDvr) {
     EXPECT_EQ(nwtest::Bytes(sent.begin() + 17, sent.end()), entry);
     window->close();
     window.reset();
+}
+
+}  // namespace
+}  // namespace nw
+
+namespace nw {
+namespace {
+
+// A little-endian int32 as bytes.
+nwtest::Bytes Le32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+            static_cast<uint8_t>(u >> 24)};
+}
+
+TEST_F(ConnectRoadTest, AClickOnTheRulersRecordingSeeksTheDisplayThere) {
+    // The first frame brings camera 0's key events: a recording of ten
+    // minutes that ended five minutes before the frame's capture time.
+    const int32_t capture = nwtest::FakeFrame{}.captureSeconds;
+    frames_ = 3;
+    framePauseMs_ = 200;
+    frameHook_ = [capture](nwtest::FakeFrame &f, int i) {
+        if (i != 0) return;
+        f.options |= 1u << 1;
+        nwtest::Bytes block = Le32(1);
+        const nwtest::Bytes list = nwtest::KeyEventRangeBlock(
+            0, 0, 1, 0, {{"", capture - 900, 0, capture - 300, 0, 11, 0, 1}}, false, 0.0f);
+        block.insert(block.end(), list.begin(), list.end());
+        f.payloads[1] = block;
+    };
+    auto window = Start();
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ChooseServer(*window);
+    ConnectCurrent(*window);
+    ExpectCamera(*window, 0);
+    CTimeNavigator &nav = window->playbackNavigator();
+    CameraDisplay *d = window->pane(0)->display();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return nav.display() == d && nav.recordings().size() == 1; }));
+    // The client's times are the server's moved into this machine's zone.
+    const int32_t shift = d->captureTime.seconds - capture;
+    const TimeNavEntry rec = nav.recordings()[0];
+    EXPECT_EQ(rec.start.seconds, capture - 900 + shift);
+    // The ruler follows the frame time, so the recording is in view.
+    ASSERT_TRUE(WaitFor([&] { return nav.IsCurrentTimeVisible(); }));
+
+    CRulerWnd *ruler = window->FindRuler("RULER_FILE");
+    ASSERT_NE(ruler, nullptr);
+    RecordingSender send;
+    window->SetCommandSender(&send);
+    const RulerScale scale = nav.scale();
+    const Timeval centre = nav.current();
+    const int axis = static_cast<int>(scale.PointOfTime(centre, Timeval{rec.start.seconds + 200, 0}));
+    const Timeval clicked = scale.TimeAtPoint(centre, axis);
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(ruler->AxisToWindow(axis), ruler->bands().barTop + 3));
+    EXPECT_EQ(nav.selectedRecording(), 0);
+
+    // The display is told to play from the clicked time.
+    ASSERT_FALSE(send.sent.empty());
+    EXPECT_EQ(send.sent.back(), "seek " + std::to_string(clicked.seconds));
+    EXPECT_GT(clicked.seconds, rec.start.seconds);
+    EXPECT_LT(clicked.seconds, rec.start.seconds + 600);
+    window->close();
 }
 
 }  // namespace

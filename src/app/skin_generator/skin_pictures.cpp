@@ -464,10 +464,11 @@ bool DrawRulerFolder(const QString &folder) {
     }
     // Day shading strips: night, morning, day, evening, night.
     const char *strips[] = {"time1.jpg", "time.jpg", "time2.jpg", "time3.jpg", "time4.jpg"};
+    const int stripWidths[] = {90, 90, 360, 1440, 5760};
     for (int s = 0; s < 5; ++s) {
-        QImage image(240, 12, QImage::Format_RGB32);
+        QImage image(stripWidths[s], 12, QImage::Format_RGB32);
         QPainter p(&image);
-        QLinearGradient g(0, 0, 240, 0);
+        QLinearGradient g(0, 0, stripWidths[s], 0);
         const int tint = s * 8;
         g.setColorAt(0, QColor(40 + tint, 50 + tint, 90));
         g.setColorAt(0.3, QColor(170, 190, 220));
