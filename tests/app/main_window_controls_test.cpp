@@ -20,33 +20,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The window with a connected pane 0 whose display is a plain record.
-class MainWindowControlsTest : public MainWindowTest {
+class MainWindowControlsTest : public ConnectedPaneTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        window_ = Start({1024, 768, 24});
-        ASSERT_TRUE(window_->OnInitDialog());
-        window_->SetCommandSender(&send_);
-        display_.serverVersion = 4008000;
-        display_.numCams = 4;
-        window_->pane(0)->SetServer(window_->serverList().FindServer("gate"));
-    }
-    void TearDown() override {
-        if (window_ != nullptr) {
-            window_->pane(0)->attachDisplay(nullptr);
-            window_->close();
-        }
-    }
-    void Connect() {
-        window_->pane(0)->attachDisplay(&display_);
-        window_->pane(0)->ShowConnecting(false);
-        window_->UpdateControls(0);
-    }
     std::string Text(const char *name) { return window_->boundText(name)->text().toStdString(); }
-
-    std::unique_ptr<CViewerDlg> window_;
-    RecordingSender send_;
-    CameraDisplay display_;
 };
 
 TEST_F(MainWindowControlsTest, TheRefreshShowsTheConnectedDisplay) {

@@ -21,33 +21,7 @@
 namespace nw {
 namespace {
 
-class MainWindowDialogsTest : public MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        window_ = Start({1024, 768, 24});
-        ASSERT_TRUE(window_->OnInitDialog());
-        window_->SetCommandSender(&send_);
-        display_.serverVersion = 4008000;
-        display_.numCams = 4;
-        window_->pane(0)->SetServer(window_->serverList().FindServer("gate"));
-    }
-    void TearDown() override {
-        if (window_ != nullptr) {
-            window_->pane(0)->attachDisplay(nullptr);
-            window_->close();
-        }
-    }
-    void Connect() {
-        window_->pane(0)->attachDisplay(&display_);
-        window_->pane(0)->ShowConnecting(false);
-        window_->UpdateControls(0);
-    }
-
-    std::unique_ptr<CViewerDlg> window_;
-    RecordingSender send_;
-    CameraDisplay display_;
-};
+using MainWindowDialogsTest = ConnectedPaneTest;
 
 TEST_F(MainWindowDialogsTest, F1ShowsTheAboutBoxMadeOnce) {
     EXPECT_EQ(window_->dialogs().about(), nullptr);

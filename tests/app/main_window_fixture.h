@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/recording_sender.h"
 #include "app/viewer_dlg.h"
 #include "app_test_support.h"
 #include "audio/fake_sound_backend.h"
@@ -69,6 +70,36 @@ protected:
     NoModes modes_;
     FakeSoundBackend sound_;
     RecordingMessageBoxes boxes_;
+};
+
+// The window on the 1024x768 skin, its commands recorded, with pane 0 on the
+// server "gate"; Connect() shows a plain display record in pane 0.
+class ConnectedPaneTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        window_ = Start({1024, 768, 24});
+        ASSERT_TRUE(window_->OnInitDialog());
+        window_->SetCommandSender(&send_);
+        display_.serverVersion = 4008000;
+        display_.numCams = 4;
+        window_->pane(0)->SetServer(window_->serverList().FindServer("gate"));
+    }
+    void TearDown() override {
+        if (window_ != nullptr) {
+            window_->pane(0)->attachDisplay(nullptr);
+            window_->close();
+        }
+    }
+    void Connect() {
+        window_->pane(0)->attachDisplay(&display_);
+        window_->pane(0)->ShowConnecting(false);
+        window_->UpdateControls(0);
+    }
+
+    std::unique_ptr<CViewerDlg> window_;
+    RecordingSender send_;
+    CameraDisplay display_;
 };
 
 }  // namespace nw
