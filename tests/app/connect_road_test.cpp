@@ -616,8 +616,8 @@ TEST_F(ConnectRoadTest, AClickOnTheRulersRecordingSeeksTheDisplayThere) {
     EXPECT_GT(clicked.seconds, rec.start.seconds);
     EXPECT_LT(clicked.seconds, rec.start.seconds + 600);
     ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).hasSegment("seek"); }));
-    const nwtest::Bytes seek = nwtest::Cat(
-        {nwtest::Bytes{'s', 0, 0, 0, 0, 0, 0, 0, 0}, Le32(clicked.seconds - shift), Le32(clicked.microseconds)});
+    const nwtest::Bytes seek = nwtest::Cat({nwtest::Bytes{'s', 0, 0, 0, 0, 0, 0, 0, 0},
+                                            Le32(clicked.seconds - shift), Le32(clicked.microseconds)});
     const nwtest::ConnectionLog log = dvr_->log(0);
     EXPECT_EQ(log.segment("seek"), seek);
     EXPECT_TRUE(log.failures.empty()) << log.failures.front();
