@@ -234,6 +234,7 @@ void CViewerDlg::SetBoxView(int display, double value, bool moveSlider) {
 
 void CViewerDlg::SelectChannel(int camera) {
     if (camera < 0 || camera >= kMaxCameras) return;
+    const DisplaysHeld held(ImageLock());
     const int current = currentDisplay_.load();
     CVideoPanel *p = panes_[current];
     if (p == nullptr) return;
@@ -278,6 +279,7 @@ void CViewerDlg::SwitchToLive() {
     if (p == nullptr) return;
     p->selectedRecording = -1;
     playbackNav_->SelectRecording(-1);
+    const DisplaysHeld held(ImageLock());
     if (CameraDisplay *d = CurrentConnected()) sender_->requestPlaybackTime(*d, 0, 0);
 }
 
@@ -285,9 +287,13 @@ void CViewerDlg::OnRulerTimeSelected(const std::string &name, int seconds, int m
     if (name != "RULER_FILE") return;
     const int current = currentDisplay_.load();
     if (CVideoPanel *p = panes_[current]) p->selectedRecording = playbackNav_->selectedRecording();
-    if (CameraDisplay *d = CurrentConnected()) {
-        sender_->seekToTime(*d, seconds, microseconds);
-        return;
+    {
+        // The ruler, a POS jump and the clips call here outside any command.
+        const DisplaysHeld held(ImageLock());
+        if (CameraDisplay *d = CurrentConnected()) {
+            sender_->seekToTime(*d, seconds, microseconds);
+            return;
+        }
     }
     if (serverList_) serverList_->PlayLocalRecording(current, 1.0f, seconds, microseconds);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/logon_dialog.h"
+#include "app/pane_sessions.h"
 #include "app/server_menus.h"
 #include "app/viewer_dlg.h"
 #include "app_test_support.h"
@@ -159,6 +160,8 @@ TEST_F(PosSearchRoadTest, TheMenuItemSearchesAndAResultJumpsThePaneToItsTime) {
     Connect(*window);
     RecordingSender sender;
     window->SetCommandSender(&sender);
+    ASSERT_NE(window->paneSessions(), nullptr);
+    sender.mustHold = &window->paneSessions()->imageMutex();
     // Camera 1 recorded from before the transaction until after it.
     CameraDisplay *d = window->pane(0)->display();
     {
@@ -186,6 +189,7 @@ TEST_F(PosSearchRoadTest, TheMenuItemSearchesAndAResultJumpsThePaneToItsTime) {
     pos->OnListBoxDoubleClicked("LIST_POS_BRIEF");
     EXPECT_EQ(sender.sent, (std::vector<std::string>{"select 1", "seek " + std::to_string(kT - 5)}));
     EXPECT_EQ(window->playbackNavigator().current().seconds, kT - 5);  // the ruler shows the jump
+    EXPECT_EQ(sender.sentUnlocked, 0);
     EXPECT_EQ(d->posSource, 1);
     EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
     // The pane's options menu checks the POS source it now shows.

@@ -7,6 +7,7 @@
 
 #include "app/main_window_commands.h"
 #include "connection/camera_display.h"
+#include "connection/timed_mutex.h"
 
 namespace nw {
 
@@ -14,6 +15,10 @@ namespace nw {
 class RecordingSender : public CommandSender {
 public:
     std::vector<std::string> sent;
+    // When set, the sends made without this lock held by the sending thread
+    // are counted: a display is used only while the image lock keeps it.
+    const CTimedMutex *mustHold = nullptr;
+    int sentUnlocked = 0;
 
     void setPlayMode(CameraDisplay &, int mode) override { Add("playMode " + std::to_string(mode)); }
     void setPlaySpeed(CameraDisplay &d, double speed) override {
@@ -45,7 +50,10 @@ public:
     void setBoxSize(int, double v) override { Add("box " + Num(v)); }
 
 private:
-    void Add(std::string line) { sent.push_back(std::move(line)); }
+    void Add(std::string line) {
+        if (mustHold != nullptr && !mustHold->HeldByCurrentThread()) ++sentUnlocked;
+        sent.push_back(std::move(line));
+    }
     static std::string Num(double v) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", v);
