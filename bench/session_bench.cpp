@@ -5,6 +5,14 @@
 // acknowledges them the same way, so the difference is what the session's
 // frame handling costs. BM_SessionToPlainLoop alternates both sides in one
 // run, on a D1 JPEG picture and on 2 MB, and prints their ratio.
+//
+// The session keeps the frame on screen while the next one arrives, so each
+// picture lands in the buffer released two frames before, where the plain
+// loop writes into the one buffer it filled a frame ago; at 2 MB that colder
+// destination alone makes the copy out of the socket cost markedly more CPU.
+// A second plain loop that keeps its previous frame the same way is measured
+// alongside (the _kept counters), so the session's own cost shows apart from
+// the buffer it must keep.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -14,6 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -160,7 +170,25 @@ void BM_PlainReceiveLoop(benchmark::State &state) {
 struct Clocks {
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    double minorFaults = 0;
 };
+
+// The minor page faults a thread of this process has taken so far (field 10
+// of its stat line), so a side that touches fresh pages per frame shows.
+double ThreadMinorFaults(pid_t tid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid));
+    std::FILE *f = std::fopen(path, "r");
+    if (f == nullptr) return 0;
+    char line[1024] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    const char *at = std::strrchr(line, ')');  // the name may hold spaces
+    unsigned long long faults = 0;
+    if (at != nullptr) std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %llu", &faults);
+    return static_cast<double>(faults);
+}
 
 double ThreadCpuSeconds(clockid_t clock) {
     timespec t{};
@@ -191,8 +219,10 @@ public:
         env_.clientVersion = profile_.clientVersion;
         env_.frames = &sink_;
         sink_.raiseLimit(1);
-        thread_ = std::thread(
-            [this] { nw::ClientSession(*d_, env_, nwtest::FakeDvr::host(), dvr_->port(), 0, 0, ""); });
+        thread_ = std::thread([this] {
+            tid_.store(gettid());
+            nw::ClientSession(*d_, env_, nwtest::FakeDvr::host(), dvr_->port(), 0, 0, "");
+        });
         pthread_getcpuclockid(thread_.native_handle(), &clock_);
         sink_.waitFor(1);  // past the handshake
         frames_ = 1;
@@ -207,12 +237,14 @@ public:
         d_->panoSettings = nullptr;
     }
     void run(int n, Clocks &c) {
+        const double faults = ThreadMinorFaults(tid_.load());
         const double wall = WallSeconds(), cpu = ThreadCpuSeconds(clock_);
         frames_ += n;
         sink_.raiseLimit(frames_);
         sink_.waitFor(frames_);
         c.wallSeconds += WallSeconds() - wall;
         c.cpuSeconds += ThreadCpuSeconds(clock_) - cpu;
+        c.minorFaults += ThreadMinorFaults(tid_.load()) - faults;
     }
 
 private:
@@ -222,15 +254,17 @@ private:
     CountingSink sink_;
     nw::SessionEnvironment env_;
     std::thread thread_;
+    std::atomic<pid_t> tid_{0};
     clockid_t clock_{};
     int64_t frames_ = 0;
 };
 
 // The plain loop runs on a thread of its own, handed frames the same way as
-// the session, so both sides see the same thread wake-ups.
+// the session, so both sides see the same thread wake-ups. With keepPrevious
+// it receives each frame into the buffer not holding the frame before.
 class PlainSide {
 public:
-    explicit PlainSide(const Bytes &picture) {
+    PlainSide(const Bytes &picture, bool keepPrevious) {
         nwtest::DvrProfile profile;
         nwtest::FakeFrame f;
         f.picture = picture;
@@ -240,8 +274,12 @@ public:
         dvr_ = std::make_unique<nwtest::FakeDvr>(script);
         s_ = nw::ConnectWithTimeout(nw::ResolveHost(nwtest::FakeDvr::host()), htons(dvr_->port()), 5000);
         buffer_.resize(message.size());
+        if (keepPrevious) previous_.resize(message.size());
         limit_.store(1);
-        thread_ = std::thread([this] { loop(); });
+        thread_ = std::thread([this] {
+            tid_.store(gettid());
+            loop();
+        });
         pthread_getcpuclockid(thread_.native_handle(), &clock_);
         while (done_.load() < 1 && !failed_.load()) {
         }
@@ -256,6 +294,7 @@ public:
         ::close(s_);
     }
     bool run(int n, Clocks &c) {
+        const double faults = ThreadMinorFaults(tid_.load());
         const double wall = WallSeconds(), cpu = ThreadCpuSeconds(clock_);
         frames_ += n;
         limit_.store(frames_);
@@ -265,6 +304,7 @@ public:
         }
         c.wallSeconds += WallSeconds() - wall;
         c.cpuSeconds += ThreadCpuSeconds(clock_) - cpu;
+        c.minorFaults += ThreadMinorFaults(tid_.load()) - faults;
         return true;
     }
 
@@ -276,6 +316,7 @@ private:
         const int size = static_cast<int>(buffer_.size());
         int64_t n = 0;
         while (!stop_.load()) {
+            if (!previous_.empty()) buffer_.swap(previous_);
             if (nw::ReceiveExactly(s_, buffer_.data(), size) != size) {
                 failed_.store(true);
                 break;
@@ -294,7 +335,9 @@ private:
     std::unique_ptr<nwtest::FakeDvr> dvr_;
     nw::SocketHandle s_ = nw::kNoSocket;
     Bytes buffer_;
+    Bytes previous_;
     std::thread thread_;
+    std::atomic<pid_t> tid_{0};
     clockid_t clock_{};
     int64_t frames_ = 0;
     std::atomic<int64_t> limit_{0};
@@ -304,10 +347,12 @@ private:
 };
 
 // range(0): 0 for a D1 JPEG picture, else the picture size in bytes.
-// Each iteration runs a batch of frames on each side, the order alternating.
+// Each iteration runs a batch of frames on each side, the order rotating.
 // ratio: the session's frames per second over the plain loop's (1.0 = as
 // fast); cpu_ratio: the plain loop's CPU time per frame over the session's;
-// both from each side's quickest batch.
+// both from each side's quickest batch. ratio_kept and cpu_ratio_kept are the
+// same against the plain loop that keeps its previous frame; faults/frame
+// are the minor page faults of each receiving thread.
 void BM_SessionToPlainLoop(benchmark::State &state) {
     Bytes picture;
     if (state.range(0) == 0) {
@@ -318,34 +363,47 @@ void BM_SessionToPlainLoop(benchmark::State &state) {
     }
     const int batch = picture.size() > 1000000 ? 10 : 100;
     SessionSide session(picture);
-    PlainSide plain(picture);
-    Clocks sessionClocks, plainClocks;
+    PlainSide plain(picture, false);
+    PlainSide kept(picture, true);
+    Clocks sessionClocks, plainClocks, keptClocks;
     // The quickest batch of each side: other work on the machine only ever
     // adds time, so the least time of many batches is the side's own cost.
-    Clocks sessionBest{1e9, 1e9}, plainBest{1e9, 1e9};
+    Clocks sessionBest{1e9, 1e9}, plainBest{1e9, 1e9}, keptBest{1e9, 1e9};
     auto keepBest = [](Clocks &best, const Clocks &now, const Clocks &before) {
         best.wallSeconds = std::min(best.wallSeconds, now.wallSeconds - before.wallSeconds);
         best.cpuSeconds = std::min(best.cpuSeconds, now.cpuSeconds - before.cpuSeconds);
     };
-    bool flip = false;
+    int turn = 0;
     for (auto _ : state) {
-        const Clocks sessionBefore = sessionClocks, plainBefore = plainClocks;
-        if (flip) session.run(batch, sessionClocks);
-        if (!plain.run(batch, plainClocks)) {
+        const Clocks sessionBefore = sessionClocks, plainBefore = plainClocks, keptBefore = keptClocks;
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i) {
+            switch ((turn + i) % 3) {
+            case 0: session.run(batch, sessionClocks); break;
+            case 1: ok = plain.run(batch, plainClocks); break;
+            default: ok = kept.run(batch, keptClocks); break;
+            }
+        }
+        if (!ok) {
             state.SkipWithError("connection lost");
             break;
         }
-        if (!flip) session.run(batch, sessionClocks);
-        flip = !flip;
+        turn = (turn + 1) % 3;
         keepBest(sessionBest, sessionClocks, sessionBefore);
         keepBest(plainBest, plainClocks, plainBefore);
+        keepBest(keptBest, keptClocks, keptBefore);
     }
+    const double sessionCpu = std::max(sessionBest.cpuSeconds, 1e-9);
     state.counters["ratio"] = plainBest.wallSeconds / sessionBest.wallSeconds;
-    state.counters["cpu_ratio"] = plainBest.cpuSeconds / std::max(sessionBest.cpuSeconds, 1e-9);
+    state.counters["cpu_ratio"] = plainBest.cpuSeconds / sessionCpu;
+    state.counters["ratio_kept"] = keptBest.wallSeconds / sessionBest.wallSeconds;
+    state.counters["cpu_ratio_kept"] = keptBest.cpuSeconds / sessionCpu;
     state.counters["picture_bytes"] = static_cast<double>(picture.size());
     const double frames = static_cast<double>(state.iterations()) * batch;
     state.counters["session_us/frame"] = sessionClocks.wallSeconds * 1e6 / frames;
     state.counters["plain_us/frame"] = plainClocks.wallSeconds * 1e6 / frames;
+    state.counters["session_faults/frame"] = sessionClocks.minorFaults / frames;
+    state.counters["plain_faults/frame"] = plainClocks.minorFaults / frames;
 }
 
 BENCHMARK(BM_SessionReceive)->Arg(20 * 1024)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->UseRealTime();

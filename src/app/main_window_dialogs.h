@@ -66,6 +66,9 @@ public:
     // The window's marker buttons: on marks the start at the pane's frame
     // time (its end is the time the save or export is asked for), off clears.
     void SetMarkerMode(int pane, bool on);
+    // The markers dragged on the playback ruler: while the markers are on,
+    // they are the interval.
+    void MarkersMoved(const Timeval &start, const Timeval &end);
 
     CAboutDlg *about() const { return about_.get(); }
     CFileManagerDlg *fileManager() const { return fileManager_.get(); }

@@ -65,6 +65,13 @@ void MainWindowDialogs::SetMarkerMode(int pane, bool on) {
     SetMarks(m);
 }
 
+void MainWindowDialogs::MarkersMoved(const Timeval &start, const Timeval &end) {
+    std::lock_guard<std::mutex> lock(marksLock_);
+    if (!marks_.on) return;
+    marks_.start = start;
+    marks_.end = end;
+}
+
 const DisplayContext &MainWindowDialogs::CommandContext() const {
     static const DisplayContext none;
     PaneSessions *sessions = window_.paneSessions();

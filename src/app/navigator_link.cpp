@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/main_window_dialogs.h"
 #include "app/viewer_dlg.h"
 #include "skinning/gui_thread.h"
 #include "skinning/ruler_wnd.h"
@@ -98,6 +99,12 @@ void NavigatorLink::Apply(int what) {
     // The zoom buttons follow through the refresh's enable trees.
     if (what & kZoom) window_.UpdateControls(window_.currentDisplay());
     if (CRulerWnd *r = ruler()) r->update();
+}
+
+void NavigatorLink::MarkersMoved(const Timeval &start, const Timeval &end) {
+    // Markers are dragged on the GUI thread; the playback ruler's give the
+    // interval that is saved or exported.
+    if (std::string(names_.ruler) == "RULER_FILE") window_.dialogs().MarkersMoved(start, end);
 }
 
 }  // namespace nw

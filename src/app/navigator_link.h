@@ -39,6 +39,7 @@ public:
     void SelectionChanged(int recording, int schedule) override;
     void ShowTypeText(const std::string &text) override { PostText("LABEL_RECORD_TYPE", text); }
     void ShowDateText(const std::string &text) override { PostText("LABEL_DATE", text); }
+    void MarkersMoved(const Timeval &start, const Timeval &end) override;
 
     // CalendarNavigator: on the GUI thread.
     void MarkCalendarDays(CSkinCalendarControl &c) override;

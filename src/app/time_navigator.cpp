@@ -288,6 +288,11 @@ void CTimeNavigator::SetInterval(const Timeval &a, const Timeval &b) {
     NotifyLists();
 }
 
+void CTimeNavigator::RulerMarkersMoved(const Timeval &a, const Timeval &b) {
+    SetInterval(a, b);
+    if (views_ != nullptr) views_->MarkersMoved(std::min(a, b), std::max(a, b));
+}
+
 SelectedInterval CTimeNavigator::interval() const {
     TimedLock hold(&lock_);
     return {markersOn_, markerStart_, markerEnd_};

@@ -47,6 +47,8 @@ public:
     // LABEL_RECORD_TYPE and LABEL_DATE.
     virtual void ShowTypeText(const std::string &) {}
     virtual void ShowDateText(const std::string &) {}
+    // The user moved the interval markers on the ruler (start never after end).
+    virtual void MarkersMoved(const Timeval & /*start*/, const Timeval & /*end*/) {}
 };
 
 // Where a recording list comes from.
@@ -171,7 +173,7 @@ public:
     void RulerRecordingClicked(int index) override;
     void RulerScheduleClicked(int index) override { SelectSchedule(index); }
     void RulerSelectionCleared() override { SelectRecording(-1); }
-    void RulerMarkersMoved(const Timeval &a, const Timeval &b) override { SetInterval(a, b); }
+    void RulerMarkersMoved(const Timeval &a, const Timeval &b) override;
     void RulerPointerAt(const Timeval &t) override;
     void RulerShowItemText(int recording, int schedule) override;
 

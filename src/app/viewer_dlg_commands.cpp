@@ -259,9 +259,9 @@ void CViewerDlg::SelectChannel(int camera) {
 }
 
 void CViewerDlg::SetMarkerMode(bool on) {
-    // Until the playback ruler's markers set the interval, the markers take
-    // the current pane's frame time as the interval's start; its end is the
-    // time the save or export is asked for. The playback ruler shows its markers.
+    // The markers take the current pane's frame time as the interval's start;
+    // its end is the time the save or export is asked for, until the markers
+    // are dragged on the playback ruler, which then give both ends.
     dialogs_->SetMarkerMode(currentDisplay_.load(), on);
     if (FindRuler("RULER_FILE") != nullptr) playbackNav_->SetMarkers(on);
     SetButtonChecked("BUTTON_ON_MARKER", on);

@@ -60,7 +60,8 @@ void CViewerDlg::JumpToPosVideo(const PosJump &jump) {
         TimedLock held(ImageLock());
         if (CameraDisplay *d = CurrentConnected()) d->posSource = jump.posSource;
     }
-    // The playback navigator follows once the main window has one.
+    // The playback ruler moves to the transaction and the display plays from it.
+    playbackNav_->SetTime(Timeval{jump.seconds, jump.microseconds});
     OnRulerTimeSelected("RULER_FILE", jump.seconds, jump.microseconds);
 }
 

@@ -23,11 +23,21 @@ bool HardwareCpuid::available() const {
 CpuidRegisters HardwareCpuid::query(uint32_t leaf) const {
     CpuidRegisters r;
 #ifdef NW_HAVE_CPUID
-    __cpuid(leaf, r.eax, r.ebx, r.ecx, r.edx);
+    __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);  // sub-leaf 0 where a leaf has several
 #else
     (void)leaf;
 #endif
     return r;
+}
+
+uint64_t HardwareCpuid::savedStates() const {
+#ifdef NW_HAVE_CPUID
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return low | (uint64_t{high} << 32);
+#else
+    return 0;
+#endif
 }
 
 namespace {
@@ -91,6 +101,16 @@ uint8_t DetectCpuFeatures(const CpuidSource &source) {
     }
     return 0;
 }
+
+bool DetectAvx2(const CpuidSource &source) {
+    if (!source.available() || source.query(0).eax < 7) return false;
+    const uint32_t ecx = source.query(1).ecx;
+    if (!bit(ecx, 27) || !bit(ecx, 28)) return false;         // no XGETBV, or no AVX
+    if ((source.savedStates() & 0x6u) != 0x6u) return false;  // SSE and AVX states
+    return bit(source.query(7).ebx, 5);
+}
+
+bool DetectAvx2() { return DetectAvx2(HardwareCpuid{}); }
 
 uint8_t DetectCpuFeatures() { return DetectCpuFeatures(HardwareCpuid{}); }
 

@@ -22,6 +22,9 @@ public:
     // Whether the processor has the CPUID instruction at all.
     virtual bool available() const = 0;
     virtual CpuidRegisters query(uint32_t leaf) const = 0;
+    // The register states the operating system saves (XCR0); asked only when
+    // the processor reports that it can be read.
+    virtual uint64_t savedStates() const { return 0; }
 };
 
 // The processor this program runs on (nothing on non-x86 builds).
@@ -29,10 +32,16 @@ class HardwareCpuid final : public CpuidSource {
 public:
     bool available() const override;
     CpuidRegisters query(uint32_t leaf) const override;
+    uint64_t savedStates() const override;
 };
 
 uint8_t DetectCpuFeatures(const CpuidSource &source);
 uint8_t DetectCpuFeatures();
+
+// Whether the 256-bit integer vector instructions (AVX2) can be used: the
+// processor has them and the operating system saves the wide registers.
+bool DetectAvx2(const CpuidSource &source);
+bool DetectAvx2();
 
 // Detects, reports the flags on the error stream and returns the MMX bit.
 int HasMmx(const CpuidSource &source);

@@ -22,4 +22,13 @@ void RTjpegForwardDctQuantPlain(const uint8_t *samples, size_t pitch, const int3
 void RTjpegInverseDct(const int16_t coefficients[64], uint8_t *plane, size_t pitch);
 void RTjpegInverseDctPlain(const int16_t coefficients[64], uint8_t *plane, size_t pitch);
 
+// Two blocks at once, each to its own place: the same bytes as two calls of
+// RTjpegInverseDct, with the 256-bit vector unit where the processor has it.
+void RTjpegInverseDctTwo(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
+                         const int16_t second[64], uint8_t *secondPlane, size_t secondPitch);
+// Whether RTjpegInverseDctTwoAvx2 may be called on this processor.
+bool RTjpegHasAvx2Transform();
+void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
+                             const int16_t second[64], uint8_t *secondPlane, size_t secondPitch);
+
 }  // namespace nw

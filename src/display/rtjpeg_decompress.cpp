@@ -77,6 +77,13 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
     uint8_t *planes[3] = {picture.data(), picture.data() + lumaSize, picture.data() + lumaSize * 5 / 4};
     const size_t pitches[3] = {static_cast<size_t>(width), static_cast<size_t>(width / 2),
                                static_cast<size_t>(width / 2)};
+    // The blocks are transformed in pairs as soon as both are read; each
+    // lands in its own place, so the order does not change the picture.
+    alignas(32) int16_t blocks[2][64];
+    const bool twoAtOnce = RTjpegHasAvx2Transform();
+    const int16_t *pending = nullptr;
+    uint8_t *pendingPlace = nullptr;
+    size_t pendingPitch = 0;
     int k = 0;
     int toGo = height / 2;
     for (int my = 0; my < height; my += 16, toGo -= 8) {
@@ -91,18 +98,34 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
                 const BlockPlace place = blockPlace(b, mx, my);
                 const int32_t *dequant =
                     place.plane == 0 ? c.tables.lumaDequant.data() : c.tables.chromaDequant.data();
-                const int used = RTjpegStreamToBlock(c.block, frame + pos, length - pos, dequant);
+                int16_t *block = blocks[pending == blocks[0] ? 1 : 0];
+                const int used = RTjpegStreamToBlock(block, frame + pos, length - pos, dequant);
                 if (used == 0) {
+                    if (pending) RTjpegInverseDct(pending, pendingPlace, pendingPitch);
                     std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", toGo, mx,
                                  static_cast<int>(pos), static_cast<int>(length));
                     return 0;
                 }
                 pos += static_cast<size_t>(used);
                 const size_t pitch = pitches[place.plane];
-                RTjpegInverseDct(c.block, planes[place.plane] + place.y * pitch + place.x, pitch);
+                uint8_t *at = planes[place.plane] + place.y * pitch + place.x;
+                if (!pending) {
+                    pending = block;
+                    pendingPlace = at;
+                    pendingPitch = pitch;
+                    continue;
+                }
+                if (twoAtOnce)
+                    RTjpegInverseDctTwoAvx2(pending, pendingPlace, pendingPitch, block, at, pitch);
+                else {
+                    RTjpegInverseDct(pending, pendingPlace, pendingPitch);
+                    RTjpegInverseDct(block, at, pitch);
+                }
+                pending = nullptr;
             }
         }
     }
+    if (pending) RTjpegInverseDct(pending, pendingPlace, pendingPitch);
     return 1;
 }
 

@@ -185,6 +185,7 @@ TEST_F(PosSearchRoadTest, TheMenuItemSearchesAndAResultJumpsThePaneToItsTime) {
     pos->FindListBox("LIST_POS_BRIEF")->SetCurSel(1);
     pos->OnListBoxDoubleClicked("LIST_POS_BRIEF");
     EXPECT_EQ(sender.sent, (std::vector<std::string>{"select 1", "seek " + std::to_string(kT - 5)}));
+    EXPECT_EQ(window->playbackNavigator().current().seconds, kT - 5);  // the ruler shows the jump
     EXPECT_EQ(d->posSource, 1);
     EXPECT_TRUE(boxes_.boxes().empty()) << boxes_.boxes().front().text;
     // The pane's options menu checks the POS source it now shows.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/main_window_dialogs.h"
 #include "app/main_window_fixture.h"
 #include "connection/time_values.h"
 #include "recordings/playback_fixtures.h"
@@ -56,7 +57,6 @@ TEST_F(TimeRulerWindowTest, TheLocalRecordingIsDrawnAndItsDayMarked) {
     CRulerWnd *ruler = window->FindRuler("RULER_FILE");
     ASSERT_NE(ruler, nullptr);
     const QImage image = ruler->Render();
-    image.save("/tmp/timenav-ruler.png");
     const RulerScale scale = nav.scale();
     const RulerLine &bands = ruler->bands();
     const int barY = bands.barTop + bands.barHeight / 2;
@@ -114,6 +114,33 @@ TEST_F(TimeRulerWindowTest, AClickOnTheRecordingPlaysItLocallyFromThatTime) {
     EXPECT_EQ(window->pane(window->currentDisplay())->selectedRecording, 0);
     // The recording is marked viewed: the bar takes the viewed picture.
     EXPECT_EQ(nav.recordings()[0].code, kBarRecordingViewed);
+    window->close();
+}
+
+TEST_F(TimeRulerWindowTest, MarkersDraggedOnTheRulerAreTheIntervalSavedOrExported) {
+    auto window = Start(ScreenInfo{1024, 768, 24});
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    QApplication::processEvents();
+    CTimeNavigator &nav = window->playbackNavigator();
+    const Timeval early{now_.seconds - 1100, 0}, late{now_.seconds - 700, 250000};
+    // With the markers off, a drag leaves no interval.
+    nav.RulerMarkersMoved(late, early);
+    EXPECT_FALSE(window->dialogs().Marks().on);
+
+    window->OnButtonClicked("BUTTON_ON_MARKER");
+    ASSERT_TRUE(window->dialogs().Marks().on);
+    EXPECT_TRUE(nav.interval().on);
+    // The end dragged before the start: the interval still runs forwards.
+    nav.RulerMarkersMoved(late, early);
+    const IntervalMarks m = window->dialogs().Marks();
+    EXPECT_TRUE(m.on);
+    EXPECT_EQ(m.start, early);
+    EXPECT_EQ(m.end, late);
+    EXPECT_EQ(nav.interval().start, early);
+
+    window->OnButtonClicked("BUTTON_OFF_MARKER");
+    EXPECT_FALSE(window->dialogs().Marks().on);
     window->close();
 }
 

@@ -101,5 +101,46 @@ TEST(CpuFeatures, NoCpuidMeansNoFeaturesAndHasMmxReportsTheFlags) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Intel CPU detected\nffsupport 27\n");
 }
 
+class WideFakeCpuid : public FakeCpuid {
+public:
+    uint64_t states = 0x7;
+    WideFakeCpuid(uint32_t maxLeaf, uint32_t leaf1Ecx, uint32_t leaf7Ebx)
+        : FakeCpuid("GenuineIntel", maxLeaf) {
+        leaves[1].ecx = leaf1Ecx;
+        leaves[7].ebx = leaf7Ebx;
+    }
+    uint64_t savedStates() const override { return states; }
+};
+
+// The wide vector unit counts only when the processor has AVX and AVX2, can
+// tell which register states the system saves, and the system saves both
+// the SSE and the AVX state.
+TEST(CpuFeatures, Avx2NeedsTheInstructionsAndTheSystemsSavedState) {
+    const uint32_t osxsaveAvx = bit(27) | bit(28);
+    struct Case {
+        const char *name;
+        uint32_t maxLeaf, ecx, ebx;
+        uint64_t states;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"all there", 7, osxsaveAvx, bit(5), 0x7, true},
+        {"no leaf 7", 6, osxsaveAvx, bit(5), 0x7, false},
+        {"no avx2 bit", 7, osxsaveAvx, bit(3), 0x7, false},
+        {"no avx bit", 7, bit(27), bit(5), 0x7, false},
+        {"no xgetbv", 7, bit(28), bit(5), 0x7, false},
+        {"system saves no avx state", 7, osxsaveAvx, bit(5), 0x3, false},
+        {"system saves no sse state", 7, osxsaveAvx, bit(5), 0x5, false},
+    };
+    for (const Case &c : cases) {
+        WideFakeCpuid cpu(c.maxLeaf, c.ecx, c.ebx);
+        cpu.states = c.states;
+        EXPECT_EQ(DetectAvx2(cpu), c.expected) << c.name;
+    }
+    WideFakeCpuid none(7, osxsaveAvx, bit(5));
+    none.hasCpuid = false;
+    EXPECT_FALSE(DetectAvx2(none));
+}
+
 }  // namespace
 }  // namespace nw

@@ -308,5 +308,72 @@ TEST(RTjpegTransform, VectorInverseEqualsThePlainOneAroundItsSixteenBitLimit) {
     }
 }
 
+// Two blocks at once (the 256-bit form where the processor has it) give
+// each block the plain form's bytes, whatever the other block holds: blocks
+// of every kind side by side, hostile ones included, at different pitches.
+TEST(RTjpegTransform, TwoBlocksAtOnceEqualThePlainFormBlockByBlock) {
+    std::mt19937 rng(81);
+    auto randomBlock = [&](int kind, int16_t block[64]) {
+        for (int i = 0; i < 64; ++i) block[i] = 0;
+        for (int i = 0; i < 64; ++i) {
+            if (kind == 0 && i > 0) break;              // flat
+            if (kind == 1 && rng() % 4 != 0) continue;  // sparse, decoder-like
+            const int range =
+                kind == 3 ? 65536 : (kind == 4 ? 9000 : 2048);  // 3: any value, 4: near the limit
+            block[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
+        }
+    };
+    for (int iteration = 0; iteration < 4000; ++iteration) {
+        int16_t first[64], second[64];
+        randomBlock(iteration % 5, first);
+        randomBlock(iteration / 5 % 5, second);
+        if (iteration == 0)
+            for (int i = 0; i < 64; ++i) second[i] = static_cast<int16_t>(i % 2 ? 32767 : -32768);
+        const size_t firstPitch = 11, secondPitch = 17;
+        std::vector<uint8_t> plainFirst(firstPitch * 8, 5), plainSecond(secondPitch * 8, 5);
+        RTjpegInverseDctPlain(first, plainFirst.data(), firstPitch);
+        RTjpegInverseDctPlain(second, plainSecond.data(), secondPitch);
+        std::vector<uint8_t> twoFirst(firstPitch * 8, 5), twoSecond(secondPitch * 8, 5);
+        RTjpegInverseDctTwo(first, twoFirst.data(), firstPitch, second, twoSecond.data(), secondPitch);
+        ASSERT_EQ(twoFirst, plainFirst) << iteration;
+        ASSERT_EQ(twoSecond, plainSecond) << iteration;
+        if (RTjpegHasAvx2Transform()) {
+            std::vector<uint8_t> wideFirst(firstPitch * 8, 5), wideSecond(secondPitch * 8, 5);
+            RTjpegInverseDctTwoAvx2(first, wideFirst.data(), firstPitch, second, wideSecond.data(),
+                                    secondPitch);
+            ASSERT_EQ(wideFirst, plainFirst) << iteration;
+            ASSERT_EQ(wideSecond, plainSecond) << iteration;
+        }
+    }
+}
+
+// Blocks a real encoder makes, paired, decode as the plain form decodes them.
+TEST(RTjpegTransform, TwoEncodedBlocksAtOnceEqualThePlainForm) {
+    std::mt19937 rng(83);
+    for (int quality : {1, 40, 128, 255}) {
+        const RTjpegQuantTables tables = RTjpegBuildTables(quality);
+        for (int iteration = 0; iteration < 300; ++iteration) {
+            int16_t blocks[2][64];
+            for (int n = 0; n < 2; ++n) {
+                std::vector<uint8_t> plane(64);
+                for (auto &v : plane) v = static_cast<uint8_t>(iteration % 2 ? rng() : (rng() % 2) * 255);
+                const bool luma = (iteration + n) % 3 != 0;
+                RTjpegForwardDctQuant(plane.data(), 8, (luma ? tables.lumaQuant : tables.chromaQuant).data(),
+                                      blocks[n]);
+                uint8_t coded[kRTjpegMaxCodedBlock];
+                const int length = RTjpegBlockToStream(blocks[n], coded);
+                ASSERT_EQ(RTjpegStreamToBlock(blocks[n], coded, length,
+                                              (luma ? tables.lumaDequant : tables.chromaDequant).data()),
+                          length);
+            }
+            std::vector<uint8_t> plain(128, 5), two(128, 5);
+            RTjpegInverseDctPlain(blocks[0], plain.data(), 16);
+            RTjpegInverseDctPlain(blocks[1], plain.data() + 8, 16);
+            RTjpegInverseDctTwo(blocks[0], two.data(), 16, blocks[1], two.data() + 8, 16);
+            ASSERT_EQ(two, plain) << "quality " << quality << " pair " << iteration;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nw

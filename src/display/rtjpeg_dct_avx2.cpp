@@ -1,0 +1,167 @@
+// The inverse block transform on two blocks at once in 256-bit lanes: block
+// one in the low half of every register, block two in the high half. Every
+// step works within each 128-bit half, so each half computes exactly what
+// the 128-bit form computes for its block. Only these functions use the wide
+// instructions (target attributes); callers ask RTjpegHasAvx2Transform first.
+#include "display/rtjpeg_dct.h"
+
+#include "display/cpu_features.h"
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define NW_RTJPEG_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace nw {
+
+#ifdef NW_RTJPEG_AVX2
+
+namespace {
+
+#define NW_AVX2 __attribute__((target("avx2"))) inline
+
+// (x k + 128) >> 8 for k = 256 a + b, exact while x and the result fit in
+// sixteen bits (see the 128-bit form).
+template <int A, int B>
+NW_AVX2 __m256i mulDescale(__m256i x) {
+    const __m256i floorPart = _mm256_mulhi_epi16(x, _mm256_set1_epi16(static_cast<int16_t>(B * 256)));
+    const __m256i round =
+        _mm256_srli_epi16(_mm256_slli_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(B)), 8), 15);
+    __m256i ax;
+    if constexpr (A == 1)
+        ax = x;
+    else if constexpr (A == 2)
+        ax = _mm256_add_epi16(x, x);
+    else
+        ax =
+            _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_add_epi16(_mm256_add_epi16(x, x), x));  // A == -3
+    return _mm256_add_epi16(_mm256_add_epi16(ax, floorPart), round);
+}
+
+NW_AVX2 void butterfly(const __m256i d[8], __m256i out[8]) {
+    const __m256i t10 = _mm256_add_epi16(d[0], d[4]), t11 = _mm256_sub_epi16(d[0], d[4]);
+    const __m256i t13 = _mm256_add_epi16(d[2], d[6]);
+    const __m256i t12 = _mm256_sub_epi16(mulDescale<1, 106>(_mm256_sub_epi16(d[2], d[6])), t13);  // 362
+    const __m256i e0 = _mm256_add_epi16(t10, t13), e3 = _mm256_sub_epi16(t10, t13);
+    const __m256i e1 = _mm256_add_epi16(t11, t12), e2 = _mm256_sub_epi16(t11, t12);
+    const __m256i z13 = _mm256_add_epi16(d[5], d[3]), z10 = _mm256_sub_epi16(d[5], d[3]);
+    const __m256i z11 = _mm256_add_epi16(d[1], d[7]), z12 = _mm256_sub_epi16(d[1], d[7]);
+    const __m256i o7 = _mm256_add_epi16(z11, z13);
+    const __m256i o11 = mulDescale<1, 106>(_mm256_sub_epi16(z11, z13));  // 362
+    const __m256i z5 = mulDescale<2, -39>(_mm256_add_epi16(z10, z12));   // 473
+    const __m256i o10 = _mm256_sub_epi16(mulDescale<1, 21>(z12), z5);    // 277
+    const __m256i o12 = _mm256_add_epi16(mulDescale<-3, 99>(z10), z5);   // -669
+    const __m256i o6 = _mm256_sub_epi16(o12, o7), o5 = _mm256_sub_epi16(o11, o6);
+    const __m256i o4 = _mm256_add_epi16(o10, o5);
+    out[0] = _mm256_add_epi16(e0, o7);
+    out[7] = _mm256_sub_epi16(e0, o7);
+    out[1] = _mm256_add_epi16(e1, o6);
+    out[6] = _mm256_sub_epi16(e1, o6);
+    out[2] = _mm256_add_epi16(e2, o5);
+    out[5] = _mm256_sub_epi16(e2, o5);
+    out[4] = _mm256_add_epi16(e3, o4);
+    out[3] = _mm256_sub_epi16(e3, o4);
+}
+
+NW_AVX2 void transpose(const __m256i p[8], __m256i r[8]) {
+    const __m256i a0 = _mm256_unpacklo_epi16(p[0], p[1]), a1 = _mm256_unpackhi_epi16(p[0], p[1]);
+    const __m256i a2 = _mm256_unpacklo_epi16(p[2], p[3]), a3 = _mm256_unpackhi_epi16(p[2], p[3]);
+    const __m256i a4 = _mm256_unpacklo_epi16(p[4], p[5]), a5 = _mm256_unpackhi_epi16(p[4], p[5]);
+    const __m256i a6 = _mm256_unpacklo_epi16(p[6], p[7]), a7 = _mm256_unpackhi_epi16(p[6], p[7]);
+    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+    r[0] = _mm256_unpacklo_epi64(b0, b4);
+    r[1] = _mm256_unpackhi_epi64(b0, b4);
+    r[2] = _mm256_unpacklo_epi64(b1, b5);
+    r[3] = _mm256_unpackhi_epi64(b1, b5);
+    r[4] = _mm256_unpacklo_epi64(b2, b6);
+    r[5] = _mm256_unpackhi_epi64(b2, b6);
+    r[6] = _mm256_unpacklo_epi64(b3, b7);
+    r[7] = _mm256_unpackhi_epi64(b3, b7);
+}
+
+NW_AVX2 __m256i size(__m256i x) { return _mm256_max_epi16(x, _mm256_sub_epi16(_mm256_setzero_si256(), x)); }
+
+// The same bound as the 128-bit form's, on both blocks' lanes.
+NW_AVX2 bool fitsSixteenBits(const __m256i d[8]) {
+    const __m256i a3 = size(d[3]), a5 = size(d[5]), a6 = size(d[6]), a7 = size(d[7]);
+    __m256i sum = _mm256_adds_epu16(_mm256_adds_epu16(size(d[0]), size(d[1])),
+                                    _mm256_adds_epu16(size(d[2]), size(d[4])));
+    sum = _mm256_adds_epu16(sum, _mm256_adds_epu16(_mm256_adds_epu16(a3, a3), _mm256_adds_epu16(a5, a5)));
+    sum = _mm256_adds_epu16(sum, _mm256_adds_epu16(_mm256_adds_epu16(a6, a6), a6));
+    const __m256i a7x2 = _mm256_adds_epu16(a7, a7);
+    sum = _mm256_adds_epu16(sum, _mm256_adds_epu16(_mm256_adds_epu16(a7x2, a7x2), a7x2));
+    const __m256i over = _mm256_subs_epu16(sum, _mm256_set1_epi16(32700));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi16(over, _mm256_setzero_si256())) == -1;
+}
+
+__attribute__((target("avx2"))) bool twoInSixteenBits(const int16_t *first, uint8_t *firstPlane,
+                                                      size_t firstPitch, const int16_t *second,
+                                                      uint8_t *secondPlane, size_t secondPitch) {
+    __m256i rows[8];
+    for (int k = 0; k < 8; ++k)
+        rows[k] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first + 8 * k))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + 8 * k)), 1);
+    if (!fitsSixteenBits(rows)) return false;
+    __m256i w[8], columns[8];
+    butterfly(rows, w);
+    transpose(w, columns);
+    if (!fitsSixteenBits(columns)) return false;
+    __m256i o[8];
+    butterfly(columns, o);
+    const __m256i four = _mm256_set1_epi16(4);
+    __m256i p[8];
+    for (int c = 0; c < 8; ++c) p[c] = _mm256_srai_epi16(_mm256_adds_epi16(o[c], four), 3);  // clamped below
+    __m256i r[8];
+    transpose(p, r);
+    for (int k = 0; k < 8; ++k) {
+        const __m256i bytes = _mm256_packus_epi16(r[k], r[k]);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(firstPlane + k * firstPitch),
+                         _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(secondPlane + k * secondPitch),
+                         _mm256_extracti128_si256(bytes, 1));
+    }
+    return true;
+}
+
+#undef NW_AVX2
+
+const bool kHasAvx2 = DetectAvx2();
+
+}  // namespace
+
+bool RTjpegHasAvx2Transform() { return kHasAvx2; }
+
+void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
+                             const int16_t second[64], uint8_t *secondPlane, size_t secondPitch) {
+    // Values past sixteen bits (hostile coefficients only) take the 128-bit
+    // form's wider path, block by block.
+    if (twoInSixteenBits(first, firstPlane, firstPitch, second, secondPlane, secondPitch)) return;
+    RTjpegInverseDct(first, firstPlane, firstPitch);
+    RTjpegInverseDct(second, secondPlane, secondPitch);
+}
+
+#else
+
+bool RTjpegHasAvx2Transform() { return false; }
+
+void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
+                             const int16_t second[64], uint8_t *secondPlane, size_t secondPitch) {
+    RTjpegInverseDct(first, firstPlane, firstPitch);
+    RTjpegInverseDct(second, secondPlane, secondPitch);
+}
+
+#endif
+
+void RTjpegInverseDctTwo(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
+                         const int16_t second[64], uint8_t *secondPlane, size_t secondPitch) {
+    if (RTjpegHasAvx2Transform())
+        return RTjpegInverseDctTwoAvx2(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    RTjpegInverseDct(first, firstPlane, firstPitch);
+    RTjpegInverseDct(second, secondPlane, secondPitch);
+}
+
+}  // namespace nw
