@@ -140,7 +140,8 @@ TEST(LocalSoundPlayback, WithoutAFileItLooksAgainEachSecondAndStillStopsAtOnce) 
     // The recording appears: the next look finds it and the sound flows.
     // The player drives this clock and runs on while this thread waits, so
     // on a loaded machine the video would be long past a 20 s recording by
-    // now: the video is put back at its start, a second before the next look.
+    // now: the video is put back at its start, which the next look, within a
+    // second, then finds.
     anchor.Set(clock.Now(), FromMicroseconds(kT0));
     WriteFile(0, kT0, 1000);
     WriteIndex({{kT0, 1000}});
