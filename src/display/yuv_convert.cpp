@@ -8,6 +8,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace nw {
@@ -161,6 +164,82 @@ void convertRows(uint8_t *d0, uint8_t *d1, const uint8_t *y0, const uint8_t *y1,
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define NW_YUV_AVX2 1
+
+#define NW_AVX2 __attribute__((target("avx2"))) inline
+
+// The chroma terms of sixteen chroma samples, doubled so that lane i serves
+// pixel i, in the order the 256-bit unpacks leave the luma lanes: t[0] for
+// pixels 0..7 and 16..23, t[1] for pixels 8..15 and 24..31.
+NW_AVX2 void chromaTerms32(const uint8_t *u8, const uint8_t *v8, __m256i b[2], __m256i g[2], __m256i r[2]) {
+    const __m256i bias = _mm256_set1_epi16(128);
+    const __m256i u = _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(u8))), bias),
+        3);
+    const __m256i v = _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(v8))), bias),
+        3);
+    const __m256i bu = _mm256_mulhi_epi16(u, _mm256_set1_epi16(16531));
+    const __m256i rv = _mm256_mulhi_epi16(v, _mm256_set1_epi16(13074));
+    const __m256i gu = _mm256_mulhi_epi16(u, _mm256_set1_epi16(-3203));
+    const __m256i gv = _mm256_mulhi_epi16(v, _mm256_set1_epi16(-6660));
+    // cvtepu8 puts samples 0..7 in the low half and 8..15 in the high one:
+    // doubling within halves gives pixels 0..7 | 16..23 and 8..15 | 24..31.
+    b[0] = _mm256_unpacklo_epi16(bu, bu);
+    b[1] = _mm256_unpackhi_epi16(bu, bu);
+    r[0] = _mm256_unpacklo_epi16(rv, rv);
+    r[1] = _mm256_unpackhi_epi16(rv, rv);
+    g[0] = _mm256_adds_epi16(_mm256_unpacklo_epi16(gu, gu), _mm256_unpacklo_epi16(gv, gv));
+    g[1] = _mm256_adds_epi16(_mm256_unpackhi_epi16(gu, gu), _mm256_unpackhi_epi16(gv, gv));
+}
+
+// Thirty-two pixels of one row, each computed as the 128-bit form does.
+NW_AVX2 void storeThirtyTwo(uint8_t *d, const uint8_t *y, const __m256i b[2], const __m256i g[2],
+                            const __m256i r[2]) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ys =
+        _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(y)), _mm256_set1_epi8(16));
+    const __m256i k = _mm256_set1_epi16(9535);
+    const __m256i yy0 = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(ys, zero), 3), k);
+    const __m256i yy1 = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(ys, zero), 3), k);
+    // Saturating packs of the two: pixels 0..15 | 16..31 in order.
+    const __m256i b8 = _mm256_packus_epi16(_mm256_adds_epi16(yy0, b[0]), _mm256_adds_epi16(yy1, b[1]));
+    const __m256i g8 = _mm256_packus_epi16(_mm256_adds_epi16(yy0, g[0]), _mm256_adds_epi16(yy1, g[1]));
+    const __m256i r8 = _mm256_packus_epi16(_mm256_adds_epi16(yy0, r[0]), _mm256_adds_epi16(yy1, r[1]));
+    const __m256i bgLo = _mm256_unpacklo_epi8(b8, g8), bgHi = _mm256_unpackhi_epi8(b8, g8);
+    const __m256i rxLo = _mm256_unpacklo_epi8(r8, zero), rxHi = _mm256_unpackhi_epi8(r8, zero);
+    const __m256i p0 = _mm256_unpacklo_epi16(bgLo, rxLo);  // pixels 0..3 | 16..19
+    const __m256i p1 = _mm256_unpackhi_epi16(bgLo, rxLo);  // 4..7 | 20..23
+    const __m256i p2 = _mm256_unpacklo_epi16(bgHi, rxHi);  // 8..11 | 24..27
+    const __m256i p3 = _mm256_unpackhi_epi16(bgHi, rxHi);  // 12..15 | 28..31
+    auto *o = reinterpret_cast<__m256i *>(d);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+// Whole runs of thirty-two pixels; returns the groups of eight it did.
+__attribute__((target("avx2"))) int convertRowsAvx2(uint8_t *d0, uint8_t *d1, const uint8_t *y0,
+                                                    const uint8_t *y1, const uint8_t *u, const uint8_t *v,
+                                                    int groups) {
+    int g = 0;
+    for (; g + 4 <= groups; g += 4) {
+        __m256i b[2], gr[2], r[2];
+        chromaTerms32(u + g * 4, v + g * 4, b, gr, r);
+        storeThirtyTwo(d0 + g * 32, y0 + g * 8, b, gr, r);
+        if (d1) storeThirtyTwo(d1 + g * 32, y1 + g * 8, b, gr, r);
+    }
+    return g;
+}
+
+#undef NW_AVX2
+
+const bool kWideRows = DetectAvx2();
+
+#endif
+
 }  // namespace
 
 #else
@@ -195,18 +274,46 @@ void convertRows(uint8_t *d0, uint8_t *d1, const uint8_t *y0, const uint8_t *y1,
 
 #endif
 
-void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
-                       int height, int dstPitch, int yPitch, int chromaPitch) {
-    std::fputs("yuv420_argb32\n", stderr);
+namespace {
+
+void convertLanes(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width, int height,
+                  int dstPitch, int yPitch, int chromaPitch, bool wide) {
     const int groups = width / 8;
     for (int row = 0; row < height; row += 2) {
         const bool pair = row + 1 < height;
         const uint8_t *y0 = y + static_cast<ptrdiff_t>(row) * yPitch;
         uint8_t *d0 = dst + static_cast<ptrdiff_t>(row) * dstPitch;
-        convertRows(d0, pair ? d0 + dstPitch : nullptr, y0, y0 + yPitch,
-                    u + static_cast<ptrdiff_t>(row / 2) * chromaPitch,
-                    v + static_cast<ptrdiff_t>(row / 2) * chromaPitch, groups);
+        uint8_t *d1 = pair ? d0 + dstPitch : nullptr;
+        const uint8_t *ur = u + static_cast<ptrdiff_t>(row / 2) * chromaPitch;
+        const uint8_t *vr = v + static_cast<ptrdiff_t>(row / 2) * chromaPitch;
+        int done = 0;
+#ifdef NW_YUV_AVX2
+        if (wide) done = convertRowsAvx2(d0, d1, y0, y0 + yPitch, ur, vr, groups);
+#else
+        (void)wide;
+#endif
+        if (done < groups)
+            convertRows(d0 + done * 32, d1 ? d1 + done * 32 : nullptr, y0 + done * 8, y0 + yPitch + done * 8,
+                        ur + done * 4, vr + done * 4, groups - done);
     }
+}
+
+}  // namespace
+
+void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                       int height, int dstPitch, int yPitch, int chromaPitch) {
+    std::fputs("yuv420_argb32\n", stderr);
+#ifdef NW_YUV_AVX2
+    const bool wide = kWideRows;
+#else
+    const bool wide = false;
+#endif
+    convertLanes(dst, y, u, v, width, height, dstPitch, yPitch, chromaPitch, wide);
+}
+
+void yuv420ToBgrx32MmxNarrow(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                             int height, int dstPitch, int yPitch, int chromaPitch) {
+    convertLanes(dst, y, u, v, width, height, dstPitch, yPitch, chromaPitch, false);
 }
 
 YuvConverter SelectYuvConverter(int bitsPerPixel, int mode, bool mmx) {

@@ -19,6 +19,10 @@ void yuv420ToBgrx32Plain(uint8_t *dst, const uint8_t *y, const uint8_t *u, const
 // whole group are left as they are).
 void yuv420ToBgrx32Mmx(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
                        int height, int dstPitch, int yPitch, int chromaPitch);
+// The same bytes without the 256-bit vector unit (what runs where the
+// processor lacks AVX2; the routine above uses it where it is there).
+void yuv420ToBgrx32MmxNarrow(uint8_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v, int width,
+                             int height, int dstPitch, int yPitch, int chromaPitch);
 
 // 32 bits per pixel with mode 2 is the only conversion there is; anything else
 // gives none.

@@ -29,7 +29,6 @@
 #include "fake_dvr/fake_dvr.h"
 #include "fake_dvr/wire_blocks.h"
 #include "platform/time_zone.h"
-#include "recording_sender.h"
 #include "recordings/movie_reader.h"
 #include "recordings/playback_fixtures.h"
 #include "recordings/playback_source.h"
@@ -565,6 +564,14 @@ TEST_F(ConnectRoadTest, AClickOnTheRulersRecordingSeeksTheDisplayThere) {
     const int32_t capture = nwtest::FakeFrame{}.captureSeconds;
     frames_ = 3;
     framePauseMs_ = 200;
+    // After the frames the DVR waits for the seek (the session stays open
+    // meanwhile), then holds the connection until the client goes.
+    afterFrames_ = [](nwtest::Script &script, const nwtest::FrameContext &) {
+        script.call([](nwtest::Peer &peer) {
+            nwtest::Bytes seek;
+            return peer.receive("seek", 17, seek, 30000);
+        });
+    };
     frameHook_ = [capture](nwtest::FakeFrame &f, int i) {
         if (i != 0) return;
         f.options |= 1u << 1;
@@ -593,8 +600,9 @@ TEST_F(ConnectRoadTest, AClickOnTheRulersRecordingSeeksTheDisplayThere) {
 
     CRulerWnd *ruler = window->FindRuler("RULER_FILE");
     ASSERT_NE(ruler, nullptr);
-    RecordingSender send;
-    window->SetCommandSender(&send);
+    // The DVR's script reads the replies to its frames, so the click comes
+    // once every frame is acknowledged.
+    ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).segmentsNamed("ack").size() == 3u; }));
     const RulerScale scale = nav.scale();
     const Timeval centre = nav.current();
     const int axis = static_cast<int>(scale.PointOfTime(centre, Timeval{rec.start.seconds + 200, 0}));
@@ -603,11 +611,20 @@ TEST_F(ConnectRoadTest, AClickOnTheRulersRecordingSeeksTheDisplayThere) {
                       QPoint(ruler->AxisToWindow(axis), ruler->bands().barTop + 3));
     EXPECT_EQ(nav.selectedRecording(), 0);
 
-    // The display is told to play from the clicked time.
-    ASSERT_FALSE(send.sent.empty());
-    EXPECT_EQ(send.sent.back(), "seek " + std::to_string(clicked.seconds));
+    // The DVR is told to play from the clicked time: 's', the argument 0.0,
+    // then the time moved back into the server's zone and its microseconds.
     EXPECT_GT(clicked.seconds, rec.start.seconds);
     EXPECT_LT(clicked.seconds, rec.start.seconds + 600);
+    ASSERT_TRUE(WaitFor([&] { return dvr_->log(0).hasSegment("seek"); }));
+    const nwtest::Bytes seek = nwtest::Cat({nwtest::Bytes{'s', 0, 0, 0, 0, 0, 0, 0, 0},
+                                            Le32(clicked.seconds - shift), Le32(clicked.microseconds)});
+    const nwtest::ConnectionLog log = dvr_->log(0);
+    EXPECT_EQ(log.segment("seek"), seek);
+    EXPECT_TRUE(log.failures.empty()) << log.failures.front();
+    // The session goes on after the seek.
+    EXPECT_FALSE(log.clientClosed);
+    EXPECT_TRUE(window->pane(0)->connected());
+    EXPECT_EQ(window->pane(0)->display(), d);
     window->close();
 }
 

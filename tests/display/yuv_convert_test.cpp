@@ -96,6 +96,38 @@ TEST(YuvConvert, RoutinesEqualTheirModelsOnRandomPicturesAndHonourPitches) {
     }
 }
 
+// The lane routine takes thirty-two pixels at a time where the processor
+// allows and eight at a time elsewhere and for what is left: at every width
+// (whole runs, runs and a rest, a rest only, columns past the last group of
+// eight), with and without the wide unit, every pixel is the model's and
+// nothing past the groups is written.
+TEST(YuvConvert, LaneRoutineEqualsItsModelAtEveryRunLengthWithAndWithoutTheWideUnit) {
+    std::mt19937 rng(43);
+    for (int w : {8, 16, 24, 32, 40, 56, 64, 72, 100, 704}) {
+        for (auto routine : {&yuv420ToBgrx32Mmx, &yuv420ToBgrx32MmxNarrow}) {
+            const int h = 5, yPitch = w + 36, cPitch = w / 2 + 20, dPitch = w * 4 + 8;
+            std::vector<uint8_t> y(yPitch * h), u(cPitch * 3), v(cPitch * 3);
+            for (auto *plane : {&y, &u, &v})
+                for (auto &b : *plane) b = static_cast<uint8_t>(rng());
+            std::vector<uint8_t> out(dPitch * h, 0x77);
+            testing::internal::CaptureStderr();
+            routine(out.data(), y.data(), u.data(), v.data(), w, h, dPitch, yPitch, cPitch);
+            testing::internal::GetCapturedStderr();
+            const int converted = w / 8 * 8;
+            for (int r = 0; r < h; ++r) {
+                for (int c = 0; c < converted; ++c) {
+                    uint8_t expected[4];
+                    laneModel(expected, y[r * yPitch + c], u[(r / 2) * cPitch + c / 2],
+                              v[(r / 2) * cPitch + c / 2]);
+                    ASSERT_EQ(std::memcmp(&out[r * dPitch + c * 4], expected, 4), 0)
+                        << "width " << w << " row " << r << " column " << c;
+                }
+                for (int k = converted * 4; k < dPitch; ++k) ASSERT_EQ(out[r * dPitch + k], 0x77) << w;
+            }
+        }
+    }
+}
+
 TEST(YuvConvert, RoutinesEqualTheirModelsOnEveryChromaPair) {
     // A 512x256 picture whose 2x2 groups run through all 65536 (U, V) pairs,
     // at several luma values.
