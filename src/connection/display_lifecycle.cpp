@@ -120,11 +120,16 @@ bool DisplayLifecycle::sessionThreadRunning(int pane) const {
 
 int DisplayLifecycle::lastResult(int pane) const { return validPane(pane) ? lastResults_[pane].load() : 0; }
 
+int DisplayLifecycle::openSessionCount(int pane) const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return openSessions_[pane];
+}
+
 bool DisplayLifecycle::waitIdle(int pane, int timeoutMs) {
     if (!validPane(pane)) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (sessionThreads_[pane].load() != nullptr || busy_[pane].load() != 0 ||
-           stopWorkers_[pane].load() != 0) {
+           stopWorkers_[pane].load() != 0 || openSessionCount(pane) != 0) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         sleepMs(5);
     }
@@ -169,7 +174,20 @@ int DisplayLifecycle::runThread(VideoThread &thread, int32_t startSeconds, int32
                                 const std::string &name) {
     const int pane = thread.pane();
     SessionPane &p = *paneAt(pane);
-    while (busy_[pane].load() != 0) sleepMs(config_.busyPollMs);
+    // An earlier session of the pane (one being stopped) ends and releases
+    // its display first: the pane holds one display at a time. A stop worker
+    // gives up its turn once it has shut the socket, before that session has
+    // got to its release, so its busy count alone is not enough.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            if (busy_[pane].load() == 0 && openSessions_[pane] == 0) {
+                ++openSessions_[pane];
+                break;
+            }
+        }
+        sleepMs(config_.busyPollMs);
+    }
     const bool first = firstThread_.exchange(0) == 1;
 
     DisplaySetup setup;
@@ -204,6 +222,7 @@ int DisplayLifecycle::runThread(VideoThread &thread, int32_t startSeconds, int32
     {
         // A newer thread of the pane may have registered meanwhile; it stays.
         std::lock_guard<std::mutex> g(mutex_);
+        --openSessions_[pane];
         VideoThread *self = &thread;
         sessionThreads_[pane].compare_exchange_strong(self, nullptr);
     }

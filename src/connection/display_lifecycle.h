@@ -220,6 +220,7 @@ private:
     bool lookUpName(DisplaySetup &s);
     void release(CameraDisplay &d);
     void reapFinished();
+    int openSessionCount(int pane) const;
     bool validPane(int pane) const { return pane >= 0 && pane < kMaxPanes; }
 
     Config config_;
@@ -236,6 +237,9 @@ private:
     bool shuttingDown_ = false;
     std::vector<std::unique_ptr<VideoThread>> threads_;
     std::vector<std::thread> workers_;
+    // Session threads of each pane past their wait for the pane, until
+    // their display is released or kept.
+    std::array<int, kMaxPanes> openSessions_{};
     std::map<CameraDisplay *, int> kept_;
 };
 

@@ -138,6 +138,11 @@ TEST(LocalSoundPlayback, WithoutAFileItLooksAgainEachSecondAndStillStopsAtOnce) 
     EXPECT_EQ(mixer->SourcesAtReadIndex(), 0);
 
     // The recording appears: the next look finds it and the sound flows.
+    // The player drives this clock and runs on while this thread waits, so
+    // on a loaded machine the video would be long past a 20 s recording by
+    // now: the video is put back at its start, which the next look, within a
+    // second, then finds.
+    anchor.Set(clock.Now(), FromMicroseconds(kT0));
     WriteFile(0, kT0, 1000);
     WriteIndex({{kT0, 1000}});
     while (mixer->SourcesAtReadIndex() == 0 && steady_clock::now() < deadline)

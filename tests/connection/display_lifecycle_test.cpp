@@ -371,6 +371,75 @@ TEST_F(LifecycleFixture, ASecondConnectionWaitsUntilTheFirstDisplayIsReleased) {
     EXPECT_EQ(dvr.connectionCount(), 2);
 }
 
+// A clock whose sleeps take real time, so a paced session can be caught
+// between its last frame and its release.
+class SleepingClock : public nwtest::FakeClock {
+public:
+    void sleepMs(int ms) override {
+        FakeClock::sleepMs(ms);
+        if (ms >= 500) longSleep = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    std::atomic<bool> longSleep{false};
+};
+
+bool WaitFor(const std::atomic<bool> &flag, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!flag.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return flag.load();
+}
+
+TEST_F(LifecycleFixture, ASessionStillEndingAfterItsSocketIsShutHoldsTheNextConnectionBack) {
+    // The first session paces its second frame for 800 ms and is stopped
+    // meanwhile: the stop worker's wait runs out, it shuts the socket and is
+    // done while the session has still to get to its release. The second
+    // connection still waits until the first display is freed.
+    std::atomic<bool> paced{false};
+    const nwtest::FrameContext fc = nwtest::ContextOf(profile);
+    FakeDvr dvr([this, fc, &paced](int n) {
+        if (n > 0) return liveScript(1);
+        Script s = nwtest::HandshakeScript(profile);
+        nwtest::FakeFrame f;
+        nwtest::SendFrame(s, f, fc);
+        s.call([&paced](nwtest::Peer &) { return WaitFor(paced, 10000); });
+        f.captureSeconds += 1;
+        s.send(nwtest::EncodeFrame(f, fc));
+        s.drain("after the frames", 10000);
+        return s;
+    });
+    pointAt(dvr);
+    SleepingClock slow;
+    DisplayLifecycle::Config c = config();
+    c.session.clock = &slow;
+    c.stopWaitMs = 100;
+    c.busyPollMs = 5;
+    DisplayLifecycle lifecycle(c);
+    lifecycle.attachPane(kPane, &pane);
+    lifecycle.StartVideoThread(kPane, 0, 0, "");
+    ASSERT_TRUE(test::WaitForAcks(dvr, 0, 1, 10000));
+    CameraDisplay *first = table.find(kPane);
+    ASSERT_NE(first, nullptr);
+    first->minFrameInterval = 800.0f;
+    paced = true;
+    ASSERT_TRUE(WaitFor(slow.longSleep, 10000));
+
+    lifecycle.stopDisplay(first);
+    lifecycle.StartVideoThread(kPane, 0, 0, "");
+    ASSERT_TRUE(test::WaitForAcks(dvr, 1, 1, 10000));
+    CameraDisplay *second = table.find(kPane);
+    ASSERT_NE(second, nullptr);
+    lifecycle.stopDisplay(second);
+    ASSERT_TRUE(lifecycle.waitIdle(kPane, 10000));
+
+    std::vector<std::string> lifeline;
+    for (const std::string &ev : events.events())
+        if (ev == "create 3" || ev == "free 3") lifeline.push_back(ev);
+    EXPECT_EQ(lifeline, (std::vector<std::string>{"create 3", "free 3", "create 3", "free 3"}));
+    EXPECT_EQ(table.find(kPane), nullptr);
+    EXPECT_EQ(pane.display.load(), nullptr);
+    EXPECT_EQ(dvr.connectionCount(), 2);
+}
+
 TEST_F(LifecycleFixture, LocalPlaybackRunsWithoutANetworkSession) {
     nwtest::ScratchDir scratch;
     for (const char *folder : {"sound0", "sound1", "sound3"}) std::filesystem::create_directory(folder);
