@@ -124,6 +124,9 @@ bool decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context, std::vector<uint
 std::optional<RtjpegPicture> decodeRtjpegFrame(std::unique_ptr<RTjpegContext> &context,
                                                std::vector<uint8_t> &yuvPicture, int &yuvWidth,
                                                int &yuvHeight, const uint8_t *frame, size_t length) {
+    // The picture is new, so it holds no earlier conversion, even where the
+    // allocator hands back the address of the one before.
+    forgetRtjpegPixels(context.get());
     RtjpegPicture picture;
     if (!decodeRtjpegFrame(context, yuvPicture, yuvWidth, yuvHeight, frame, length, picture))
         return std::nullopt;
