@@ -518,6 +518,9 @@ TEST_F(ConnectRoadTest, AScheduleEntryAddedInTheSchedulerReachesTheDvr) {
     ConnectCurrent(*window);
     ExpectCamera(*window, 0);
 
+    // The button works once the refresh that follows the connection has
+    // enabled it.
+    ASSERT_TRUE(WaitFor([&] { return window->boundButton("BUTTON_RECORD_MANAGER")->isEnabled(); }));
     Click(window->boundButton("BUTTON_RECORD_MANAGER"));
     CRecordSchedulerDlg *scheduler = window->recordScheduler();
     ASSERT_TRUE(scheduler->isVisible());
