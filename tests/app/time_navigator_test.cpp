@@ -10,6 +10,7 @@
 #include "connection/camera_display.h"
 #include "recordings/key_events.h"
 #include "support/scratch_dir.h"
+#include "support/utc_time.h"
 #include "support/zone_scope.h"
 
 namespace nw {
@@ -18,18 +19,8 @@ namespace {
 using nwtest::ScratchDir;
 using nwtest::ZoneScope;
 
-int64_t Utc(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return static_cast<int64_t>(timegm(&tm));
-}
-
-Timeval At(int64_t seconds, int micros = 0) { return Timeval{static_cast<int32_t>(seconds), micros}; }
+using nwtest::At;
+using nwtest::Utc;
 
 RecordedFileEntry Event(uint8_t type, Timeval start, Timeval end, int number, uint8_t flags = 0) {
     RecordedFileEntry e = MakeKeyEventEntry(number, start, type);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "skinning/ruler_scale.h"
+#include "support/utc_time.h"
 #include "support/zone_scope.h"
 
 namespace nw {
@@ -12,19 +13,8 @@ namespace {
 
 using nwtest::ZoneScope;
 
-// Seconds of a UTC calendar time (the oracle: timegm, not the ruler's own conversion).
-int64_t Utc(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return static_cast<int64_t>(timegm(&tm));
-}
-
-Timeval At(int64_t seconds, int micros = 0) { return Timeval{static_cast<int32_t>(seconds), micros}; }
+using nwtest::At;
+using nwtest::Utc;
 
 TEST(RulerScale, EachLevelShowsItsSpanAndJogsOneDivision) {
     // Visible span and jog step per level, worked out from the zoom table by hand.

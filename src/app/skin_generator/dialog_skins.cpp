@@ -14,9 +14,7 @@
 
 namespace nwskin {
 
-namespace {
-
-bool Copy(const QString &from, const QString &to) {
+bool CopySkinFile(const QString &from, const QString &to) {
     QDir().mkpath(QFileInfo(to).path());
     QFile::remove(to);
     if (!QFile::copy(from, to)) {
@@ -26,6 +24,8 @@ bool Copy(const QString &from, const QString &to) {
     QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
     return true;
 }
+
+namespace {
 
 // The motion editor's sensitivity bar, lit and unlit, on the key colour
 // pure red (what is pure red is not drawn).
@@ -120,9 +120,9 @@ bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,
         const QString folder = "skin/" + name;
         if (mainFolders.count(folder.toStdString()) != 0) continue;
         if (!QFileInfo::exists(source + "/" + folder + "/skin.ini")) continue;
-        ok &= Copy(source + "/" + folder + "/skin.ini", run + "/" + folder + "/skin.ini");
+        ok &= CopySkinFile(source + "/" + folder + "/skin.ini", run + "/" + folder + "/skin.ini");
         if (QFileInfo::exists(source + "/" + folder + "/skin.ena"))
-            ok &= Copy(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
+            ok &= CopySkinFile(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
         ok &= DrawDialogSkinPictures((run + "/" + folder + "/skin.ini").toStdString());
     }
     if (QFileInfo::exists(source + "/skin/motion/skin.ini"))

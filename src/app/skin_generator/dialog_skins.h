@@ -5,10 +5,15 @@
 // search animation.
 #pragma once
 
+#include <QString>
 #include <set>
 #include <string>
 
 namespace nwskin {
+
+// Copies a source file into the run folder (making its folder, replacing
+// what is there, leaving it writable by its owner); false, with a message, when it cannot.
+bool CopySkinFile(const QString &from, const QString &to);
 
 // mainFolders: the folders (as "skin/main1024") the main-window skins use.
 bool DrawDialogSkins(const std::string &sourceRoot, const std::string &runRoot,

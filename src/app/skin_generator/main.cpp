@@ -16,20 +16,7 @@
 #include "shared_pictures.h"
 #include "skin_pictures.h"
 
-namespace {
-
-bool CopyFile(const QString &from, const QString &to) {
-    QDir().mkpath(QFileInfo(to).path());
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        std::fprintf(stderr, "skin generator: cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
-        return false;
-    }
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char **argv) {
     if (argc != 3) {
@@ -41,7 +28,7 @@ int main(int argc, char **argv) {
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString run = QString::fromLocal8Bit(argv[2]);
 
-    bool ok = CopyFile(source + "/skinOptions.txt", run + "/skinOptions.txt");
+    bool ok = nwskin::CopySkinFile(source + "/skinOptions.txt", run + "/skinOptions.txt");
     const nw::SkinOptionsRead options = nw::ReadSkinOptions((source + "/skinOptions.txt").toStdString());
     if (!options.ok) {
         std::fprintf(stderr, "skin generator: %s\n", options.message.c_str());
@@ -52,8 +39,8 @@ int main(int argc, char **argv) {
         const QString ini = QString::fromStdString(entry.skinPath);
         const QString folder = QFileInfo(ini).path();
         mainFolders.insert(folder.toStdString());
-        ok &= CopyFile(source + "/" + ini, run + "/" + ini);
-        ok &= CopyFile(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
+        ok &= nwskin::CopySkinFile(source + "/" + ini, run + "/" + ini);
+        ok &= nwskin::CopySkinFile(source + "/" + folder + "/skin.ena", run + "/" + folder + "/skin.ena");
         ok &= nwskin::DrawSkinPictures((run + "/" + ini).toStdString(), entry.width, entry.height);
     }
     ok &= nwskin::DrawDialogSkins(source.toStdString(), run.toStdString(), mainFolders);
