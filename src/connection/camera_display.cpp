@@ -161,8 +161,8 @@ void DropBufferedFrames(CameraDisplay &d) {
     for (int n = 0; n < d.frameCount && n < kFrameSlots; ++n) {
         FrameSlot &slot = d.frameSlots[index];
         if (slot.data != nullptr && slot.data.get() == d.currentImage.get()) {
-            (void)slot.data.release();  // the bytes on screen belong to currentImage
-            slot.data = PictureBytes();   // and so does their release
+            (void)slot.data.release();   // the bytes on screen belong to currentImage
+            slot.data = PictureBytes();  // and so does their release
         } else {
             slot.data.reset();
         }
