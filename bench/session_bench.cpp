@@ -12,7 +12,9 @@
 // destination alone can make the copy out of the socket cost markedly more
 // CPU. A second plain loop that keeps its previous frame the same way is
 // measured alongside (the _kept counters), so the session's own cost shows
-// apart from the buffer it must keep.
+// apart from the buffer it must keep. The session takes its buffers from the
+// display's picture pool (large ones on huge-page boundaries); both plain
+// loops receive into ordinary vectors.
 //
 // How the comparison is made steady: for its duration every receiving
 // thread runs on one CPU, every fake DVR sender on a neighbouring one and
