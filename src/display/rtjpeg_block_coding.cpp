@@ -89,9 +89,9 @@ constexpr int kNibbleValue[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, -7, -6, -5, -4, -3,
 // Walks one coded block; `emit(k, v)` receives the quantised value v of each
 // zigzag position k the coding holds, from `last` down to 1 (zeros as well:
 // taking them costs less than telling them apart), and the DC (k = 0) always.
-template <typename Emit>
+template <bool Checked = true, typename Emit>
 int walkBlock(const uint8_t *s, size_t available, Emit emit) {
-    if (available < 2) return 0;
+    if (Checked && available < 2) return 0;
     emit(0, s[0]);
     int k = s[1] >> 2;
     if (k == 0) return 2;
@@ -101,7 +101,7 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
     while (k > 0) {
         if (shift == 6 && k >= 4) {
             // A whole byte of four codes at once when none of them escapes.
-            if (pos >= available) return 0;
+            if (Checked && pos >= available) return 0;
             const unsigned b = s[pos];
             if ((b & 0xAAu & ~(b << 1)) == 0) {
                 emit(k, kTwoBitValue[b >> 6]);
@@ -113,7 +113,7 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
                 continue;
             }
         }
-        if (pos >= available) return 0;
+        if (Checked && pos >= available) return 0;
         const int code = (s[pos] >> shift) & 3;
         if (code == 2) break;
         emit(k, kTwoBitValue[code]);
@@ -135,7 +135,19 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
         high = true;
     }
     for (; k > 0; --k) {
-        if (pos >= available) return 0;
+        if (high && k >= 2) {
+            // A whole byte of two nibbles when neither escapes.
+            if (Checked && pos >= available) return 0;
+            const unsigned b = s[pos];
+            if ((b & 0xF0u) != 0x80u && (b & 0x0Fu) != 0x08u) {
+                emit(k, kNibbleValue[b >> 4]);
+                emit(k - 1, kNibbleValue[b & 0x0Fu]);
+                --k;
+                ++pos;
+                continue;
+            }
+        }
+        if (Checked && pos >= available) return 0;
         const int nibble = high ? s[pos] >> 4 : s[pos] & 0x0F;
         if (nibble == 8) break;
         emit(k, kNibbleValue[nibble]);
@@ -149,14 +161,12 @@ int walkBlock(const uint8_t *s, size_t available, Emit emit) {
     if (k == 0) return static_cast<int>(high ? pos : pos + 1);
 
     ++pos;
-    if (pos + static_cast<size_t>(k) > available) return 0;
+    if (Checked && pos + static_cast<size_t>(k) > available) return 0;
     for (; k > 0; --k) emit(k, static_cast<int8_t>(s[pos++]));
     return static_cast<int>(pos);
 }
 
-}  // namespace
-
-int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available, const int32_t dequant[64]) {
+void clearBlock(int16_t out[64]) {
 #ifdef __SSE2__
     // Eight plain stores: a string store costs more to start than this block takes.
     const __m128i zero = _mm_setzero_si128();
@@ -172,10 +182,29 @@ int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available
 #else
     std::memset(out, 0, 64 * sizeof(int16_t));
 #endif
+}
+
+}  // namespace
+
+int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available, const int32_t dequant[64]) {
+    clearBlock(out);
     return walkBlock(stream, available, [&](int k, int32_t v) {
         const int i = kRTjpegZigzag[k];
         out[i] = static_cast<int16_t>(v * dequant[i]);
     });
+}
+
+int RTjpegStreamToBlockQuick(int16_t out[64], const uint8_t *stream, size_t available,
+                             const int16_t dequantDown[64]) {
+    clearBlock(out);
+    const auto emit = [&](int k, int32_t v) {
+        out[kRTjpegZigzag[k]] = static_cast<int16_t>(v * dequantDown[63 - k]);
+    };
+    // No block is longer than kRTjpegMaxCodedBlock bytes, so with that many
+    // at hand no read needs a check.
+    if (available >= static_cast<size_t>(kRTjpegMaxCodedBlock))
+        return walkBlock<false>(stream, available, emit);
+    return walkBlock(stream, available, emit);
 }
 
 int RTjpegCodedBlockLength(const uint8_t *stream, size_t available) {

@@ -21,21 +21,18 @@ namespace {
 #define NW_AVX2 __attribute__((target("avx2"))) inline
 
 // (x k + 128) >> 8 for k = 256 a + b, exact while x and the result fit in
-// sixteen bits (see the 128-bit form).
+// sixteen bits (see the 128-bit form). With |b| < 128, (b x + 128) >> 8 is
+// the rounded high half of x times b * 128: (128 b x + 2^14) >> 15.
 template <int A, int B>
 NW_AVX2 __m256i mulDescale(__m256i x) {
-    const __m256i floorPart = _mm256_mulhi_epi16(x, _mm256_set1_epi16(static_cast<int16_t>(B * 256)));
-    const __m256i round =
-        _mm256_srli_epi16(_mm256_slli_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(B)), 8), 15);
-    __m256i ax;
+    static_assert(B > -128 && B < 128);
+    const __m256i bx = _mm256_mulhrs_epi16(x, _mm256_set1_epi16(static_cast<int16_t>(B * 128)));
     if constexpr (A == 1)
-        ax = x;
+        return _mm256_add_epi16(x, bx);
     else if constexpr (A == 2)
-        ax = _mm256_add_epi16(x, x);
+        return _mm256_add_epi16(_mm256_add_epi16(x, x), bx);
     else
-        ax =
-            _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_add_epi16(_mm256_add_epi16(x, x), x));  // A == -3
-    return _mm256_add_epi16(_mm256_add_epi16(ax, floorPart), round);
+        return _mm256_sub_epi16(bx, _mm256_add_epi16(_mm256_add_epi16(x, x), x));  // A == -3
 }
 
 NW_AVX2 void butterfly(const __m256i d[8], __m256i out[8]) {
@@ -82,7 +79,8 @@ NW_AVX2 void transpose(const __m256i p[8], __m256i r[8]) {
     r[7] = _mm256_unpackhi_epi64(b3, b7);
 }
 
-NW_AVX2 __m256i size(__m256i x) { return _mm256_max_epi16(x, _mm256_sub_epi16(_mm256_setzero_si256(), x)); }
+// As an unsigned 16-bit value (-32768 gives 32768).
+NW_AVX2 __m256i size(__m256i x) { return _mm256_abs_epi16(x); }
 
 // The same bound as the 128-bit form's, on both blocks' lanes.
 NW_AVX2 bool fitsSixteenBits(const __m256i d[8]) {
@@ -115,14 +113,26 @@ __attribute__((target("avx2"))) bool twoInSixteenBits(const int16_t *first, uint
     const __m256i four = _mm256_set1_epi16(4);
     __m256i p[8];
     for (int c = 0; c < 8; ++c) p[c] = _mm256_srai_epi16(_mm256_adds_epi16(o[c], four), 3);  // clamped below
-    __m256i r[8];
-    transpose(p, r);
-    for (int k = 0; k < 8; ++k) {
-        const __m256i bytes = _mm256_packus_epi16(r[k], r[k]);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(firstPlane + k * firstPitch),
-                         _mm256_castsi256_si128(bytes));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(secondPlane + k * secondPitch),
-                         _mm256_extracti128_si256(bytes, 1));
+    // p[c] is column c, its lanes the rows; clamped to bytes, two columns a
+    // register, then turned into rows, two a register.
+    const __m256i ab = _mm256_packus_epi16(p[0], p[1]), cd = _mm256_packus_epi16(p[2], p[3]);
+    const __m256i ef = _mm256_packus_epi16(p[4], p[5]), gh = _mm256_packus_epi16(p[6], p[7]);
+    const __m256i ac = _mm256_unpacklo_epi8(ab, cd), bd = _mm256_unpackhi_epi8(ab, cd);
+    const __m256i eg = _mm256_unpacklo_epi8(ef, gh), fh = _mm256_unpackhi_epi8(ef, gh);
+    const __m256i abcdLow = _mm256_unpacklo_epi8(ac, bd), abcdHigh = _mm256_unpackhi_epi8(ac, bd);
+    const __m256i efghLow = _mm256_unpacklo_epi8(eg, fh), efghHigh = _mm256_unpackhi_epi8(eg, fh);
+    const __m256i rowPairs[4] = {
+        _mm256_unpacklo_epi32(abcdLow, efghLow), _mm256_unpackhi_epi32(abcdLow, efghLow),
+        _mm256_unpacklo_epi32(abcdHigh, efghHigh), _mm256_unpackhi_epi32(abcdHigh, efghHigh)};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i one = _mm256_castsi256_si128(rowPairs[k]),
+                      two = _mm256_extracti128_si256(rowPairs[k], 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(firstPlane + 2 * k * firstPitch), one);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(firstPlane + (2 * k + 1) * firstPitch),
+                         _mm_unpackhi_epi64(one, one));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(secondPlane + 2 * k * secondPitch), two);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(secondPlane + (2 * k + 1) * secondPitch),
+                         _mm_unpackhi_epi64(two, two));
     }
     return true;
 }

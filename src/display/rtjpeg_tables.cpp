@@ -59,6 +59,12 @@ void foldScale(std::array<int32_t, 64> &quant, std::array<int32_t, 64> &dequant)
     }
 }
 
+std::array<int16_t, 64> downTheZigzag(const std::array<int32_t, 64> &natural) {
+    std::array<int16_t, 64> down{};
+    for (int k = 0; k < 64; ++k) down[63 - k] = static_cast<int16_t>(natural[kRTjpegZigzag[k]]);
+    return down;
+}
+
 }  // namespace
 
 RTjpegQuantTables RTjpegBuildTables(int quality) {
@@ -70,6 +76,8 @@ RTjpegQuantTables RTjpegBuildTables(int quality) {
     t.chromaLimit8 = limit8(t.chromaDequant);
     foldScale(t.lumaQuant, t.lumaDequant);
     foldScale(t.chromaQuant, t.chromaDequant);
+    t.lumaDequantDown = downTheZigzag(t.lumaDequant);
+    t.chromaDequantDown = downTheZigzag(t.chromaDequant);
     return t;
 }
 

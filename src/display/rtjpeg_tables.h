@@ -24,6 +24,11 @@ struct RTjpegQuantTables {
     std::array<int32_t, 64> chromaQuant{};
     std::array<int32_t, 64> lumaDequant{};  // decoder side, scale folded in
     std::array<int32_t, 64> chromaDequant{};
+    // The decoder's tables by zigzag position from the last one down, cut to
+    // 16 bits (a decoded coefficient keeps only the low 16 bits of its
+    // product): entry 63 - k is position k's.
+    std::array<int16_t, 64> lumaDequantDown{};
+    std::array<int16_t, 64> chromaDequantDown{};
     int32_t lumaLimit8 = 0;  // last zigzag position whose dequantiser is at most 8
     int32_t chromaLimit8 = 0;
 };
