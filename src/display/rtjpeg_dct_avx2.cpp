@@ -6,6 +6,11 @@
 #include "display/rtjpeg_dct.h"
 
 #include "display/cpu_features.h"
+#include "display/rtjpeg_down_block.h"
+#include "display/rtjpeg_tables.h"
+
+#include <algorithm>
+#include <utility>
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define NW_RTJPEG_AVX2 1
@@ -95,14 +100,11 @@ NW_AVX2 bool fitsSixteenBits(const __m256i d[8]) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi16(over, _mm256_setzero_si256())) == -1;
 }
 
-__attribute__((target("avx2"))) bool twoInSixteenBits(const int16_t *first, uint8_t *firstPlane,
-                                                      size_t firstPitch, const int16_t *second,
-                                                      uint8_t *secondPlane, size_t secondPitch) {
-    __m256i rows[8];
-    for (int k = 0; k < 8; ++k)
-        rows[k] = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first + 8 * k))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + 8 * k)), 1);
+// The transform of the coefficient rows of two blocks (one in each half of
+// every register); false, with nothing written, where a value could pass
+// sixteen bits.
+__attribute__((target("avx2"), always_inline)) inline bool rowsInSixteenBits(
+    const __m256i rows[8], uint8_t *firstPlane, size_t firstPitch, uint8_t *secondPlane, size_t secondPitch) {
     if (!fitsSixteenBits(rows)) return false;
     __m256i w[8], columns[8];
     butterfly(rows, w);
@@ -137,6 +139,90 @@ __attribute__((target("avx2"))) bool twoInSixteenBits(const int16_t *first, uint
     return true;
 }
 
+__attribute__((target("avx2"))) bool twoInSixteenBits(const int16_t *first, uint8_t *firstPlane,
+                                                      size_t firstPitch, const int16_t *second,
+                                                      uint8_t *secondPlane, size_t secondPitch) {
+    __m256i rows[8];
+    for (int k = 0; k < 8; ++k)
+        rows[k] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first + 8 * k))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + 8 * k)), 1);
+    return rowsInSixteenBits(rows, firstPlane, firstPitch, secondPlane, secondPitch);
+}
+
+// Byte shuffles that gather natural row r of a block from chunk j (entries
+// 8j..8j+7) of its layout by zigzag position from the last down, the same in
+// both halves; a lane with nothing from the chunk gets zero.
+struct DownGather {
+    alignas(32) uint8_t mask[8][8][32] = {};
+    bool any[8][8] = {};
+};
+
+constexpr DownGather kDownGather = [] {
+    DownGather g;
+    for (int k = 0; k < 64; ++k) {
+        const int natural = kRTjpegZigzag[k], entry = 63 - k;
+        const int j = entry / 8, row = natural / 8, column = natural % 8;
+        for (int half = 0; half < 2; ++half) {
+            g.mask[j][row][half * 16 + 2 * column] = static_cast<uint8_t>(2 * (entry % 8));
+            g.mask[j][row][half * 16 + 2 * column + 1] = static_cast<uint8_t>(2 * (entry % 8) + 1);
+        }
+        g.any[j][row] = true;
+    }
+    for (auto &chunk : g.mask)
+        for (auto &row : chunk)
+            for (int i = 0; i < 32; i += 2)
+                if (row[i] == 0 && row[i + 1] == 0) row[i] = row[i + 1] = 0x80;
+    return g;
+}();
+
+template <int J>
+__attribute__((target("avx2"), always_inline)) inline void gatherChunk(const int16_t *first,
+                                                                       const int16_t *second,
+                                                                       __m256i rows[8]) {
+    const __m256i chunk = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first + 8 * J))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + 8 * J)), 1);
+    for (int r = 0; r < 8; ++r)
+        if (kDownGather.any[J][r])
+            rows[r] = _mm256_or_si256(
+                rows[r],
+                _mm256_shuffle_epi8(
+                    chunk, _mm256_load_si256(reinterpret_cast<const __m256i *>(kDownGather.mask[J][r]))));
+}
+
+template <int From, int... J>
+__attribute__((target("avx2"), always_inline)) inline void gatherFrom(const int16_t *first,
+                                                                      const int16_t *second, __m256i rows[8],
+                                                                      std::integer_sequence<int, J...>) {
+    (gatherChunk<From + J>(first, second, rows), ...);
+}
+
+// Only the chunks from `From` on can hold anything but zeros.
+template <int From>
+__attribute__((target("avx2"))) bool twoDownFrom(const int16_t *first, uint8_t *firstPlane, size_t firstPitch,
+                                                 const int16_t *second, uint8_t *secondPlane,
+                                                 size_t secondPitch) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i rows[8] = {zero, zero, zero, zero, zero, zero, zero, zero};
+    gatherFrom<From>(first, second, rows, std::make_integer_sequence<int, 8 - From>{});
+    return rowsInSixteenBits(rows, firstPlane, firstPitch, secondPlane, secondPitch);
+}
+
+bool twoDownInSixteenBits(const int16_t *first, int firstLast, uint8_t *firstPlane, size_t firstPitch,
+                          const int16_t *second, int secondLast, uint8_t *secondPlane, size_t secondPitch) {
+    switch ((63 - std::max(firstLast, secondLast)) >> 3) {
+    case 0: return twoDownFrom<0>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    case 1: return twoDownFrom<1>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    case 2: return twoDownFrom<2>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    case 3: return twoDownFrom<3>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    case 4: return twoDownFrom<4>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    case 5: return twoDownFrom<5>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    case 6: return twoDownFrom<6>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    default: return twoDownFrom<7>(first, firstPlane, firstPitch, second, secondPlane, secondPitch);
+    }
+}
+
 #undef NW_AVX2
 
 const bool kHasAvx2 = DetectAvx2();
@@ -154,9 +240,25 @@ void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_
     RTjpegInverseDct(second, secondPlane, secondPitch);
 }
 
+void RTjpegInverseDctTwoDownAvx2(const int16_t *first, int firstLast, uint8_t *firstPlane, size_t firstPitch,
+                                 const int16_t *second, int secondLast, uint8_t *secondPlane,
+                                 size_t secondPitch) {
+    if (twoDownInSixteenBits(first, std::clamp(firstLast, 0, 63), firstPlane, firstPitch, second,
+                             std::clamp(secondLast, 0, 63), secondPlane, secondPitch))
+        return;
+    RTjpegInverseDctDown(first, firstPlane, firstPitch);
+    RTjpegInverseDctDown(second, secondPlane, secondPitch);
+}
+
 #else
 
 bool RTjpegHasAvx2Transform() { return false; }
+
+void RTjpegInverseDctTwoDownAvx2(const int16_t *first, int, uint8_t *firstPlane, size_t firstPitch,
+                                 const int16_t *second, int, uint8_t *secondPlane, size_t secondPitch) {
+    RTjpegInverseDctDown(first, firstPlane, firstPitch);
+    RTjpegInverseDctDown(second, secondPlane, secondPitch);
+}
 
 void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
                              const int16_t second[64], uint8_t *secondPlane, size_t secondPitch) {
@@ -165,6 +267,12 @@ void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_
 }
 
 #endif
+
+void RTjpegInverseDctDown(const int16_t *down, uint8_t *plane, size_t pitch) {
+    int16_t natural[64];
+    RTjpegDownToNatural(down, natural);
+    RTjpegInverseDct(natural, plane, pitch);
+}
 
 void RTjpegInverseDctTwo(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
                          const int16_t second[64], uint8_t *secondPlane, size_t secondPitch) {

@@ -3,6 +3,7 @@
 #include "display/rtjpeg_block_coding.h"
 #include "display/rtjpeg_block_order.h"
 #include "display/rtjpeg_dct.h"
+#include "display/rtjpeg_down_block.h"
 
 #include <bit>
 #include <cstdio>
@@ -80,7 +81,8 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
     // The blocks are transformed in pairs as soon as both are read; each
     // lands in its own place, so the order does not change the picture.
     alignas(32) int16_t blocks[2][64];
-    alignas(32) int16_t six[6][64];
+    alignas(32) int16_t six[6][kRTjpegDownSlots];
+    int lasts[6] = {};
     const int16_t *lumaDown = c.tables.lumaDequantDown.data(),
                   *chromaDown = c.tables.chromaDequantDown.data();
     const bool twoAtOnce = RTjpegHasAvx2Transform();
@@ -100,8 +102,8 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
                 // All six blocks: read them, then transform them in three pairs.
                 int read = 0;
                 for (; read < 6; ++read) {
-                    const int16_t *dequant = read < 4 ? lumaDown : chromaDown;
-                    const int used = RTjpegStreamToBlockQuick(six[read], frame + pos, length - pos, dequant);
+                    const int used = RTjpegStreamToDownBlock(six[read], frame + pos, length - pos,
+                                                             read < 4 ? lumaDown : chromaDown, lasts[read]);
                     if (used == 0) break;
                     pos += static_cast<size_t>(used);
                 }
@@ -116,9 +118,9 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
                                               pitches[0], pitches[1], pitches[2]};
                 int b = 0;
                 for (; b + 1 < read; b += 2)
-                    RTjpegInverseDctTwoAvx2(six[b], places[b], blockPitch[b], six[b + 1], places[b + 1],
-                                            blockPitch[b + 1]);
-                if (b < read) RTjpegInverseDct(six[b], places[b], blockPitch[b]);
+                    RTjpegInverseDctTwoDownAvx2(six[b], lasts[b], places[b], blockPitch[b], six[b + 1],
+                                                lasts[b + 1], places[b + 1], blockPitch[b + 1]);
+                if (b < read) RTjpegInverseDctDown(six[b], places[b], blockPitch[b]);
                 if (read < 6) {
                     if (pending) RTjpegInverseDct(pending, pendingPlace, pendingPitch);
                     std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", toGo, mx,

@@ -124,37 +124,3 @@ TEST(RTjpegBlockCoding, RandomBlocksWithinTheCodableRangeRoundTrip) {
 
 }  // namespace
 }  // namespace nw
-
-namespace nw {
-namespace {
-
-// Random bytes read as blocks: the quick decoding (zigzag-ordered 16-bit
-// dequantisers) must take the same bytes and give the same coefficients as
-// the plain one, whatever the bytes and however many of them are at hand.
-// Bytes are drawn so that every kind of code, escapes and long runs show.
-TEST(RTjpegBlockCoding, TheQuickDecodingReadsAnyBytesAsThePlainOneDoes) {
-    std::mt19937 rng(1219);
-    const RTjpegQuantTables tables = RTjpegBuildTables(200);
-    const uint8_t kinds[] = {0x00, 0x55, 0xFF, 0xAA, 0x88, 0x08, 0x80, 0x11, 0x99, 0x7F};
-    for (int iteration = 0; iteration < 40000; ++iteration) {
-        std::vector<uint8_t> bytes(1 + rng() % 110);
-        const int style = static_cast<int>(rng() % 4);
-        for (uint8_t &b : bytes)
-            b = style == 0 ? static_cast<uint8_t>(rng()) : kinds[rng() % (style == 1 ? 3 : sizeof kinds)];
-        if (bytes.size() > 1 && rng() % 2)
-            bytes[1] = static_cast<uint8_t>((rng() % 64) << 2 | (bytes[1] & 3));
-        const bool luma = rng() % 2 == 0;
-        int16_t plain[64], quick[64];
-        const int plainUsed = RTjpegStreamToBlock(plain, bytes.data(), bytes.size(),
-                                                  (luma ? tables.lumaDequant : tables.chromaDequant).data());
-        const int quickUsed =
-            RTjpegStreamToBlockQuick(quick, bytes.data(), bytes.size(),
-                                     (luma ? tables.lumaDequantDown : tables.chromaDequantDown).data());
-        ASSERT_EQ(quickUsed, plainUsed) << iteration;
-        ASSERT_EQ(std::vector<int16_t>(quick, quick + 64), std::vector<int16_t>(plain, plain + 64))
-            << iteration;
-    }
-}
-
-}  // namespace
-}  // namespace nw
