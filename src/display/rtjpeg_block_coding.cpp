@@ -5,10 +5,6 @@
 
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace nw {
 
 int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out) {
@@ -82,30 +78,13 @@ int RTjpegBlockToStream(const int16_t coefficients[64], uint8_t *out) {
 
 namespace {
 
+using rtjpeg_walk::ClearCoefficients;
 using rtjpeg_walk::walkBlock;
-
-void clearBlock(int16_t out[64]) {
-#ifdef __SSE2__
-    // Eight plain stores: a string store costs more to start than this block takes.
-    const __m128i zero = _mm_setzero_si128();
-    auto *o = reinterpret_cast<__m128i *>(out);
-    _mm_storeu_si128(o, zero);
-    _mm_storeu_si128(o + 1, zero);
-    _mm_storeu_si128(o + 2, zero);
-    _mm_storeu_si128(o + 3, zero);
-    _mm_storeu_si128(o + 4, zero);
-    _mm_storeu_si128(o + 5, zero);
-    _mm_storeu_si128(o + 6, zero);
-    _mm_storeu_si128(o + 7, zero);
-#else
-    std::memset(out, 0, 64 * sizeof(int16_t));
-#endif
-}
 
 }  // namespace
 
 int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available, const int32_t dequant[64]) {
-    clearBlock(out);
+    ClearCoefficients(out);
     return walkBlock(stream, available, [&](int k, int32_t v) {
         const int i = kRTjpegZigzag[k];
         out[i] = static_cast<int16_t>(v * dequant[i]);
@@ -114,7 +93,7 @@ int RTjpegStreamToBlock(int16_t out[64], const uint8_t *stream, size_t available
 
 int RTjpegStreamToBlockQuick(int16_t out[64], const uint8_t *stream, size_t available,
                              const int16_t dequantDown[64]) {
-    clearBlock(out);
+    ClearCoefficients(out);
     const auto emit = [&](int k, int32_t v) {
         out[kRTjpegZigzag[k]] = static_cast<int16_t>(v * dequantDown[63 - k]);
     };

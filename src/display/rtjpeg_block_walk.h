@@ -4,8 +4,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace nw::rtjpeg_walk {
+
+// Zeroes the 64 coefficients of a block. Eight plain stores, written out: a
+// string store costs more to start than this block takes, and the compiler
+// turns a loop of them into one.
+inline void ClearCoefficients(int16_t *block) {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    auto *o = reinterpret_cast<__m128i *>(block);
+    _mm_storeu_si128(o, zero);
+    _mm_storeu_si128(o + 1, zero);
+    _mm_storeu_si128(o + 2, zero);
+    _mm_storeu_si128(o + 3, zero);
+    _mm_storeu_si128(o + 4, zero);
+    _mm_storeu_si128(o + 5, zero);
+    _mm_storeu_si128(o + 6, zero);
+    _mm_storeu_si128(o + 7, zero);
+#else
+    std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
+}
 
 // The value of a two-bit code that is not the escape (2).
 inline constexpr int kTwoBitValue[4] = {0, 1, 0, -1};

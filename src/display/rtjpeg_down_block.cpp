@@ -18,25 +18,6 @@ namespace {
 
 inline int16_t product(int32_t value, int16_t dequant) { return static_cast<int16_t>(value * dequant); }
 
-void clearDown(int16_t down[kRTjpegDownSlots]) {
-#ifdef __SSE2__
-    // Plain stores: a string store costs more to start than this block takes.
-    // (Written out: the compiler turns a loop of them into one.)
-    const __m128i zero = _mm_setzero_si128();
-    auto *d = reinterpret_cast<__m128i *>(down);
-    _mm_storeu_si128(d, zero);
-    _mm_storeu_si128(d + 1, zero);
-    _mm_storeu_si128(d + 2, zero);
-    _mm_storeu_si128(d + 3, zero);
-    _mm_storeu_si128(d + 4, zero);
-    _mm_storeu_si128(d + 5, zero);
-    _mm_storeu_si128(d + 6, zero);
-    _mm_storeu_si128(d + 7, zero);
-#else
-    std::memset(down, 0, 64 * sizeof(int16_t));
-#endif
-}
-
 #ifdef __SSE2__
 
 inline uint64_t bigEndianAt(const uint8_t *s) {
@@ -82,7 +63,7 @@ inline __m128i nibbleCodes(uint64_t first, uint64_t next) {
 // past position 0 in the room after the block; the DC goes in last. Returns
 // 0 where a kind runs past the words: the plain walk then decodes the block.
 __attribute__((always_inline)) inline int quickDown(int16_t down[kRTjpegDownSlots], const uint8_t *s,
-                                                   const int16_t dq[kRTjpegDownSlots], int &lastOut) {
+                                                    const int16_t dq[kRTjpegDownSlots], int &lastOut) {
     constexpr uint64_t kPairs = 0xAAAAAAAAAAAAAAAAu;
     const int last = s[1] >> 2;
     // Bits 8..71 and 72..135 of the block: nibbles 0..15 and 16..31.
@@ -108,7 +89,7 @@ __attribute__((always_inline)) inline int quickDown(int16_t down[kRTjpegDownSlot
                        : bytes == 0   ? (nibbleBit + 4 * static_cast<size_t>(fourBit) + 7) >> 3
                                       : bytePos + static_cast<size_t>(bytes);
 
-    clearDown(down);
+    rtjpeg_walk::ClearCoefficients(down);
     int at = 63 - last;
     storeEight(down + at, _mm_mullo_epi16(pairCodes(x >> 48), loadEight(dq + at)));
     storeEight(down + at + 8, _mm_mullo_epi16(pairCodes(x >> 32), loadEight(dq + at + 8)));
@@ -136,8 +117,9 @@ __attribute__((always_inline)) inline int quickDown(int16_t down[kRTjpegDownSlot
 
 // The same with the bit instructions: counting leading zeros in one step
 // shortens the chain from one block's start to the next.
-__attribute__((target("lzcnt,bmi,bmi2"))) int quickDownBitOps(int16_t down[kRTjpegDownSlots], const uint8_t *s,
-                                                             const int16_t dq[kRTjpegDownSlots], int &last) {
+__attribute__((target("lzcnt,bmi,bmi2"))) int quickDownBitOps(int16_t down[kRTjpegDownSlots],
+                                                              const uint8_t *s,
+                                                              const int16_t dq[kRTjpegDownSlots], int &last) {
     return quickDown(down, s, dq, last);
 }
 
@@ -161,11 +143,10 @@ int RTjpegStreamToDownBlock(int16_t down[kRTjpegDownSlots], const uint8_t *strea
         if (used != 0) return used;
     }
 #endif
-    clearDown(down);
+    rtjpeg_walk::ClearCoefficients(down);
     last = available >= 2 ? stream[1] >> 2 : 0;
-    return rtjpeg_walk::walkBlock(stream, available, [&](int k, int32_t v) {
-        down[63 - k] = product(v, dequantDown[63 - k]);
-    });
+    return rtjpeg_walk::walkBlock(stream, available,
+                                  [&](int k, int32_t v) { down[63 - k] = product(v, dequantDown[63 - k]); });
 }
 
 void RTjpegDownToNatural(const int16_t down[kRTjpegDownSlots], int16_t natural[64]) {

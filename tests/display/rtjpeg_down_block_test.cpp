@@ -1,6 +1,6 @@
+#include "display/rtjpeg_down_block.h"
 #include "display/rtjpeg_block_coding.h"
 #include "display/rtjpeg_dct.h"
-#include "display/rtjpeg_down_block.h"
 #include "display/rtjpeg_tables.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +35,16 @@ TEST(RTjpegDownBlock, AnyBytesDecodeAsThePlainDecodingDecodesThem) {
             const bool luma = rng() % 2 == 0;
             const auto &down = luma ? tables.lumaDequantDown : tables.chromaDequantDown;
             int16_t plain[64], quick[64], natural[64];
-            const int plainUsed = RTjpegStreamToBlock(plain, bytes.data(), bytes.size(),
-                                                      (luma ? tables.lumaDequant : tables.chromaDequant).data());
+            const int plainUsed = RTjpegStreamToBlock(
+                plain, bytes.data(), bytes.size(), (luma ? tables.lumaDequant : tables.chromaDequant).data());
             ASSERT_EQ(RTjpegStreamToBlockQuick(quick, bytes.data(), bytes.size(), down.data()), plainUsed)
                 << iteration;
             ASSERT_EQ(std::vector<int16_t>(quick, quick + 64), std::vector<int16_t>(plain, plain + 64));
 
             int16_t layout[kRTjpegDownSlots];
             int last = -1;
-            ASSERT_EQ(RTjpegStreamToDownBlock(layout, bytes.data(), bytes.size(), down.data(), last), plainUsed)
+            ASSERT_EQ(RTjpegStreamToDownBlock(layout, bytes.data(), bytes.size(), down.data(), last),
+                      plainUsed)
                 << iteration;
             if (plainUsed == 0) continue;  // what a cut-off block leaves is not used
             RTjpegDownToNatural(layout, natural);
@@ -78,8 +79,8 @@ TEST(RTjpegDownBlock, PairsTransformToThePlainFormsBytes) {
             std::vector<uint8_t> expected(8 * 24, 5), pair(8 * 24, 5), single(8 * 24, 5);
             RTjpegInverseDctPlain(plain[0], expected.data(), 24);
             RTjpegInverseDctPlain(plain[1], expected.data() + 12, 24);
-            RTjpegInverseDctTwoDownAvx2(layout[0], lasts[0], pair.data(), 24, layout[1], lasts[1], pair.data() + 12,
-                                        24);
+            RTjpegInverseDctTwoDownAvx2(layout[0], lasts[0], pair.data(), 24, layout[1], lasts[1],
+                                        pair.data() + 12, 24);
             ASSERT_EQ(pair, expected) << "quality " << quality << " pair " << iteration;
             RTjpegInverseDctDown(layout[0], single.data(), 24);
             RTjpegInverseDctDown(layout[1], single.data() + 12, 24);
