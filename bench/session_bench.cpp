@@ -7,15 +7,27 @@
 // run, on a D1 JPEG picture and on 2 MB, and prints their ratio.
 //
 // The session keeps the frame on screen while the next one arrives, so each
-// picture lands in the buffer released two frames before, where the plain
-// loop writes into the one buffer it filled a frame ago; at 2 MB that colder
-// destination alone makes the copy out of the socket cost markedly more CPU.
-// A second plain loop that keeps its previous frame the same way is measured
-// alongside (the _kept counters), so the session's own cost shows apart from
-// the buffer it must keep.
+// picture lands in a buffer other than the one it filled a frame ago, where
+// the plain loop writes into the one buffer again; at 2 MB that colder
+// destination alone can make the copy out of the socket cost markedly more
+// CPU. A second plain loop that keeps its previous frame the same way is
+// measured alongside (the _kept counters), so the session's own cost shows
+// apart from the buffer it must keep.
+//
+// How the comparison is made steady: for its duration every receiving
+// thread runs on one CPU, every fake DVR sender on a neighbouring one and
+// the benchmark thread that waits for the frames on a third (when the
+// process may use three), so no side gains from where the scheduler happens
+// to put it; a second run of each size leaves the placement to the
+// scheduler, as a user's machine does, where the figures spread more. The
+// sides run in short batches, one batch each per round in an
+// order that rotates, and the ratios are taken per round; the counters are
+// the medians over all rounds, with the quartiles of the wall ratio beside
+// them, so a round disturbed by other work does not decide the figure.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_pictures.h"
@@ -49,10 +62,20 @@ Bytes framePicture(size_t size) {
     return p;
 }
 
+// Runs the calling thread on the one CPU (a negative number: anywhere).
+void RunOn(int cpu) {
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
 // The server side: the frame message again and again, each after the
-// client's acknowledgement, until the client goes.
-nwtest::Script::StepFunction streamFrames(Bytes message) {
-    return [message = std::move(message)](nwtest::Peer &peer) {
+// client's acknowledgement, until the client goes; on the CPU given.
+nwtest::Script::StepFunction streamFrames(Bytes message, int cpu = -1) {
+    return [message = std::move(message), cpu](nwtest::Peer &peer) {
+        RunOn(cpu);
         Bytes ack;
         while (!peer.stopping()) {
             if (!peer.send(message)) break;
@@ -200,15 +223,55 @@ double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Where the threads of one comparison run (-1: wherever the scheduler puts them).
+struct Placement {
+    int receiver = -1;
+    int sender = -1;
+    int waiter = -1;
+};
+
+// The last three CPUs the process may use, receiver and sender side by side;
+// none chosen when it may use fewer.
+Placement ChoosePlacement() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return {};
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) allowed.push_back(cpu);
+    const size_t n = allowed.size();
+    if (n < 3) return {};
+    return {allowed[n - 3], allowed[n - 2], allowed[n - 1]};
+}
+
+// Runs the calling thread on one CPU until it goes out of scope.
+class RunOnFor {
+public:
+    explicit RunOnFor(int cpu) {
+        CPU_ZERO(&before_);
+        saved_ = cpu >= 0 && pthread_getaffinity_np(pthread_self(), sizeof before_, &before_) == 0;
+        if (saved_) RunOn(cpu);
+    }
+    ~RunOnFor() {
+        if (saved_) pthread_setaffinity_np(pthread_self(), sizeof before_, &before_);
+    }
+    RunOnFor(const RunOnFor &) = delete;
+    RunOnFor &operator=(const RunOnFor &) = delete;
+
+private:
+    cpu_set_t before_;
+    bool saved_ = false;
+};
+
 class SessionSide {
 public:
-    explicit SessionSide(const Bytes &picture) {
+    SessionSide(const Bytes &picture, const Placement &at) {
         profile_.loginAnswer = 'g';
         profile_.stateByte = 0x02;
         nwtest::FakeFrame f;
         f.picture = picture;
         nwtest::Script script = nwtest::HandshakeScript(profile_);
-        script.call(streamFrames(nwtest::EncodeFrame(f, nwtest::ContextOf(profile_))));
+        script.call(streamFrames(nwtest::EncodeFrame(f, nwtest::ContextOf(profile_)), at.sender));
         dvr_ = std::make_unique<nwtest::FakeDvr>(script);
         d_ = std::make_unique<nw::CameraDisplay>();
         d_->commandMutex = std::make_shared<nw::CTimedMutex>();
@@ -219,7 +282,8 @@ public:
         env_.clientVersion = profile_.clientVersion;
         env_.frames = &sink_;
         sink_.raiseLimit(1);
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, cpu = at.receiver] {
+            RunOn(cpu);
             tid_.store(gettid());
             nw::ClientSession(*d_, env_, nwtest::FakeDvr::host(), dvr_->port(), 0, 0, "");
         });
@@ -264,19 +328,20 @@ private:
 // it receives each frame into the buffer not holding the frame before.
 class PlainSide {
 public:
-    PlainSide(const Bytes &picture, bool keepPrevious) {
+    PlainSide(const Bytes &picture, bool keepPrevious, const Placement &at) {
         nwtest::DvrProfile profile;
         nwtest::FakeFrame f;
         f.picture = picture;
         const Bytes message = nwtest::EncodeFrame(f, nwtest::ContextOf(profile));
         nwtest::Script script;
-        script.call(streamFrames(message));
+        script.call(streamFrames(message, at.sender));
         dvr_ = std::make_unique<nwtest::FakeDvr>(script);
         s_ = nw::ConnectWithTimeout(nw::ResolveHost(nwtest::FakeDvr::host()), htons(dvr_->port()), 5000);
         buffer_.resize(message.size());
         if (keepPrevious) previous_.resize(message.size());
         limit_.store(1);
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, cpu = at.receiver] {
+            RunOn(cpu);
             tid_.store(gettid());
             loop();
         });
@@ -346,13 +411,30 @@ private:
     std::atomic<bool> failed_{false};
 };
 
-// range(0): 0 for a D1 JPEG picture, else the picture size in bytes.
-// Each iteration runs a batch of frames on each side, the order rotating.
-// ratio: the session's frames per second over the plain loop's (1.0 = as
-// fast); cpu_ratio: the plain loop's CPU time per frame over the session's;
-// both from each side's quickest batch. ratio_kept and cpu_ratio_kept are the
-// same against the plain loop that keeps its previous frame; faults/frame
-// are the minor page faults of each receiving thread.
+// The middle of the values (the mean of the two middle ones for an even count).
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The value a quarter (q = 1) or three quarters (q = 3) up the sorted values.
+double Quartile(std::vector<double> v, int q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[(v.size() - 1) * static_cast<size_t>(q) / 4];
+}
+
+// range(0): 0 for a D1 JPEG picture, else the picture size in bytes;
+// range(1): 1 to run the threads on fixed CPUs, 0 to leave them to the
+// scheduler (the counter pinned says which was done). Each iteration is one round: a batch of frames on each
+// side, the order rotating. ratio: the plain loop's wall time over the session's for the same number of
+// frames (1.0 = as fast, below 1 = the session is slower); cpu_ratio: the same for the receiving threads' CPU
+// time; ratio_q1 and ratio_q3 the quartiles of the round ratios, their spread within the run. ratio_kept and
+// cpu_ratio_kept are the same against the plain loop that keeps its previous frame. All are medians over the
+// rounds. The us/frame figures are means over every frame; faults/frame are the minor page faults of each
+// receiving thread.
 void BM_SessionToPlainLoop(benchmark::State &state) {
     Bytes picture;
     if (state.range(0) == 0) {
@@ -361,27 +443,23 @@ void BM_SessionToPlainLoop(benchmark::State &state) {
     } else {
         picture = framePicture(static_cast<size_t>(state.range(0)));
     }
-    const int batch = picture.size() > 1000000 ? 10 : 100;
-    SessionSide session(picture);
-    PlainSide plain(picture, false);
-    PlainSide kept(picture, true);
+    const int batch = picture.size() > 1000000 ? 4 : 20;
+    const Placement at = state.range(1) != 0 ? ChoosePlacement() : Placement{};
+    RunOnFor waiter(at.waiter);
+    SessionSide session(picture, at);
+    PlainSide plain(picture, false, at);
+    PlainSide kept(picture, true, at);
     Clocks sessionClocks, plainClocks, keptClocks;
-    // The quickest batch of each side: other work on the machine only ever
-    // adds time, so the least time of many batches is the side's own cost.
-    Clocks sessionBest{1e9, 1e9}, plainBest{1e9, 1e9}, keptBest{1e9, 1e9};
-    auto keepBest = [](Clocks &best, const Clocks &now, const Clocks &before) {
-        best.wallSeconds = std::min(best.wallSeconds, now.wallSeconds - before.wallSeconds);
-        best.cpuSeconds = std::min(best.cpuSeconds, now.cpuSeconds - before.cpuSeconds);
-    };
+    std::vector<double> ratios, cpuRatios, keptRatios, keptCpuRatios;
     int turn = 0;
     for (auto _ : state) {
-        const Clocks sessionBefore = sessionClocks, plainBefore = plainClocks, keptBefore = keptClocks;
+        Clocks s, p, k;
         bool ok = true;
         for (int i = 0; i < 3 && ok; ++i) {
             switch ((turn + i) % 3) {
-            case 0: session.run(batch, sessionClocks); break;
-            case 1: ok = plain.run(batch, plainClocks); break;
-            default: ok = kept.run(batch, keptClocks); break;
+            case 0: session.run(batch, s); break;
+            case 1: ok = plain.run(batch, p); break;
+            default: ok = kept.run(batch, k); break;
             }
         }
         if (!ok) {
@@ -389,26 +467,40 @@ void BM_SessionToPlainLoop(benchmark::State &state) {
             break;
         }
         turn = (turn + 1) % 3;
-        keepBest(sessionBest, sessionClocks, sessionBefore);
-        keepBest(plainBest, plainClocks, plainBefore);
-        keepBest(keptBest, keptClocks, keptBefore);
+        const double wall = std::max(s.wallSeconds, 1e-9), cpu = std::max(s.cpuSeconds, 1e-9);
+        ratios.push_back(p.wallSeconds / wall);
+        cpuRatios.push_back(p.cpuSeconds / cpu);
+        keptRatios.push_back(k.wallSeconds / wall);
+        keptCpuRatios.push_back(k.cpuSeconds / cpu);
+        for (auto [total, round] : {std::pair{&sessionClocks, &s}, {&plainClocks, &p}, {&keptClocks, &k}}) {
+            total->wallSeconds += round->wallSeconds;
+            total->cpuSeconds += round->cpuSeconds;
+            total->minorFaults += round->minorFaults;
+        }
     }
-    const double sessionCpu = std::max(sessionBest.cpuSeconds, 1e-9);
-    state.counters["ratio"] = plainBest.wallSeconds / sessionBest.wallSeconds;
-    state.counters["cpu_ratio"] = plainBest.cpuSeconds / sessionCpu;
-    state.counters["ratio_kept"] = keptBest.wallSeconds / sessionBest.wallSeconds;
-    state.counters["cpu_ratio_kept"] = keptBest.cpuSeconds / sessionCpu;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_q1"] = Quartile(ratios, 1);
+    state.counters["ratio_q3"] = Quartile(ratios, 3);
+    state.counters["cpu_ratio"] = Median(cpuRatios);
+    state.counters["ratio_kept"] = Median(keptRatios);
+    state.counters["cpu_ratio_kept"] = Median(keptCpuRatios);
     state.counters["picture_bytes"] = static_cast<double>(picture.size());
-    const double frames = static_cast<double>(state.iterations()) * batch;
+    state.counters["pinned"] = at.receiver >= 0 ? 1 : 0;
+    const double frames = std::max(static_cast<double>(ratios.size()) * batch, 1.0);
     state.counters["session_us/frame"] = sessionClocks.wallSeconds * 1e6 / frames;
     state.counters["plain_us/frame"] = plainClocks.wallSeconds * 1e6 / frames;
+    state.counters["kept_us/frame"] = keptClocks.wallSeconds * 1e6 / frames;
     state.counters["session_faults/frame"] = sessionClocks.minorFaults / frames;
     state.counters["plain_faults/frame"] = plainClocks.minorFaults / frames;
 }
 
 BENCHMARK(BM_SessionReceive)->Arg(20 * 1024)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->UseRealTime();
 BENCHMARK(BM_PlainReceiveLoop)->Arg(20 * 1024)->Arg(200 * 1024)->Arg(2 * 1024 * 1024)->UseRealTime();
-BENCHMARK(BM_SessionToPlainLoop)->Arg(0)->Arg(2 * 1024 * 1024)->Iterations(100)->UseRealTime();
+BENCHMARK(BM_SessionToPlainLoop)
+    ->ArgsProduct({{0, 2 * 1024 * 1024}, {1, 0}})
+    ->ArgNames({"bytes", "pinned"})
+    ->Iterations(400)
+    ->UseRealTime();
 
 }  // namespace
 

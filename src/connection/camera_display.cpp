@@ -161,7 +161,8 @@ void DropBufferedFrames(CameraDisplay &d) {
     for (int n = 0; n < d.frameCount && n < kFrameSlots; ++n) {
         FrameSlot &slot = d.frameSlots[index];
         if (slot.data != nullptr && slot.data.get() == d.currentImage.get()) {
-            (void)slot.data.release();  // the bytes on screen belong to currentImage
+            (void)slot.data.release();   // the bytes on screen belong to currentImage
+            slot.data = PictureBytes();  // and so does their release
         } else {
             slot.data.reset();
         }
@@ -176,6 +177,7 @@ FrameSlot *BeginFrameWrite(CameraDisplay &d) {
     FrameSlot &slot = d.frameSlots[d.writeIndex];
     if (slot.data != nullptr && slot.data.get() == d.currentImage.get()) {
         (void)slot.data.release();
+        slot.data = PictureBytes();
     }
     slot.data.reset();
     slot.decoded = nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "connection/motion_blob.h"
+#include "connection/picture_pool.h"
 #include "connection/record_schedule_entry.h"
 #include "connection/recorded_file_entry.h"
 #include "connection/socket_helpers.h"
@@ -70,7 +71,7 @@ struct PosLineList {
 
 // One received frame in the ring.
 struct FrameSlot {
-    std::unique_ptr<uint8_t[]> data;  // the frame bytes as received
+    PictureBytes data;  // the frame bytes as received
     int zoomPos = 0;
     int panPos = 0;
     int tiltPos = 0;
@@ -89,8 +90,10 @@ struct CameraDisplay {
     CameraDisplay &operator=(const CameraDisplay &) = delete;
 
     // Picture source and pane binding. The compressed frame on screen is
-    // owned here once the pipeline has taken it from its slot.
-    std::unique_ptr<uint8_t[]> currentImage;
+    // owned here once the pipeline has taken it from its slot; the session
+    // receives into buffers from the pool, to which released frames return.
+    std::shared_ptr<PicturePool> picturePool = std::make_shared<PicturePool>();
+    PictureBytes currentImage;
     int currentImageSize = 0;
     PaneHandle paneWindow = nullptr;
     std::atomic<int> connected{0};

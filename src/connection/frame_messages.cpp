@@ -227,7 +227,7 @@ int SessionRunner::RecvFrame() {
     d_.frameSizes[slotIndex] = nbytes;
     // Every byte is written by the receive below, or zeroed when the peer
     // closes first.
-    slot->data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(nbytes > 0 ? nbytes : 1));
+    slot->data = PicturePool::take(d_.picturePool, static_cast<size_t>(nbytes));
 
     // 8-12: options, POS lines, per-camera change bits.
     const uint32_t options = r.u32();

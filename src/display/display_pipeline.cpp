@@ -107,8 +107,8 @@ int reductionFor(const CameraDisplay &d, const VideoOutput &vo, const Tile &tile
 
 }  // namespace
 
-void decodeAndShowFrame(CameraDisplay &d, std::unique_ptr<uint8_t[]> &data, int size, const uint8_t *decoded,
-                        int width, int height, const MotionBlob *blobs, int blobCount) {
+void decodeAndShowFrame(CameraDisplay &d, PictureBytes &data, int size, const uint8_t *decoded, int width,
+                        int height, const MotionBlob *blobs, int blobCount) {
     VideoOutput *vo = d.videoOutput;
     if (!vo) return;
     PipelineState &ps = vo->pipeline;

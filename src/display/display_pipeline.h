@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "connection/motion_blob.h"
+#include "connection/picture_pool.h"
 
 namespace nw {
 
@@ -20,9 +21,8 @@ void showNextFrame(CameraDisplay &display);
 // shown it moves into the display as its current compressed frame (data is
 // then null). decoded is a picture the slot's writer decoded already (not
 // owned; normally null); width and height are the slot's size fields.
-void decodeAndShowFrame(CameraDisplay &display, std::unique_ptr<uint8_t[]> &data, int size,
-                        const uint8_t *decoded, int width, int height, const MotionBlob *blobs,
-                        int blobCount);
+void decodeAndShowFrame(CameraDisplay &display, PictureBytes &data, int size, const uint8_t *decoded,
+                        int width, int height, const MotionBlob *blobs, int blobCount);
 
 // Composes the display's back surface (tiles, then overlays) and presents it.
 // Used after each decoded frame and by the pane's repaint (under the image lock).
