@@ -112,6 +112,14 @@ bool DetectAvx2(const CpuidSource &source) {
 
 bool DetectAvx2() { return DetectAvx2(HardwareCpuid{}); }
 
+bool DetectBitManipulation(const CpuidSource &source) {
+    if (!source.available() || source.query(0).eax < 7 || !hasExtendedLeaf(source)) return false;
+    const uint32_t ebx = source.query(7).ebx;
+    return bit(ebx, 3) && bit(ebx, 8) && bit(source.query(0x80000001u).ecx, 5);
+}
+
+bool DetectBitManipulation() { return DetectBitManipulation(HardwareCpuid{}); }
+
 uint8_t DetectCpuFeatures() { return DetectCpuFeatures(HardwareCpuid{}); }
 
 int HasMmx(const CpuidSource &source) {

@@ -43,6 +43,11 @@ uint8_t DetectCpuFeatures();
 bool DetectAvx2(const CpuidSource &source);
 bool DetectAvx2();
 
+// Whether the bit instructions LZCNT, BMI1 and BMI2 are there (on a
+// processor without LZCNT its encoding runs as BSR, with other results).
+bool DetectBitManipulation(const CpuidSource &source);
+bool DetectBitManipulation();
+
 // Detects, reports the flags on the error stream and returns the MMX bit.
 int HasMmx(const CpuidSource &source);
 int HasMmx();

@@ -31,4 +31,12 @@ bool RTjpegHasAvx2Transform();
 void RTjpegInverseDctTwoAvx2(const int16_t first[64], uint8_t *firstPlane, size_t firstPitch,
                              const int16_t second[64], uint8_t *secondPlane, size_t secondPitch);
 
+// The same from blocks in the layout by zigzag position from the last down
+// (kRTjpegDownSlots entries), each with its last coded position: the bytes
+// of RTjpegInverseDct on the blocks in natural order.
+void RTjpegInverseDctDown(const int16_t *down, uint8_t *plane, size_t pitch);
+void RTjpegInverseDctTwoDownAvx2(const int16_t *first, int firstLast, uint8_t *firstPlane, size_t firstPitch,
+                                 const int16_t *second, int secondLast, uint8_t *secondPlane,
+                                 size_t secondPitch);
+
 }  // namespace nw

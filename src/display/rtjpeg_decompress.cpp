@@ -3,6 +3,7 @@
 #include "display/rtjpeg_block_coding.h"
 #include "display/rtjpeg_block_order.h"
 #include "display/rtjpeg_dct.h"
+#include "display/rtjpeg_down_block.h"
 
 #include <bit>
 #include <cstdio>
@@ -80,6 +81,10 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
     // The blocks are transformed in pairs as soon as both are read; each
     // lands in its own place, so the order does not change the picture.
     alignas(32) int16_t blocks[2][64];
+    alignas(32) int16_t six[6][kRTjpegDownSlots];
+    int lasts[6] = {};
+    const int16_t *lumaDown = c.tables.lumaDequantDown.data(),
+                  *chromaDown = c.tables.chromaDequantDown.data();
     const bool twoAtOnce = RTjpegHasAvx2Transform();
     const int16_t *pending = nullptr;
     uint8_t *pendingPlace = nullptr;
@@ -93,13 +98,44 @@ int RTjpegdecompressYUV420(RTjpegContext &c, const uint8_t *frame, size_t length
                 k += 6;
                 continue;
             }
+            if (absent == 0 && twoAtOnce) {
+                // All six blocks: read them, then transform them in three pairs.
+                int read = 0;
+                for (; read < 6; ++read) {
+                    const int used = RTjpegStreamToDownBlock(six[read], frame + pos, length - pos,
+                                                             read < 4 ? lumaDown : chromaDown, lasts[read]);
+                    if (used == 0) break;
+                    pos += static_cast<size_t>(used);
+                }
+                uint8_t *y = planes[0] + static_cast<size_t>(my) * pitches[0] + mx;
+                uint8_t *places[6] = {y,
+                                      y + 8,
+                                      y + 8 * pitches[0],
+                                      y + 8 * pitches[0] + 8,
+                                      planes[1] + static_cast<size_t>(my / 2) * pitches[1] + mx / 2,
+                                      planes[2] + static_cast<size_t>(my / 2) * pitches[2] + mx / 2};
+                const size_t blockPitch[6] = {pitches[0], pitches[0], pitches[0],
+                                              pitches[0], pitches[1], pitches[2]};
+                int b = 0;
+                for (; b + 1 < read; b += 2)
+                    RTjpegInverseDctTwoDownAvx2(six[b], lasts[b], places[b], blockPitch[b], six[b + 1],
+                                                lasts[b + 1], places[b + 1], blockPitch[b + 1]);
+                if (b < read) RTjpegInverseDctDown(six[b], places[b], blockPitch[b]);
+                if (read < 6) {
+                    if (pending) RTjpegInverseDct(pending, pendingPlace, pendingPitch);
+                    std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", toGo, mx,
+                                 static_cast<int>(pos), static_cast<int>(length));
+                    return 0;
+                }
+                k += 6;
+                continue;
+            }
             for (int b = 0; b < 6; ++b, ++k) {
                 if ((absent >> b) & 1u) continue;
                 const BlockPlace place = blockPlace(b, mx, my);
-                const int32_t *dequant =
-                    place.plane == 0 ? c.tables.lumaDequant.data() : c.tables.chromaDequant.data();
+                const int16_t *dequant = place.plane == 0 ? lumaDown : chromaDown;
                 int16_t *block = blocks[pending == blocks[0] ? 1 : 0];
-                const int used = RTjpegStreamToBlock(block, frame + pos, length - pos, dequant);
+                const int used = RTjpegStreamToBlockQuick(block, frame + pos, length - pos, dequant);
                 if (used == 0) {
                     if (pending) RTjpegInverseDct(pending, pendingPlace, pendingPitch);
                     std::fprintf(stderr, "RTjpegdecompressYUV420 decompress error %d %d, %d %d\n", toGo, mx,

@@ -2,11 +2,6 @@
 
 namespace nw {
 
-const std::array<uint8_t, 64> kRTjpegZigzag = {
-    0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40, 33, 26, 19, 12, 5,  6,
-    13, 20, 27, 34, 41, 48, 56, 49, 42, 35, 28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58,
-    51, 44, 37, 30, 23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
-
 const std::array<uint8_t, 64> kRTjpegLumaBase = {
     16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
     69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
@@ -59,6 +54,12 @@ void foldScale(std::array<int32_t, 64> &quant, std::array<int32_t, 64> &dequant)
     }
 }
 
+std::array<int16_t, kRTjpegDownSlots> downTheZigzag(const std::array<int32_t, 64> &natural) {
+    std::array<int16_t, kRTjpegDownSlots> down{};
+    for (int k = 0; k < 64; ++k) down[63 - k] = static_cast<int16_t>(natural[kRTjpegZigzag[k]]);
+    return down;
+}
+
 }  // namespace
 
 RTjpegQuantTables RTjpegBuildTables(int quality) {
@@ -70,6 +71,8 @@ RTjpegQuantTables RTjpegBuildTables(int quality) {
     t.chromaLimit8 = limit8(t.chromaDequant);
     foldScale(t.lumaQuant, t.lumaDequant);
     foldScale(t.chromaQuant, t.chromaDequant);
+    t.lumaDequantDown = downTheZigzag(t.lumaDequant);
+    t.chromaDequantDown = downTheZigzag(t.chromaDequant);
     return t;
 }
 

@@ -142,5 +142,33 @@ TEST(CpuFeatures, Avx2NeedsTheInstructionsAndTheSystemsSavedState) {
     EXPECT_FALSE(DetectAvx2(none));
 }
 
+// The bit instructions count only when leaf 7 reports BMI1 (bit 3) and BMI2
+// (bit 8) and the extended leaf 0x80000001 reports LZCNT (ecx bit 5).
+TEST(CpuFeatures, BitManipulationNeedsBmi1Bmi2AndLzcnt) {
+    struct Case {
+        const char *name;
+        uint32_t maxLeaf, ebx, maxExtended, extendedEcx;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"all there", 7, bit(3) | bit(8), 0x80000008u, bit(5), true},
+        {"no leaf 7", 6, bit(3) | bit(8), 0x80000008u, bit(5), false},
+        {"no bmi1", 7, bit(8), 0x80000008u, bit(5), false},
+        {"no bmi2", 7, bit(3), 0x80000008u, bit(5), false},
+        {"no lzcnt", 7, bit(3) | bit(8), 0x80000008u, bit(6), false},
+        {"no extended leaf", 7, bit(3) | bit(8), 0x80000000u, bit(5), false},
+    };
+    for (const Case &c : cases) {
+        FakeCpuid cpu("AuthenticAMD", c.maxLeaf);
+        cpu.leaves[7].ebx = c.ebx;
+        cpu.leaves[0x80000000u].eax = c.maxExtended;
+        cpu.leaves[0x80000001u].ecx = c.extendedEcx;
+        EXPECT_EQ(DetectBitManipulation(cpu), c.expected) << c.name;
+    }
+    FakeCpuid none("AuthenticAMD", 7);
+    none.hasCpuid = false;
+    EXPECT_FALSE(DetectBitManipulation(none));
+}
+
 }  // namespace
 }  // namespace nw
