@@ -26,6 +26,11 @@
 // order that rotates, and the ratios are taken per round; the counters are
 // the medians over all rounds, with the quartiles of the wall ratio beside
 // them, so a round disturbed by other work does not decide the figure.
+// What rounds cannot even out is where a run's buffers land in memory: on a
+// virtual machine one 2 MB buffer can be markedly slower to write than
+// another for the whole run, so at 2 MB a run's ratio can move by a quarter
+// from the next run's; ratio_kept, against a loop with two buffers, moves
+// less.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
