@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace nw {
 
 namespace {
@@ -27,6 +31,24 @@ uint8_t *MapHugeAligned(size_t length) {
     if (end < start + reserve) munmap(end, static_cast<size_t>(start + reserve - end));
     madvise(aligned, length, MADV_HUGEPAGE);  // a hint: without huge pages it works all the same
     return aligned;
+}
+
+// A buffer holds more than the picture it is handed out for. Under the
+// address sanitizer the room past the picture is marked unusable while the
+// picture holds it, so an overrun shows as it would past a buffer of its own
+// size; the marks go before the buffer is kept, handed out again or freed.
+void MarkRoomPast([[maybe_unused]] uint8_t *bytes, [[maybe_unused]] size_t size,
+                  [[maybe_unused]] size_t capacity) {
+#ifdef __SANITIZE_ADDRESS__
+    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
+    ASAN_POISON_MEMORY_REGION(bytes + size, capacity - size);
+#endif
+}
+
+void ClearMarks([[maybe_unused]] uint8_t *bytes, [[maybe_unused]] size_t capacity) {
+#ifdef __SANITIZE_ADDRESS__
+    ASAN_UNPOISON_MEMORY_REGION(bytes, capacity);
+#endif
 }
 
 }  // namespace
@@ -59,6 +81,7 @@ PictureBytes PicturePool::take(const std::shared_ptr<PicturePool> &pool, size_t 
         }
     }
     if (block.bytes == nullptr) block = allocate(size);
+    MarkRoomPast(block.bytes, size, block.capacity);
     return PictureBytes(block.bytes, PictureRelease(pool, block.bytes, block.capacity, block.mapped));
 }
 
@@ -68,6 +91,7 @@ int PicturePool::spareCount() const {
 }
 
 void PicturePool::giveBack(Block block) {
+    ClearMarks(block.bytes, block.capacity);
     Block dropped{nullptr, 0, false};
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -130,5 +130,32 @@ TEST(PicturePool, SlotOfTheFrameOnScreenLeavesItsBytesToTheDisplay) {
     EXPECT_EQ(d->picturePool->spareCount(), 1);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// Under the address sanitizer a write past the picture is caught even where
+// the buffer has room after it, whether the buffer is new or handed out again.
+TEST(PicturePoolDeathTest, AWritePastThePictureIsCaughtByTheSanitizer) {
+    auto pool = std::make_shared<PicturePool>();
+    for (size_t size : {size_t{1000}, size_t{2} << 20}) {
+        EXPECT_DEATH(
+            {
+                PictureBytes p = PicturePool::take(pool, size);
+                p[size] = 1;
+            },
+            "AddressSanitizer")
+            << size;
+        PictureBytes first = PicturePool::take(pool, size);
+        first[size - 1] = 1;
+        first.reset();  // kept as a spare, then handed out for a smaller picture
+        EXPECT_DEATH(
+            {
+                PictureBytes again = PicturePool::take(pool, size - 16);
+                again[size - 16] = 1;
+            },
+            "AddressSanitizer")
+            << size;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace nw
