@@ -570,16 +570,29 @@ TEST(SessionFrames, RequestsBetweenFramesKeepAliveHoldingsAndSaveEnd) {
     nwtest::ReleaseSessionParts(*d);
 }
 
+// Tells another thread, without a race on the recorded calls, that the
+// session is past its handshake.
+class TellsConnected : public RecordingSessionWindow {
+public:
+    void ShowConnecting(CameraDisplay &d, bool on) override {
+        RecordingSessionWindow::ShowConnecting(d, on);
+        if (!on) connected.store(true);
+    }
+    std::atomic<bool> connected{false};
+};
+
 TEST(SessionFrames, AShutdownFromAnotherThreadEndsABlockedSession) {
     DvrProfile p = Modern();
     Script script = nwtest::HandshakeScript(p);
     script.drain("waiting", 10000);  // sends no frame; waits for the client to go
     nwtest::SessionHarness h;
     h.closeAtEnd = false;
+    TellsConnected window;
+    h.windowOverride = &window;
     auto d = nwtest::MakeDisplay();
     std::atomic<bool> done{false};
     std::thread stopper([&] {
-        while (!done.load() && h.window.count("ShowConnecting 0") == 0)
+        while (!done.load() && !window.connected.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         d->captureState = 2;
