@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "bench_quiet_main.h"
 #include "bench_ratio.h"
 #include "connection/camera_display.h"
 #include "display/display_pipeline.h"
@@ -202,11 +203,4 @@ BENCHMARK(BM_PipelineToBareDecode)
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    // The decoder writes one diagnostic line per frame; keep it off the figures' terminal.
-    if (!std::freopen("/dev/null", "w", stderr)) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return nwbench::RunWithDiagnosticsMuted(argc, argv); }

@@ -9,6 +9,7 @@
 #include "display/rtjpeg_frame_decoder.h"
 #include "display/yuv_convert.h"
 
+#include "bench_quiet_main.h"
 #include "bench_ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -328,11 +329,4 @@ BENCHMARK(BM_RtjpegEncodeDelta)->Apply(sizes);
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    // The codec's per-frame diagnostics would drown the figures.
-    if (!std::freopen("/dev/null", "w", stderr)) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return nwbench::RunWithDiagnosticsMuted(argc, argv); }

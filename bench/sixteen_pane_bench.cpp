@@ -22,6 +22,7 @@
 
 #include "app/pane_layout.h"
 #include "bench_pictures.h"
+#include "bench_quiet_main.h"
 #include "bench_ratio.h"
 #include "connection/camera_display.h"
 #include "connection/client_session.h"
@@ -223,11 +224,4 @@ BENCHMARK(BM_SixteenPanes)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->Use
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    // The decoder writes one diagnostic line per frame; keep it off the figures' terminal.
-    if (!std::freopen("/dev/null", "w", stderr)) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return nwbench::RunWithDiagnosticsMuted(argc, argv); }
